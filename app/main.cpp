@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/animation_utils.h"
 #include "platform/application.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -18,7 +19,9 @@ namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
 
-void OnSignal(int sig) { g_signal = sig; }
+void OnSignal(int sig) {
+    g_signal = sig;
+}
 
 struct Options {
     int frames = 600;
@@ -44,19 +47,23 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
         try {
             if (arg == "--frames") {
                 auto v = next();
-                if (!v) return std::nullopt;
+                if (!v)
+                    return std::nullopt;
                 o.frames = std::stoi(*v);
             } else if (arg == "--seed") {
                 auto v = next();
-                if (!v) return std::nullopt;
+                if (!v)
+                    return std::nullopt;
                 o.seed = static_cast<std::uint32_t>(std::stoul(*v));
             } else if (arg == "--data-dir") {
                 auto v = next();
-                if (!v) return std::nullopt;
+                if (!v)
+                    return std::nullopt;
                 o.dataDir = *v;
             } else if (arg == "--packaged-dir") {
                 auto v = next();
-                if (!v) return std::nullopt;
+                if (!v)
+                    return std::nullopt;
                 o.packagedDir = *v;
             } else if (arg == "--help" || arg == "-h") {
                 return std::nullopt;
@@ -93,6 +100,7 @@ int main(int argc, char** argv) {
     config.packagedDataPath = options->packagedDir;
     platform::Log::SetStderrMinLevel(platform::LogLevel::Warning);
     platform::Engine engine(config);
+    hearts::RegisterFoundationComponents();
     platform::Log::SetFile(platform::Application::PersistentDataPath() / "hearts.log");
 
     if (!platform::SceneManager::LoadScene(0)) {
@@ -102,13 +110,13 @@ int main(int argc, char** argv) {
     int frames = 0;
     while (frames < options->frames && !engine.QuitRequested()) {
         if (g_signal != 0) {
-            engine.Quit();
+            platform::Application::Quit();
             break;
         }
         engine.Step();
         ++frames;
     }
-    engine.Quit();
+    platform::Application::Quit();
     std::cout << "hearts: ran " << frames << " frames (" << platform::Time::GameTime()
               << " s game time), scene " << platform::SceneManager::GetActiveScene().Name() << ", "
               << engine.ObjectCount() << " objects\n";

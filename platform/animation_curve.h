@@ -64,3 +64,22 @@ void to_json(nlohmann::ordered_json& j, const AnimationCurve& curve);
 void from_json(const nlohmann::ordered_json& j, AnimationCurve& curve);
 
 }  // namespace platform
+
+#include "platform/json.h"
+
+namespace platform::json {
+
+// Curves are authored fields of components and assets.
+template <>
+struct Serializer<AnimationCurve> {
+    static void Write(Archive&, Json& out, const AnimationCurve& curve) { to_json(out, curve); }
+    static void Read(Archive&, const Json& in, AnimationCurve& curve) {
+        try {
+            from_json(in, curve);
+        } catch (const nlohmann::json::exception& e) {
+            throw Error(std::string("malformed curve: ") + e.what());
+        }
+    }
+};
+
+}  // namespace platform::json

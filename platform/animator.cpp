@@ -19,7 +19,8 @@ namespace {
 bool ParseProperty(std::string_view text, AnimationTrack& track) {
     const auto dot = text.find('.');
     const std::string_view base = text.substr(0, dot);
-    const std::string_view axis = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+    const std::string_view axis =
+        dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
     using P = AnimationTrack::Property;
     if (base == "localPosition") {
         track.property = P::LocalPosition;
@@ -65,8 +66,8 @@ int CurvesNeeded(const AnimationTrack& t) {
 
 }  // namespace
 
-std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json::Json& data, std::string_view name,
-                                                       std::string& error) {
+std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json::Json& data,
+                                                       std::string_view name, std::string& error) {
     if (!data.is_object()) {
         error = "clip \"" + std::string(name) + "\" is not an object";
         return nullptr;
@@ -129,7 +130,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json::Json& data, s
     return clip;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::LoadAsset(const json::Json& data, std::string_view path) {
+std::shared_ptr<AnimationClip> AnimationClip::LoadAsset(const json::Json& data,
+                                                        std::string_view path) {
     std::string error;
     auto clip = FromJson(data, path, error);
     if (!clip) {
@@ -141,7 +143,8 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadAsset(const json::Json& data, 
 void AnimationClip::Sample(GameObject& root, float t) const {
     using P = AnimationTrack::Property;
     for (const auto& track : tracks_) {
-        Transform* target = track.path.empty() ? &root.GetTransform() : root.GetTransform().Find(track.path);
+        Transform* target =
+            track.path.empty() ? &root.GetTransform() : root.GetTransform().Find(track.path);
         if (target == nullptr) {
             continue;
         }
@@ -214,7 +217,8 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadAsset(const json::Js
                     return nullptr;
                 }
                 if (auto d = p.find("default"); d != p.end()) {
-                    param.defaultValue = d->is_boolean() ? (d->get<bool>() ? 1.0f : 0.0f) : d->get<float>();
+                    param.defaultValue =
+                        d->is_boolean() ? (d->get<bool>() ? 1.0f : 0.0f) : d->get<float>();
                 }
                 c->parameters_.push_back(std::move(param));
             }
@@ -255,8 +259,8 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadAsset(const json::Js
                         const std::string mode = k.value("mode", std::string("If"));
                         using M = AnimatorCondition::Mode;
                         static const std::pair<const char*, M> modes[] = {
-                            {"If", M::If},       {"IfNot", M::IfNot},   {"Greater", M::Greater},
-                            {"Less", M::Less},   {"Equals", M::Equals}, {"NotEqual", M::NotEqual}};
+                            {"If", M::If},     {"IfNot", M::IfNot},   {"Greater", M::Greater},
+                            {"Less", M::Less}, {"Equals", M::Equals}, {"NotEqual", M::NotEqual}};
                         bool known = false;
                         for (const auto& [n, m] : modes) {
                             if (mode == n) {
@@ -284,7 +288,8 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadAsset(const json::Js
                 c->transitions_.push_back(std::move(tr));
             }
         }
-        c->entry_ = data.value("entry", c->states_.empty() ? std::string() : c->states_.front().name);
+        c->entry_ =
+            data.value("entry", c->states_.empty() ? std::string() : c->states_.front().name);
         if (!c->states_.empty() && c->FindState(c->entry_) == nullptr) {
             Log::Error(where + "unknown entry state \"" + c->entry_ + "\"");
             return nullptr;
@@ -346,7 +351,9 @@ void Animator::Awake() {
     registered_ = true;
 }
 
-void Animator::OnEnable() { ResetToDefaults(); }
+void Animator::OnEnable() {
+    ResetToDefaults();
+}
 
 void Animator::OnDestroy() {
     if (registered_) {
@@ -402,11 +409,21 @@ float Animator::GetFloat(std::string_view name) const {
     const float* v = Value(name);
     return v != nullptr ? *v : 0.0f;
 }
-void Animator::SetInteger(std::string_view name, int value) { SetFloat(name, static_cast<float>(value)); }
-int Animator::GetInteger(std::string_view name) const { return static_cast<int>(GetFloat(name)); }
-void Animator::SetTrigger(std::string_view name) { SetBool(name, true); }
-void Animator::ResetTrigger(std::string_view name) { SetBool(name, false); }
-bool Animator::IsTriggerSet(std::string_view name) const { return GetBool(name); }
+void Animator::SetInteger(std::string_view name, int value) {
+    SetFloat(name, static_cast<float>(value));
+}
+int Animator::GetInteger(std::string_view name) const {
+    return static_cast<int>(GetFloat(name));
+}
+void Animator::SetTrigger(std::string_view name) {
+    SetBool(name, true);
+}
+void Animator::ResetTrigger(std::string_view name) {
+    SetBool(name, false);
+}
+bool Animator::IsTriggerSet(std::string_view name) const {
+    return GetBool(name);
+}
 
 int Animator::PendingTriggerCount() const {
     int n = 0;
@@ -510,7 +527,8 @@ void Animator::Advance() {
     if (state == nullptr) {
         return;
     }
-    const float dt = updateMode_ == UpdateMode::UnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
+    const float dt =
+        updateMode_ == UpdateMode::UnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
     const std::string entered = current_;
     const AnimationClip* clip = state->clip.get();
     const float length = clip != nullptr ? clip->Length() : 0.0f;
@@ -574,6 +592,8 @@ void Animator::Advance() {
     }
 }
 
-void RegisterPlatformComponents() { ComponentRegistry::Register<Animator>("Animator"); }
+void RegisterPlatformComponents() {
+    ComponentRegistry::Register<Animator>("Animator");
+}
 
 }  // namespace platform

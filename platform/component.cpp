@@ -6,7 +6,9 @@
 
 namespace platform {
 
-Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return gameObject_->GetTransform();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroying_ && gameObject_ != nullptr && gameObject_->ActiveInHierarchy();
@@ -44,7 +46,9 @@ void Component::StopRoutine(RoutineHandle handle) {
     }
 }
 
-void Component::StopAllRoutines() { Engine::Current().Routines().StopAll(this); }
+void Component::StopAllRoutines() {
+    Engine::Current().Routines().StopAll(this);
+}
 
 std::size_t Component::RunningRoutineCount() const {
     return Engine::Current().Routines().CountFor(this);

@@ -32,6 +32,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
         throw std::logic_error("only one engine may be current");
     }
     g_current = this;
+    // A new engine is a new run of the app: no quit or pause carried over.
+    Application::ResetForTests();
+    quitSubscription_ = Application::Quitting().Add([this]() { Quit(); });
     if (!config_.packagedDataPath.empty()) {
         Application::SetPackagedDataPath(config_.packagedDataPath);
     }
@@ -80,7 +83,9 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 // ---- frame -------------------------------------------------------------------
 
@@ -313,7 +318,9 @@ GameObject* Engine::FindActive(std::string_view name) const {
     return nullptr;
 }
 
-void Engine::RegisterAnimator(Animator& animator) { animators_.push_back(&animator); }
+void Engine::RegisterAnimator(Animator& animator) {
+    animators_.push_back(&animator);
+}
 
 void Engine::UnregisterAnimator(Animator& animator) {
     std::replace(animators_.begin(), animators_.end(), &animator, static_cast<Animator*>(nullptr));
@@ -534,7 +541,8 @@ void Engine::ProcessSceneOps() {
 
 bool Engine::LoadSceneNow(int buildIndex, LoadSceneMode mode) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
-        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
+        Log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " is not in the build list");
         return false;
     }
     if (mode == LoadSceneMode::Single) {
@@ -548,8 +556,8 @@ bool Engine::LoadSceneNow(int buildIndex, LoadSceneMode mode) {
             UnloadSceneNow(h, /*replaceActive=*/false);
         }
     }
-    SceneData data{nextSceneHandle_++, buildIndex, buildScenes_[static_cast<std::size_t>(buildIndex)],
-                   true};
+    SceneData data{nextSceneHandle_++, buildIndex,
+                   buildScenes_[static_cast<std::size_t>(buildIndex)], true};
     scenes_.push_back(data);
     const bool ok = LoadSceneObjects(data.name, data.handle);
     if (mode == LoadSceneMode::Single || Scene(activeScene_) == nullptr ||

@@ -161,6 +161,7 @@ private:
     Event<SceneRef> sceneUnloaded_;
 
     Event<> afterFrame_;
+    Subscription quitSubscription_;
     Event<> render_;
     bool quitRequested_ = false;
     bool paused_ = false;

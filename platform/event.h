@@ -34,8 +34,7 @@ struct ActionKey {
     }
 
     bool operator==(const ActionKey& other) const {
-        return valid && other.valid && target == other.target &&
-               methodSize == other.methodSize &&
+        return valid && other.valid && target == other.target && methodSize == other.methodSize &&
                std::memcmp(method, other.method, methodSize) == 0;
     }
 };
@@ -91,7 +90,9 @@ public:
     Event& operator=(Event&&) noexcept = default;
 
     // Adds an anonymous listener, identified only by its handle.
-    [[nodiscard]] Subscription Add(Callback callback) { return AddKeyed(ActionKey{}, std::move(callback)); }
+    [[nodiscard]] Subscription Add(Callback callback) {
+        return AddKeyed(ActionKey{}, std::move(callback));
+    }
 
     // Adds object->method. A second registration of the same pair adds
     // nothing and returns a handle to the existing entry.

@@ -25,7 +25,9 @@ void GameObject::DontDestroyOnLoad(GameObject& object) {
     engine.MoveToScene(object.GetTransform().Root().GetGameObject(), engine.KeptSceneHandle());
 }
 
-GameObject* GameObject::Find(std::string_view name) { return Engine::Current().FindActive(name); }
+GameObject* GameObject::Find(std::string_view name) {
+    return Engine::Current().FindActive(name);
+}
 
 GameObject::GameObject(std::string name) : Object(std::move(name)), transform_(*this) {}
 

@@ -151,7 +151,8 @@ std::optional<UtcDateTime> ParseUtc(std::string_view text) {
         return std::nullopt;
     }
     using namespace std::chrono;
-    const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+    const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)},
+                             day{static_cast<unsigned>(d)}};
     if (!ymd.ok()) {
         return std::nullopt;
     }

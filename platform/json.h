@@ -73,7 +73,9 @@ struct EnumNames {
 class Archive;
 
 template <class T>
-concept Record = requires(T& t, Archive& ar) { t.Serialize(ar); };
+concept Record = requires(T& t, Archive& ar) {
+    t.Serialize(ar);
+};
 
 template <class T>
 concept NamedRecord = Record<T> && requires {
@@ -333,7 +335,8 @@ struct Serializer<glm::vec2> {
 template <>
 struct Serializer<glm::vec3> {
     static void Write(Archive&, Json& out, const glm::vec3& v) {
-        out = Json::object({{"x", FloatToJson(v.x)}, {"y", FloatToJson(v.y)}, {"z", FloatToJson(v.z)}});
+        out = Json::object(
+            {{"x", FloatToJson(v.x)}, {"y", FloatToJson(v.y)}, {"z", FloatToJson(v.z)}});
     }
     static void Read(Archive&, const Json& in, glm::vec3& v);
 };
@@ -420,7 +423,8 @@ K MapKeyFromString(const std::string& text) {
     if constexpr (std::is_same_v<K, std::string>) {
         return text;
     } else {
-        using N = std::conditional_t<std::is_enum_v<K>, std::underlying_type<K>, std::type_identity<K>>::type;
+        using N = typename std::conditional_t<std::is_enum_v<K>, std::underlying_type<K>,
+                                              std::type_identity<K>>::type;
         N n{};
         auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
         if (ec != std::errc() || ptr != text.data() + text.size()) {
@@ -496,7 +500,7 @@ void WriteRecordBody(Archive& ar, Json& out, T& record, std::string_view typeNam
 }
 
 template <class T>
-    requires Record<T>
+requires Record<T>
 struct Serializer<T> {
     static void Write(Archive& ar, Json& out, const T& v) {
         WriteRecordBody(ar, out, const_cast<T&>(v), StaticTypeName<T>());

@@ -59,7 +59,9 @@ void Log::Write(LogLevel level, std::string_view message) {
     s.writing = false;
 }
 
-Subscription Log::AddHook(Hook hook) { return State().hooks.Add(std::move(hook)); }
+Subscription Log::AddHook(Hook hook) {
+    return State().hooks.Add(std::move(hook));
+}
 
 void Log::SetFile(const std::filesystem::path& path) {
     LogState& s = State();
@@ -73,8 +75,12 @@ void Log::SetFile(const std::filesystem::path& path) {
     }
 }
 
-void Log::SetStderr(bool enabled) { State().toStderr = enabled; }
-void Log::SetStderrMinLevel(LogLevel level) { State().stderrMin = level; }
+void Log::SetStderr(bool enabled) {
+    State().toStderr = enabled;
+}
+void Log::SetStderrMinLevel(LogLevel level) {
+    State().stderrMin = level;
+}
 
 LogCapture::LogCapture() {
     hook_ = Log::AddHook([this](LogLevel level, std::string_view message) {

@@ -18,7 +18,9 @@ std::vector<ComponentRegistry::Entry>& Entries() {
 constexpr int kMaxTemplateDepth = 16;
 }  // namespace
 
-void ComponentRegistry::Add(Entry entry) { Entries().push_back(std::move(entry)); }
+void ComponentRegistry::Add(Entry entry) {
+    Entries().push_back(std::move(entry));
+}
 
 const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) {
     for (const auto& e : Entries()) {
@@ -121,7 +123,9 @@ std::string FieldReader::RefId(const json::Json& node, std::string_view field) {
     return {};
 }
 
-void FieldReader::Defer(std::function<void()> fn) { instance_.deferred.push_back(std::move(fn)); }
+void FieldReader::Defer(std::function<void()> fn) {
+    instance_.deferred.push_back(std::move(fn));
+}
 
 void FieldReader::ReportError(TemplateInstance& instance, const std::string& context,
                               std::string_view field, std::string_view message) {
@@ -296,7 +300,8 @@ std::string ValidateTemplateNode(const json::Json& node, std::string_view path, 
         for (const auto& c : *comps) {
             const std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
             if (ComponentRegistry::Find(type) == nullptr) {
-                return "Unknown component type \"" + type + "\" on object \"" + name + "\" in " + where;
+                return "Unknown component type \"" + type + "\" on object \"" + name + "\" in " +
+                       where;
             }
             types.push_back(type);
             if (type == "Animator") {
@@ -320,8 +325,8 @@ std::string ValidateTemplateNode(const json::Json& node, std::string_view path, 
                 received = received || ComponentRegistry::HasCue(type, cue);
             }
             if (!received) {
-                return "Animation cue \"" + cue + "\" of clip \"" + clip + "\" has no receiver on object \"" +
-                       name + "\" in " + where;
+                return "Animation cue \"" + cue + "\" of clip \"" + clip +
+                       "\" has no receiver on object \"" + name + "\" in " + where;
             }
         }
     }

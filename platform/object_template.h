@@ -39,11 +39,13 @@ public:
     using Invoker = std::function<void(T&, const CueArgument&)>;
 
     void Add(std::string name, void (T::*method)()) {
-        entries_.emplace_back(std::move(name), [method](T& t, const CueArgument&) { (t.*method)(); });
+        entries_.emplace_back(std::move(name),
+                              [method](T& t, const CueArgument&) { (t.*method)(); });
     }
     void Add(std::string name, void (T::*method)(std::string)) {
         entries_.emplace_back(std::move(name), [method](T& t, const CueArgument& a) {
-            (t.*method)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : std::string());
+            (t.*method)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a)
+                                                               : std::string());
         });
     }
     void Add(std::string name, void (T::*method)(bool)) {
@@ -63,7 +65,9 @@ private:
 };
 
 template <class T>
-concept HasCues = requires(CueTable<T>& table) { T::RegisterCues(table); };
+concept HasCues = requires(CueTable<T>& table) {
+    T::RegisterCues(table);
+};
 
 class ComponentRegistry {
 public:
@@ -82,7 +86,8 @@ public:
         if (Find(name) != nullptr) {
             return;
         }
-        Entry entry{std::string(name), std::type_index(typeid(T)),
+        Entry entry{std::string(name),
+                    std::type_index(typeid(T)),
                     [](GameObject& g) -> Component& { return g.AddComponent<T>(); },
                     {}};
         if constexpr (HasCues<T>) {
@@ -259,7 +264,8 @@ private:
 // rotation; under parent when given, else in the active scene (or sceneHandle).
 GameObject* Instantiate(const ObjectTemplate& tmpl, Transform* parent = nullptr);
 GameObject* Instantiate(const ObjectTemplate& tmpl, const glm::vec3& position,
-                        const glm::quat& rotation, Transform* parent = nullptr, int sceneHandle = 0);
+                        const glm::quat& rotation, Transform* parent = nullptr,
+                        int sceneHandle = 0);
 GameObject* Instantiate(std::string_view path, Transform* parent = nullptr);
 GameObject* Instantiate(std::string_view path, const glm::vec3& position, const glm::quat& rotation,
                         Transform* parent = nullptr);

@@ -16,7 +16,8 @@ bool Resources::IsValidPath(std::string_view path) {
     std::size_t start = 0;
     while (start <= path.size()) {
         const auto end = path.find('/', start);
-        const auto segment = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        const auto segment =
+            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
         if (segment.empty() || segment == "." || segment == "..") {
             return false;
         }
@@ -89,7 +90,11 @@ std::size_t Resources::UnloadUnusedAssets() {
     return freed;
 }
 
-void Resources::ClearCache() { Cache().clear(); }
-std::size_t Resources::CachedCount() { return Cache().size(); }
+void Resources::ClearCache() {
+    Cache().clear();
+}
+std::size_t Resources::CachedCount() {
+    return Cache().size();
+}
 
 }  // namespace platform

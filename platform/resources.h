@@ -24,7 +24,8 @@ class Resources {
 public:
     // Relative, forward slashes, no "." or ".." segments, no extension needed.
     static bool IsValidPath(std::string_view path);
-    static std::filesystem::path FileOf(std::string_view path, std::string_view extension = ".json");
+    static std::filesystem::path FileOf(std::string_view path,
+                                        std::string_view extension = ".json");
 
     static std::optional<json::Json> LoadJson(std::string_view path, bool quiet = false);
     static std::optional<std::string> LoadText(std::string_view path, std::string_view extension);

@@ -23,19 +23,33 @@ void AsyncOperation::Complete() {
     completed_.Invoke(*this);
 }
 
-void WaitForSeconds::Begin(const WaitContext&) { until_ = Time::GameTimeExact() + seconds_; }
-bool WaitForSeconds::Ready() { return Time::GameTimeExact() + kTimeEpsilon >= until_; }
+void WaitForSeconds::Begin(const WaitContext&) {
+    until_ = Time::GameTimeExact() + seconds_;
+}
+bool WaitForSeconds::Ready() {
+    return Time::GameTimeExact() + kTimeEpsilon >= until_;
+}
 
 void WaitForSecondsUnscaled::Begin(const WaitContext&) {
     until_ = Time::UnscaledTimeExact() + seconds_;
 }
-bool WaitForSecondsUnscaled::Ready() { return Time::UnscaledTimeExact() + kTimeEpsilon >= until_; }
+bool WaitForSecondsUnscaled::Ready() {
+    return Time::UnscaledTimeExact() + kTimeEpsilon >= until_;
+}
 
-void WaitForSecondsRealtime::Begin(const WaitContext&) { until_ = Time::RealtimeExact() + seconds_; }
-bool WaitForSecondsRealtime::Ready() { return Time::RealtimeExact() + kTimeEpsilon >= until_; }
+void WaitForSecondsRealtime::Begin(const WaitContext&) {
+    until_ = Time::RealtimeExact() + seconds_;
+}
+bool WaitForSecondsRealtime::Ready() {
+    return Time::RealtimeExact() + kTimeEpsilon >= until_;
+}
 
-void NextFrame::Begin(const WaitContext&) { frame_ = Time::FrameCount(); }
-bool NextFrame::Ready() { return Time::FrameCount() > frame_; }
+void NextFrame::Begin(const WaitContext&) {
+    frame_ = Time::FrameCount();
+}
+bool NextFrame::Ready() {
+    return Time::FrameCount() > frame_;
+}
 
 Routine& Routine::operator=(Routine&& o) noexcept {
     if (this != &o) {
@@ -60,7 +74,9 @@ void WaitForRoutine::Begin(const WaitContext& ctx) {
     }
 }
 
-bool WaitForRoutine::Ready() { return scheduler_ == nullptr || !scheduler_->IsRunning(child_); }
+bool WaitForRoutine::Ready() {
+    return scheduler_ == nullptr || !scheduler_->IsRunning(child_);
+}
 
 void WaitForRoutine::Abandon() {
     if (scheduler_ != nullptr && child_ != 0) {
@@ -100,7 +116,9 @@ void WaitGroup::Abandon() {
     }
 }
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, std::uint64_t parent) {
     if (!routine.Valid()) {
@@ -141,16 +159,15 @@ bool RoutineScheduler::IsRunning(std::uint64_t id) const {
 }
 
 std::size_t RoutineScheduler::Count() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
-        return !e->finished && !e->stopped;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [](const auto& e) { return !e->finished && !e->stopped; }));
 }
 
 std::size_t RoutineScheduler::CountFor(const Component* owner) const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [owner](const auto& e) {
-            return e->owner == owner && !e->finished && !e->stopped;
-        }));
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(),
+        [owner](const auto& e) { return e->owner == owner && !e->finished && !e->stopped; }));
 }
 
 void RoutineScheduler::Resume(Entry& entry) {

@@ -28,7 +28,9 @@ std::vector<GameObject*> SceneRef::RootObjects() const {
     return IsValid() ? Engine::Current().RootsOf(handle_) : std::vector<GameObject*>{};
 }
 
-const std::vector<std::string>& SceneManager::BuildScenes() { return Engine::Current().BuildScenes(); }
+const std::vector<std::string>& SceneManager::BuildScenes() {
+    return Engine::Current().BuildScenes();
+}
 
 int SceneManager::BuildIndexOf(std::string_view name) {
     const auto& list = BuildScenes();
@@ -57,7 +59,9 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(int buildIndex) {
     return Engine::Current().QueueSceneUnload(buildIndex);
 }
 
-SceneRef SceneManager::GetActiveScene() { return SceneRef(Engine::Current().ActiveSceneHandle()); }
+SceneRef SceneManager::GetActiveScene() {
+    return SceneRef(Engine::Current().ActiveSceneHandle());
+}
 
 bool SceneManager::SetActiveScene(SceneRef scene) {
     return Engine::Current().SetActiveSceneHandle(scene.Handle());
@@ -71,9 +75,15 @@ SceneRef SceneManager::GetSceneByName(std::string_view name) {
     return SceneRef(Engine::Current().SceneHandleByName(name));
 }
 
-int SceneManager::SceneCount() { return Engine::Current().LoadedSceneCount(); }
+int SceneManager::SceneCount() {
+    return Engine::Current().LoadedSceneCount();
+}
 
-Event<SceneRef>& SceneManager::SceneLoaded() { return Engine::Current().SceneLoadedEvent(); }
-Event<SceneRef>& SceneManager::SceneUnloaded() { return Engine::Current().SceneUnloadedEvent(); }
+Event<SceneRef>& SceneManager::SceneLoaded() {
+    return Engine::Current().SceneLoadedEvent();
+}
+Event<SceneRef>& SceneManager::SceneUnloaded() {
+    return Engine::Current().SceneUnloadedEvent();
+}
 
 }  // namespace platform

@@ -39,10 +39,10 @@ public:
     static const std::vector<std::string>& BuildScenes();
     static int BuildIndexOf(std::string_view name);
 
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
-                                                          LoadSceneMode mode = LoadSceneMode::Additive);
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,
-                                                          LoadSceneMode mode = LoadSceneMode::Additive);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(
+        int buildIndex, LoadSceneMode mode = LoadSceneMode::Additive);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(
+        std::string_view name, LoadSceneMode mode = LoadSceneMode::Additive);
     // Loads at once, replacing every other scene; the host uses it for the
     // first scene.
     static bool LoadScene(int buildIndex);

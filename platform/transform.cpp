@@ -9,10 +9,16 @@
 
 namespace platform {
 
-void Transform::SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+void Transform::SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+}
 
-glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = Euler(degrees); }
+glm::vec3 Transform::LocalEulerAngles() const {
+    return ToEuler(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation_ = Euler(degrees);
+}
 
 glm::mat4 Transform::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -29,7 +35,9 @@ glm::mat4 Transform::LocalToWorldMatrix() const {
     return m;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
 glm::vec3 Transform::Position() const {
     if (parent_ == nullptr) {
@@ -51,12 +59,16 @@ glm::quat Transform::Rotation() const {
 }
 
 void Transform::SetRotation(const glm::quat& q) {
-    localRotation_ =
-        parent_ == nullptr ? glm::normalize(q) : glm::normalize(glm::inverse(parent_->Rotation()) * q);
+    localRotation_ = parent_ == nullptr ? glm::normalize(q)
+                                        : glm::normalize(glm::inverse(parent_->Rotation()) * q);
 }
 
-glm::vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Euler(degrees)); }
+glm::vec3 Transform::EulerAngles() const {
+    return ToEuler(Rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(Euler(degrees));
+}
 
 glm::vec3 Transform::LossyScale() const {
     glm::vec3 s = localScale_;
@@ -79,7 +91,9 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(WorldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
 
-glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return Rotation() * d; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
+    return Rotation() * d;
+}
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
     return glm::inverse(Rotation()) * d;
 }

@@ -25,7 +25,9 @@ protected:
     void LateUpdate(float) override { Trace().push_back(tag + ".LateUpdate"); }
     void OnDisable() override { Trace().push_back(tag + ".OnDisable"); }
     void OnDestroy() override { Trace().push_back(tag + ".OnDestroy"); }
-    void OnApplicationPause(bool p) override { Trace().push_back(tag + (p ? ".Pause" : ".Resume")); }
+    void OnApplicationPause(bool p) override {
+        Trace().push_back(tag + (p ? ".Pause" : ".Resume"));
+    }
     void OnApplicationQuit() override { Trace().push_back(tag + ".Quit"); }
 };
 
@@ -89,7 +91,8 @@ TEST_F(LifecycleTest, InactiveObjectsWakeOnFirstActivationAndDisabledComponentsS
 
     a.SetEnabled(false);
     engine().Step();
-    EXPECT_EQ(Trace(), (Strings{"a.OnDisable"})) << "a disabled component is not started or updated";
+    EXPECT_EQ(Trace(), (Strings{"a.OnDisable"}))
+        << "a disabled component is not started or updated";
     Trace().clear();
     a.SetEnabled(true);
     engine().Step();
@@ -137,7 +140,8 @@ TEST_F(EngineTest, ReparentingKeepsTheWorldOrTheLocalPoseAndOrdersSiblings) {
     b.GetTransform().SetLocalPosition({1, 2, 3});
 
     b.GetTransform().SetParent(&a.GetTransform(), true);
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(b.GetTransform().Position(), glm::vec3(1, 2, 3), 1e-4f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(b.GetTransform().Position(), glm::vec3(1, 2, 3), 1e-4f)));
     EXPECT_TRUE(glm::all(glm::epsilonEqual(b.GetTransform().LossyScale(), glm::vec3(1), 1e-4f)));
 
     GameObject& c = GameObject::Create("c");
@@ -145,7 +149,8 @@ TEST_F(EngineTest, ReparentingKeepsTheWorldOrTheLocalPoseAndOrdersSiblings) {
     c.GetTransform().SetParent(&a.GetTransform(), false);
     EXPECT_EQ(c.GetTransform().LocalPosition(), glm::vec3(1, 0, 0));
     // Rotated 90 degrees about y and scaled 2: local +x lands at world -z.
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(c.GetTransform().Position(), glm::vec3(10, 0, -2), 1e-4f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(c.GetTransform().Position(), glm::vec3(10, 0, -2), 1e-4f)));
 
     EXPECT_EQ(c.GetTransform().GetSiblingIndex(), 1);
     c.GetTransform().SetAsFirstSibling();

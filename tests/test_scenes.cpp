@@ -19,7 +19,8 @@ TEST_F(EngineTest, AnAdditiveLoadCompletesOnALaterFrameAndUnloadKeepsKeptObjects
     platform::WeakRef<GameObject> weakLocal(&local);
 
     std::vector<std::string> loaded;
-    auto sub = SceneManager::SceneLoaded().Add([&](platform::SceneRef s) { loaded.push_back(s.Name()); });
+    auto sub =
+        SceneManager::SceneLoaded().Add([&](platform::SceneRef s) { loaded.push_back(s.Name()); });
 
     auto op = SceneManager::LoadSceneAsync(1, platform::LoadSceneMode::Additive);
     ASSERT_NE(op, nullptr);
@@ -29,7 +30,8 @@ TEST_F(EngineTest, AnAdditiveLoadCompletesOnALaterFrameAndUnloadKeepsKeptObjects
     EXPECT_TRUE(op->IsDone());
     EXPECT_EQ(loaded, (std::vector<std::string>{"Lobby"}));
     EXPECT_EQ(SceneManager::SceneCount(), 2);
-    EXPECT_EQ(SceneManager::GetActiveScene().Name(), "Entry") << "an additive load keeps the active scene";
+    EXPECT_EQ(SceneManager::GetActiveScene().Name(), "Entry")
+        << "an additive load keeps the active scene";
     ASSERT_NE(GameObject::Find("Menu"), nullptr);
 
     auto unload = SceneManager::UnloadSceneAsync(0);

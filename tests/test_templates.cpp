@@ -15,7 +15,8 @@ namespace {
 
 TEST_F(EngineTest, ATemplateInstantiatesIntoIndependentCopiesWithLocalReferences) {
     GameObject* a = platform::Instantiate("templates/Seat");
-    GameObject* b = platform::Instantiate("templates/Seat", glm::vec3(1, 0, 0), glm::quat(1, 0, 0, 0));
+    GameObject* b =
+        platform::Instantiate("templates/Seat", glm::vec3(1, 0, 0), glm::quat(1, 0, 0, 0));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
 
@@ -28,12 +29,15 @@ TEST_F(EngineTest, ATemplateInstantiatesIntoIndependentCopiesWithLocalReferences
     EXPECT_TRUE(ha->handSeenInAwake) << "references resolve before any Awake";
 
     // Each copy points into itself, never into the other one.
-    EXPECT_EQ(ha->hand, a->GetTransform().Find("Hand")->GetGameObject().GetComponent<TestRecorder>());
-    EXPECT_EQ(hb->hand, b->GetTransform().Find("Hand")->GetGameObject().GetComponent<TestRecorder>());
+    EXPECT_EQ(ha->hand,
+              a->GetTransform().Find("Hand")->GetGameObject().GetComponent<TestRecorder>());
+    EXPECT_EQ(hb->hand,
+              b->GetTransform().Find("Hand")->GetGameObject().GetComponent<TestRecorder>());
     EXPECT_NE(ha->hand, hb->hand);
     EXPECT_EQ(ha->pile, a->GetTransform().Find("Pile"));
     ASSERT_EQ(ha->all.size(), 2u);
-    EXPECT_EQ(ha->all[1], a->GetTransform().Find("Pile/Other")->GetGameObject().GetComponent<TestRecorder>());
+    EXPECT_EQ(ha->all[1],
+              a->GetTransform().Find("Pile/Other")->GetGameObject().GetComponent<TestRecorder>());
     EXPECT_FALSE(ha->all[1]->Enabled());
 
     EXPECT_EQ(a->GetTransform().Position(), glm::vec3(0, 0, 5)) << "own pose by default";
