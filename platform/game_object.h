@@ -53,6 +53,17 @@ public:
         return ref;
     }
 
+    // Removes the first component of type T at the end of the frame.
+    template <class T>
+    bool RemoveComponent() {
+        T* c = GetComponent<T>();
+        if (c == nullptr) {
+            return false;
+        }
+        Destroy(c);
+        return true;
+    }
+
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_) {

@@ -161,6 +161,19 @@ TEST_F(EngineTest, ReparentingKeepsTheWorldOrTheLocalPoseAndOrdersSiblings) {
     EXPECT_EQ(a.GetTransform().Parent(), nullptr) << "a cycle is refused";
 }
 
+TEST_F(LifecycleTest, RemovingAComponentLeavesItsObject) {
+    GameObject& g = GameObject::Create("g");
+    g.AddComponent<Probe>();
+    Trace().clear();
+    EXPECT_TRUE(g.RemoveComponent<Probe>());
+    EXPECT_EQ(g.GetComponent<Probe>(), nullptr) << "a dying component is no longer found";
+    EXPECT_FALSE(g.RemoveComponent<Probe>());
+    engine().Step();
+    EXPECT_EQ(Trace(), (Strings{"p.OnDisable", "p.OnDestroy"}));
+    EXPECT_EQ(engine().ObjectCount(), 1u);
+    EXPECT_TRUE(g.Components().empty());
+}
+
 TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDeactivates) {
     GameObject& hidden = GameObject::Create("hidden");
     hidden.SetActive(false);
