@@ -3,6 +3,7 @@
 #include <glm/gtc/epsilon.hpp>
 
 #include "engine_fixture.h"
+#include "platform/application.h"
 #include "platform/game_object.h"
 #include "platform/time.h"
 
@@ -63,8 +64,10 @@ TEST_F(LifecycleTest, HooksRunInTheDocumentedOrder) {
 
     engine().SetPaused(true);
     engine().SetPaused(false);
-    engine().Quit();
-    EXPECT_EQ(Trace(), (Strings{"p.Pause", "p.Resume", "p.Quit"}));
+    platform::Application::Quit();  // what the host does on SIGINT and SIGTERM
+    platform::Application::Quit();
+    EXPECT_TRUE(engine().QuitRequested());
+    EXPECT_EQ(Trace(), (Strings{"p.Pause", "p.Resume", "p.Quit"})) << "quit callbacks run once";
     Trace().clear();
 
     GameObject::Destroy(&g);
