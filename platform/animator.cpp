@@ -7,6 +7,8 @@
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/mathf.h"
+#include "platform/camera.h"
+#include "platform/physics.h"
 #include "platform/resources.h"
 #include "platform/time.h"
 
