@@ -7,7 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "ai/ai_registration.h"
 #include "foundation/animation_utils.h"
+#include "game/command_registry.h"
+#include "game/flow_commands.h"
+#include "game/game_registration.h"
+#include "game/seat_registration.h"
+#include "table/table_registration.h"
 #include "platform/application.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -101,6 +107,12 @@ int main(int argc, char** argv) {
     platform::Log::SetStderrMinLevel(platform::LogLevel::Warning);
     platform::Engine engine(config);
     hearts::RegisterFoundationComponents();
+    hearts::RegisterGameComponents();
+    hearts::RegisterTableComponents();
+    hearts::RegisterSeatComponents();
+    hearts::RegisterAIComponents();
+    hearts::RegisterGameCommands();
+    hearts::RegisterFlowCommands();
     platform::Log::SetFile(platform::Application::PersistentDataPath() / "hearts.log");
 
     if (!platform::SceneManager::LoadScene(0)) {

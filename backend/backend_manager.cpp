@@ -1,5 +1,7 @@
 #include "backend/backend_manager.h"
 
+#include "ai/ai_data.h"
+
 namespace hearts {
 
 void BackendManager::Initialize() {
@@ -7,6 +9,10 @@ void BackendManager::Initialize() {
         return;
     }
     Singleton::Initialize();
+    // Until the hosted service is connected, the records arrive from the
+    // packaged title data and a fresh player record.
+    AIData::LoadInto(titleData_);
+    UserAIData::LoadInto(userData_);
     SetInitialized(true);
 }
 

@@ -20,6 +20,7 @@ public:
     }
 
     static void LogGameCreated(const std::string&, int) {}
+    static void LogLoadLobbyToGame() {}
     static void LogGameLength(float) {}
     static void LogGameOver(int, int, int, int) {}
     static void LogForfeit(int, int, int, int) {}

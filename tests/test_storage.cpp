@@ -40,7 +40,10 @@ struct NameCase {
 };
 
 TEST_F(FileStoreTest, InvalidNamesAreRefusedWithoutTouchingTheDisk) {
+    // Beside the data folder, under a name no other run uses.
+    const std::string escape = DataDir().filename().string() + "-escape";
     const std::vector<NameCase> cases = {
+        {"../" + escape, false},
         {"ok.txt", true},
         {".hidden", true},
         {"hearts_save.txt", true},
@@ -70,7 +73,7 @@ TEST_F(FileStoreTest, InvalidNamesAreRefusedWithoutTouchingTheDisk) {
         EXPECT_EQ(log.CountAtLeast(LogLevel::Error), 4u);
     }
     EXPECT_TRUE(RawEntries(DataDir()).empty());
-    EXPECT_FALSE(fs::exists(DataDir().parent_path() / "x"));
+    EXPECT_FALSE(fs::exists(DataDir().parent_path() / escape));
 }
 
 TEST_F(FileStoreTest, FailureBeforeRenameKeepsThePreviousFileAndLeavesNoTemporary) {

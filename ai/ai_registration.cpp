@@ -1,0 +1,14 @@
+#include "ai/ai_registration.h"
+
+#include "ai/ai_player_controller.h"
+#include "ai/modifier_registry.h"
+#include "platform/object_template.h"
+
+namespace hearts {
+
+void RegisterAIComponents() {
+    platform::ComponentRegistry::Register<AIPlayerController>(AIPlayerController::TypeName);
+    RegisterStrategyModifiers();
+}
+
+}  // namespace hearts

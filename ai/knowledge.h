@@ -1,0 +1,222 @@
+#pragma once
+// What each seat can know about where the cards are. A seat's own hand is
+// known exactly; every other card narrows from "any of the three others" as
+// passes, voids and forced plays reveal more. The simulation reads the model
+// for the opponents' possible hands, for the chance that a seat holds a card
+// and for whether a seat is sure to hold a suit.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "game/game_types.h"
+
+namespace hearts {
+
+class Card;
+class HeartsGame;
+class HeartsRules;
+class PassCommand;
+class PlayCardCommand;
+class PlayerInfo;
+class SuitData;
+
+// The running game as the AI reads it. The simulation and the knowledge
+// updates go through this, so they can be exercised on a bare table.
+class AIGameView {
+public:
+    virtual ~AIGameView() = default;
+
+    virtual const HeartsRules& Rules() const = 0;
+    virtual int PlayerCount() const = 0;
+    // Every card of the game, in deck order.
+    virtual std::vector<Card*> DeckCards() const = 0;
+    virtual Card* CardByID(const std::string& cardID) const = 0;
+    // The card that led the current trick, or null before the lead.
+    virtual Card* LeadCard() const = 0;
+    virtual bool IsFirstTrick() const = 0;
+    virtual bool IsHeartsBroken() const = 0;
+    virtual bool IsShootTheMoonPossible() const = 0;
+    // Game score plus round score, per seat.
+    virtual std::vector<int> PlayerTotalPoints() const = 0;
+    virtual int CardsPerPlayer() const = 0;
+    virtual std::vector<Card*> HandCards(int seat) const = 0;
+    // The card the seat put into the current trick, if any.
+    virtual std::vector<Card*> PlayedCards(int seat) const = 0;
+    virtual std::vector<Card*> WonCards(int seat) const = 0;
+};
+
+// AIGameView over the running game's seats and containers.
+class HeartsGameView final : public AIGameView {
+public:
+    explicit HeartsGameView(const HeartsGame& game) : game_(&game) {}
+
+    const HeartsRules& Rules() const override;
+    int PlayerCount() const override;
+    std::vector<Card*> DeckCards() const override;
+    Card* CardByID(const std::string& cardID) const override;
+    Card* LeadCard() const override;
+    bool IsFirstTrick() const override;
+    bool IsHeartsBroken() const override;
+    bool IsShootTheMoonPossible() const override;
+    std::vector<int> PlayerTotalPoints() const override;
+    int CardsPerPlayer() const override;
+    std::vector<Card*> HandCards(int seat) const override;
+    std::vector<Card*> PlayedCards(int seat) const override;
+    std::vector<Card*> WonCards(int seat) const override;
+
+private:
+    const HeartsGame* game_;
+};
+
+class KnowledgeRepresentationModel {
+public:
+    // The seats that may still hold one card.
+    class KRCard {
+    public:
+        KRCard() = default;
+        KRCard(Card* card, int playerID) : card_(card), players_{playerID} {}
+        KRCard(Card* card, std::vector<int> players) : card_(card), players_(std::move(players)) {}
+
+        bool AddPlayer(int playerID);
+        bool RemovePlayer(int playerID);
+        bool DoesPlayerHaveCard(int playerID) const;
+        // 1 / number of possible seats, 0 for a seat that cannot hold it.
+        float GetPercentagePlayerHasCard(int playerID) const;
+        KRCard Copy() const { return *this; }
+
+        Card* GetCard() const { return card_; }
+        const std::vector<int>& Players() const { return players_; }
+
+    private:
+        // Kept with the record so that an undo rebuilds hands without a deck.
+        Card* card_ = nullptr;
+        std::vector<int> players_;
+    };
+
+    // The cards one seat may hold, in the order they were added.
+    class KRPlayerHand {
+    public:
+        KRPlayerHand() = default;
+        explicit KRPlayerHand(int playerID) : playerID_(playerID) {}
+
+        bool AddCard(const std::string& cardID, Card* card);
+        bool RemoveCard(const std::string& cardID);
+        // The ids removed, in hand order.
+        std::vector<std::string> RemoveSuit(const SuitData* suit);
+        void RemoveAllCards();
+        bool HasCard(const std::string& cardID) const;
+        Card* GetCard(const std::string& cardID) const;
+
+        int GetNumberOfCards() const { return static_cast<int>(hand_.size()); }
+        int GetNumberOfSuits() const { return static_cast<int>(suitsInHand_.size()); }
+        std::vector<Card*> GetCards() const;
+        const std::vector<const SuitData*>& GetSuits() const { return suitsInHand_; }
+        const std::vector<std::pair<std::string, Card*>>& Entries() const { return hand_; }
+        int PlayerID() const { return playerID_; }
+
+    private:
+        int playerID_ = -1;
+        std::vector<std::pair<std::string, Card*>> hand_;
+        std::vector<const SuitData*> suitsInHand_;
+    };
+
+    // Card id -> record, in the order cards were first seen this round.
+    class CardKnowledge {
+    public:
+        KRCard* Find(const std::string& cardID);
+        const KRCard* Find(const std::string& cardID) const;
+        KRCard& Insert(const std::string& cardID, KRCard card);
+        void Clear();
+        const std::vector<std::pair<std::string, KRCard>>& Entries() const { return entries_; }
+        std::size_t Size() const { return entries_.size(); }
+
+    private:
+        std::vector<std::pair<std::string, KRCard>> entries_;
+        std::unordered_map<std::string, std::size_t> index_;
+    };
+
+    KnowledgeRepresentationModel(int playerID, int playerCount);
+
+    void ResetKnowledge(int playerCount);
+    bool AddCard(int playerID, const std::string& cardID, Card* card);
+    void RemoveCard(int playerID, const std::string& cardID);
+    // The record stays, with no seats.
+    void RemoveCardFromAllPlayers(const std::string& cardID);
+    void RemoveSuit(int playerID, const SuitData* suit);
+    void SetCardToPlayer(int playerID, const std::string& cardID, Card* card);
+
+    int GetNumberOfCards(int playerID) const;
+    int GetNumberOfSuits(int playerID) const;
+    std::vector<Card*> GetCardsForPlayer(int playerID) const;
+    std::vector<const SuitData*> GetSuitsForPlayer(int playerID) const;
+    // Sure only through a card of the suit that no other seat may hold.
+    bool IsGuarenteedToHaveSuit(int playerID, const SuitData* suit) const;
+    float GetPercentagePlayerHasCard(int playerID, const Card& card) const;
+    float GetPercentagePlayerHasCard(int playerID, const std::string& cardID) const;
+
+    void SaveHandKnowledge();
+    // Back to the last saved knowledge; nothing without one.
+    void UndoHandKnowledge();
+
+    int PlayerID() const { return playerID_; }
+    int PlayerCount() const { return static_cast<int>(handKnowledge_.size()); }
+    const KRPlayerHand* GetHand(int playerID) const;
+    const CardKnowledge& GetCardKnowledge() const { return cardKnowledge_; }
+    std::size_t HistorySize() const { return cardKnowledgeHistory_.size(); }
+
+private:
+    KRPlayerHand* HandOf(int playerID);
+
+    int playerID_ = -1;
+    std::vector<KRPlayerHand> handKnowledge_;
+    CardKnowledge cardKnowledge_;
+    std::vector<CardKnowledge> cardKnowledgeHistory_;
+};
+
+// The inferences drawn from the game's deal, pass and play, applied to every
+// seat's model at once. Each update first saves every model, so one undo on
+// every model steps back over it.
+class KnowledgeUpdater {
+public:
+    struct Pass {
+        int fromPlayerID = -1;
+        int toPlayerID = -1;
+        std::vector<std::string> cardIDs;
+    };
+
+    static void CardsDealt(const std::vector<KnowledgeRepresentationModel*>& models,
+                           const AIGameView& game, const SeatCardIDs& hands);
+    static void CardsPassed(const std::vector<KnowledgeRepresentationModel*>& models,
+                            const AIGameView& game, const std::vector<Pass>& passes);
+    static void CardPlayed(const std::vector<KnowledgeRepresentationModel*>& models,
+                           const AIGameView& game, int playerID, const std::string& cardID,
+                           bool brokeHearts);
+};
+
+// One per game: listens to the deal, pass and play and keeps the four seats'
+// models up to date.
+class GlobalKnowledge {
+public:
+    GlobalKnowledge() = default;
+    // The game creates its knowledge in its own constructor.
+    explicit GlobalKnowledge(const HeartsGame& game) : game_(&game) {}
+
+    void SetGame(const HeartsGame* game) { game_ = game; }
+    void Initialize(std::vector<std::shared_ptr<PlayerInfo>> players);
+    int PlayerCount() const { return static_cast<int>(players_.size()); }
+
+    void OnCardsDealt(const SeatCardIDs& hands);
+    void OnCardsPassed(const PassCommand& pass);
+    void OnCardPlayed(const PlayCardCommand& play, bool brokeHearts);
+
+private:
+    std::vector<KnowledgeRepresentationModel*> Models() const;
+    const HeartsGame* Game() const;
+
+    const HeartsGame* game_ = nullptr;
+    std::vector<std::shared_ptr<PlayerInfo>> players_;
+};
+
+}  // namespace hearts

@@ -1,0 +1,317 @@
+#include "ai/modifiers_cards.h"
+
+#include <algorithm>
+
+#include "ai/ai_simulation_result.h"
+#include "game/card.h"
+#include "game/hearts_rules.h"
+
+namespace hearts {
+
+using namespace modifier_facts;
+
+namespace {
+
+float RankValueOf(const HeartsRules& rules, const Card& card) {
+    return static_cast<float>(rules.GetRankValue(card.Rank()));
+}
+
+}  // namespace
+
+// ---- ChoicePositionModifier ------------------------------------------------
+
+void ChoicePositionModifier::CacheDataForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                                              const AISimulationResult& result) {
+    index_ = ComputeIndex(rules, simulatedCard, result.CurrentChoices(), nullptr);
+}
+
+float ChoicePositionModifier::GenerateRewardValueForPass(const HeartsRules& rules,
+                                                         const Card& simulatedCard,
+                                                         const TrickCards& trick,
+                                                         const AISimulationResult& result) {
+    index_ = ComputeIndex(rules, simulatedCard, result.CurrentChoices(), nullptr);
+    return PassValue(rules, simulatedCard, trick, result);
+}
+
+float ChoicePositionModifier::GenerateRewardValueForPlay(const HeartsRules&, const Card&,
+                                                         const TrickCards&,
+                                                         const AISimulationResult&) {
+    return Lerp(index_);
+}
+
+float ChoicePositionModifier::PassValue(const HeartsRules& rules, const Card& simulatedCard,
+                                        const TrickCards& trick, const AISimulationResult& result) {
+    return GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
+}
+
+float ChoicePositionModifier::PlaceOf(float value, Order order) const {
+    int distinct = 0;
+    int before = 0;
+    bool found = false;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const float v = values_[i];
+        if (std::find(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(i), v) !=
+            values_.begin() + static_cast<std::ptrdiff_t>(i)) {
+            continue;
+        }
+        ++distinct;
+        if (v == value) {
+            found = true;
+        } else if (order == Order::LowestFirst ? v < value : v > value) {
+            ++before;
+        }
+    }
+    if (!found) {
+        return 0.0f;
+    }
+    if (distinct == 1) {
+        return 1.0f;
+    }
+    return static_cast<float>(before) / static_cast<float>(distinct - 1);
+}
+
+float ChoicePositionModifier::RankPlace(const HeartsRules& rules, const Card& simulatedCard,
+                                        const std::vector<Card*>& choices, const Card* excluded,
+                                        Order order) {
+    return CardValuePlace(simulatedCard, choices, excluded, order,
+                          [&](const Card& card) { return RankValueOf(rules, card); });
+}
+
+float ChoicePositionModifier::SuitAveragePlace(const HeartsRules& rules, const Card& simulatedCard,
+                                               const std::vector<Card*>& choices,
+                                               const Card* excluded, Order order) {
+    TallySuits(&rules, choices, excluded);
+    values_.clear();
+    for (const SuitTally& tally : tallies_) {
+        values_.push_back(static_cast<float>(tally.rankSum) / static_cast<float>(tally.count));
+    }
+    const SuitTally* own = FindTally(simulatedCard.Suit());
+    if (own == nullptr) {
+        return 0.0f;
+    }
+    return PlaceOf(static_cast<float>(own->rankSum) / static_cast<float>(own->count), order);
+}
+
+float ChoicePositionModifier::SuitLengthPlace(const Card& simulatedCard,
+                                              const std::vector<Card*>& choices,
+                                              const Card* excluded) {
+    TallySuits(nullptr, choices, excluded);
+    values_.clear();
+    for (const SuitTally& tally : tallies_) {
+        values_.push_back(static_cast<float>(tally.count));
+    }
+    const SuitTally* own = FindTally(simulatedCard.Suit());
+    if (own == nullptr) {
+        return 0.0f;
+    }
+    // Longest first, so the shortest suit comes last and answers Max.
+    return PlaceOf(static_cast<float>(own->count), Order::HighestFirst);
+}
+
+void ChoicePositionModifier::TallySuits(const HeartsRules* rules, const std::vector<Card*>& choices,
+                                        const Card* excluded) {
+    tallies_.clear();
+    for (const Card* card : choices) {
+        if (card == nullptr || card == excluded) {
+            continue;
+        }
+        auto it = std::find_if(tallies_.begin(), tallies_.end(),
+                               [&](const SuitTally& t) { return t.suit == card->Suit(); });
+        if (it == tallies_.end()) {
+            tallies_.push_back({card->Suit(), 0, 0});
+            it = tallies_.end() - 1;
+        }
+        ++it->count;
+        if (rules != nullptr) {
+            it->rankSum += rules->GetRankValue(card->Rank());
+        }
+    }
+}
+
+const ChoicePositionModifier::SuitTally* ChoicePositionModifier::FindTally(
+    const SuitData* suit) const {
+    auto it = std::find_if(tallies_.begin(), tallies_.end(),
+                           [&](const SuitTally& t) { return t.suit == suit; });
+    return it == tallies_.end() ? nullptr : &*it;
+}
+
+// ---- MinusTopModifier --------------------------------------------------------
+
+template <class Parent>
+float MinusTopModifier<Parent>::GenerateRewardValueForPass(const HeartsRules& rules,
+                                                           const Card& simulatedCard,
+                                                           const TrickCards& trick,
+                                                           const AISimulationResult& result) {
+    const auto& choices = result.CurrentChoices();
+    const Card* top = suit_.empty() ? nullptr : rules.GetHighestCardOfSuit(choices, suit_);
+    if (top != nullptr && top->CompareCard(simulatedCard)) {
+        return this->Min();
+    }
+    this->SetIndex(this->ComputeIndex(rules, simulatedCard, choices, top));
+    return Parent::GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
+}
+
+template class MinusTopModifier<UseHighCardsStrategyModifier>;
+template class MinusTopModifier<UseHighValueSuitStrategyModifier>;
+template class MinusTopModifier<UseUpSuitStrategyModifier>;
+
+// ---- rank position -----------------------------------------------------------
+
+float UseHighCardsStrategyModifier::ComputeIndex(const HeartsRules& rules,
+                                                 const Card& simulatedCard,
+                                                 const std::vector<Card*>& choices,
+                                                 const Card* excluded) {
+    return RankPlace(rules, simulatedCard, choices, excluded, Order::LowestFirst);
+}
+
+float UseLowCardsStrategyModifier::ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                                                const std::vector<Card*>& choices,
+                                                const Card* excluded) {
+    return RankPlace(rules, simulatedCard, choices, excluded, Order::HighestFirst);
+}
+
+float LeadLowStrategyModifier::ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                                            const std::vector<Card*>& choices,
+                                            const Card* excluded) {
+    return RankPlace(rules, simulatedCard, choices, excluded, Order::HighestFirst);
+}
+
+float LeadLowStrategyModifier::GenerateRewardValueForPlay(const HeartsRules&, const Card&,
+                                                          const TrickCards&,
+                                                          const AISimulationResult& result) {
+    return DecidingSeatLeads(result) ? Lerp(CachedIndex()) : Min();
+}
+
+float SafeHighClubStrategyModifier::ComputeIndex(const HeartsRules& rules,
+                                                 const Card& simulatedCard,
+                                                 const std::vector<Card*>& choices,
+                                                 const Card* excluded) {
+    return RankPlace(rules, simulatedCard, choices, excluded, Order::LowestFirst);
+}
+
+float SafeHighClubStrategyModifier::GenerateRewardValueForPlay(const HeartsRules& rules,
+                                                               const Card& simulatedCard,
+                                                               const TrickCards&,
+                                                               const AISimulationResult&) {
+    const bool safe = TrickOfRound(rules) == 0 && HasSuitID(simulatedCard, ClubsSuit);
+    return safe ? Lerp(CachedIndex()) : Min();
+}
+
+// Scaled over the rank positions 0..n-1, so the highest rank reaches Max.
+float UseHighCardsWithoutWinningStrategyModifier::ComputeIndex(const HeartsRules& rules,
+                                                               const Card& simulatedCard,
+                                                               const std::vector<Card*>&,
+                                                               const Card*) {
+    const int highest = rules.GetRankTotal() - 1;
+    if (highest <= 0) {
+        return 1.0f;
+    }
+    return RankValueOf(rules, simulatedCard) / static_cast<float>(highest);
+}
+
+float UseHighCardsWithoutWinningStrategyModifier::GenerateRewardValueForPlay(
+    const HeartsRules& rules, const Card&, const TrickCards& trick,
+    const AISimulationResult& result) {
+    if (DecidingSeatLeads(result)) {
+        return Min();
+    }
+    if (TrickCarriesPoints(rules, trick) && DecidingSeatWins(rules, trick, result)) {
+        return Min();
+    }
+    return Lerp(CachedIndex());
+}
+
+float UseHighCardsWithoutWinningStrategyModifier::PassValue(const HeartsRules&, const Card&,
+                                                            const TrickCards&,
+                                                            const AISimulationResult&) {
+    return Lerp(CachedIndex());
+}
+
+// ---- suit position -----------------------------------------------------------
+
+float UseHighValueSuitStrategyModifier::ComputeIndex(const HeartsRules& rules,
+                                                     const Card& simulatedCard,
+                                                     const std::vector<Card*>& choices,
+                                                     const Card* excluded) {
+    return SuitAveragePlace(rules, simulatedCard, choices, excluded, Order::LowestFirst);
+}
+
+float UseLowValueSuitStrategyModifier::ComputeIndex(const HeartsRules& rules,
+                                                    const Card& simulatedCard,
+                                                    const std::vector<Card*>& choices,
+                                                    const Card* excluded) {
+    return SuitAveragePlace(rules, simulatedCard, choices, excluded, Order::HighestFirst);
+}
+
+float UseUpSuitStrategyModifier::ComputeIndex(const HeartsRules&, const Card& simulatedCard,
+                                              const std::vector<Card*>& choices,
+                                              const Card* excluded) {
+    return SuitLengthPlace(simulatedCard, choices, excluded);
+}
+
+float UseUpSuitThresholdStrategyModifier::ComputeIndex(const HeartsRules&,
+                                                       const Card& simulatedCard,
+                                                       const std::vector<Card*>& choices,
+                                                       const Card* excluded) {
+    return SuitLengthPlace(simulatedCard, choices, excluded);
+}
+
+float UseUpSuitThresholdStrategyModifier::GenerateRewardValueForPlay(
+    const HeartsRules& rules, const Card&, const TrickCards&, const AISimulationResult& result) {
+    if (DecidingSeatLeads(result) || TrickOfRound(rules) > lastTrickToUseUpSuit) {
+        return Min();
+    }
+    return Lerp(CachedIndex());
+}
+
+float UseUpSuitThresholdStrategyModifier::PassValue(const HeartsRules&, const Card&,
+                                                    const TrickCards&, const AISimulationResult&) {
+    return Lerp(CachedIndex());
+}
+
+// ---- points ------------------------------------------------------------------
+
+float UsePointCardsStrategyModifier::ComputeIndex(const HeartsRules& rules,
+                                                  const Card& simulatedCard,
+                                                  const std::vector<Card*>& choices,
+                                                  const Card* excluded) {
+    auto pointsOf = [&](const Card& card) {
+        return card.GetCardData() == nullptr
+                   ? 0.0f
+                   : static_cast<float>(rules.GetPointsForCard(*card.GetCardData()));
+    };
+    return CardValuePlace(simulatedCard, choices, excluded, Order::LowestFirst, pointsOf);
+}
+
+// ---- suit majority -----------------------------------------------------------
+
+void DontUseSuitMajorityStrategyModifier::CacheDataForPlay(const HeartsRules&,
+                                                           const Card& simulatedCard,
+                                                           const AISimulationResult& result) {
+    const auto& choices = result.CurrentChoices();
+    const auto count = std::count_if(choices.begin(), choices.end(), [&](const Card* card) {
+        return card != nullptr && card->CompareSuit(simulatedCard);
+    });
+    isSuitMajority_ = count >= suitMajorityThreshold_;
+}
+
+float DontUseSuitMajorityStrategyModifier::GenerateRewardValueForPass(
+    const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
+    const AISimulationResult& result) {
+    CacheDataForPlay(rules, simulatedCard, result);
+    return GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
+}
+
+float DontUseSuitMajorityStrategyModifier::GenerateRewardValueForPlay(const HeartsRules&,
+                                                                      const Card&,
+                                                                      const TrickCards&,
+                                                                      const AISimulationResult&) {
+    return isSuitMajority_ ? Min() : Max();
+}
+
+void DontUseSuitMajorityStrategyModifier::Serialize(platform::json::Archive& ar) {
+    AIStrategyModifier::Serialize(ar);
+    ar("SuitMajorityThreshold", suitMajorityThreshold_);
+}
+
+}  // namespace hearts

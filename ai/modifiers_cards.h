@@ -1,0 +1,236 @@
+#pragma once
+// Scorers that place the simulated card among the deciding seat's choices by
+// its rank, by its suit (the suit's average rank or its length in hand) or by
+// its points, and answer that place between Min and Max.
+#include <string>
+#include <vector>
+
+#include "ai/strategy_modifier.h"
+
+namespace hearts {
+
+class SuitData;
+
+// Answers Lerp(index), index being the card's place among the distinct values
+// of the choices (0 for the first in the scorer's order, 1 for the last; 1
+// when all share one value). A pass ranks every card against the whole hand.
+class ChoicePositionModifier : public AIStrategyModifier {
+public:
+    void CacheDataForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                          const AISimulationResult& result) override;
+    float GenerateRewardValueForPass(const HeartsRules& rules, const Card& simulatedCard,
+                                     const TrickCards& trick,
+                                     const AISimulationResult& result) override;
+    float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                                     const TrickCards& trick,
+                                     const AISimulationResult& result) override;
+
+    // The index of the latest cache step.
+    float CachedIndex() const { return index_; }
+
+protected:
+    enum class Order { LowestFirst, HighestFirst };
+
+    // The card's index among choices, leaving out `excluded` (may be null).
+    virtual float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                               const std::vector<Card*>& choices, const Card* excluded) = 0;
+    // What a pass answers once the index is cached; the play value unless a
+    // scorer's play conditions make no sense for a pass.
+    virtual float PassValue(const HeartsRules& rules, const Card& simulatedCard,
+                            const TrickCards& trick, const AISimulationResult& result);
+
+    void SetIndex(float index) { index_ = index; }
+
+    // Place of value among the distinct entries of values_, scaled to 0..1;
+    // 0 when value is not among them.
+    float PlaceOf(float value, Order order) const;
+    // Places the card by one value per card of the choices.
+    template <class ValueOf>
+    float CardValuePlace(const Card& simulatedCard, const std::vector<Card*>& choices,
+                         const Card* excluded, Order order, ValueOf valueOf) {
+        values_.clear();
+        for (const Card* card : choices) {
+            if (card != nullptr && card != excluded) {
+                values_.push_back(valueOf(*card));
+            }
+        }
+        return PlaceOf(valueOf(simulatedCard), order);
+    }
+    float RankPlace(const HeartsRules& rules, const Card& simulatedCard,
+                    const std::vector<Card*>& choices, const Card* excluded, Order order);
+    float SuitAveragePlace(const HeartsRules& rules, const Card& simulatedCard,
+                           const std::vector<Card*>& choices, const Card* excluded, Order order);
+    float SuitLengthPlace(const Card& simulatedCard, const std::vector<Card*>& choices,
+                          const Card* excluded);
+
+private:
+    struct SuitTally {
+        const SuitData* suit = nullptr;
+        int rankSum = 0;
+        int count = 0;
+    };
+    void TallySuits(const HeartsRules* rules, const std::vector<Card*>& choices,
+                    const Card* excluded);
+    const SuitTally* FindTally(const SuitData* suit) const;
+
+    float index_ = 0.0f;
+    // Scratch buffers kept between calls: scoring runs for every candidate
+    // card within one frame.
+    std::vector<float> values_;
+    std::vector<SuitTally> tallies_;
+};
+
+// The pass variant that sets aside the hand's highest card of `Suit`: that
+// card answers Min and the others are placed without it. Plays behave as the
+// parent's.
+template <class Parent>
+class MinusTopModifier : public Parent {
+public:
+    float GenerateRewardValueForPass(const HeartsRules& rules, const Card& simulatedCard,
+                                     const TrickCards& trick,
+                                     const AISimulationResult& result) override;
+    void Serialize(platform::json::Archive& ar) override {
+        Parent::Serialize(ar);
+        ar("Suit", suit_);
+    }
+
+    const std::string& Suit() const { return suit_; }
+
+private:
+    std::string suit_;
+};
+
+// Max for the highest rank among the choices.
+class UseHighCardsStrategyModifier : public ChoicePositionModifier {
+protected:
+    float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                       const std::vector<Card*>& choices, const Card* excluded) override;
+};
+
+extern template class MinusTopModifier<UseHighCardsStrategyModifier>;
+class UseHighCardsMinusTopStrategyModifier : public MinusTopModifier<UseHighCardsStrategyModifier> {
+};
+
+// Max for the lowest rank among the choices.
+class UseLowCardsStrategyModifier : public ChoicePositionModifier {
+protected:
+    float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                       const std::vector<Card*>& choices, const Card* excluded) override;
+};
+
+// As UseLowCards, when the deciding seat leads; Min otherwise.
+class LeadLowStrategyModifier : public ChoicePositionModifier {
+public:
+    float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                                     const TrickCards& trick,
+                                     const AISimulationResult& result) override;
+
+protected:
+    float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                       const std::vector<Card*>& choices, const Card* excluded) override;
+};
+
+// High clubs on the round's first trick, where no points can fall.
+class SafeHighClubStrategyModifier : public ChoicePositionModifier {
+public:
+    static constexpr const char* ClubsSuit = "C";
+
+    float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                                     const TrickCards& trick,
+                                     const AISimulationResult& result) override;
+
+protected:
+    float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                       const std::vector<Card*>& choices, const Card* excluded) override;
+};
+
+// High ranks as long as they do not take points; the rank is scaled over the
+// whole rank order, not over the choices.
+class UseHighCardsWithoutWinningStrategyModifier : public ChoicePositionModifier {
+public:
+    float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                                     const TrickCards& trick,
+                                     const AISimulationResult& result) override;
+
+protected:
+    float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                       const std::vector<Card*>& choices, const Card* excluded) override;
+    float PassValue(const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
+                    const AISimulationResult& result) override;
+};
+
+// Max for the suit with the highest average rank in hand.
+class UseHighValueSuitStrategyModifier : public ChoicePositionModifier {
+protected:
+    float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                       const std::vector<Card*>& choices, const Card* excluded) override;
+};
+
+extern template class MinusTopModifier<UseHighValueSuitStrategyModifier>;
+class UseHighValueSuitMinusTopStrategyModifier
+    : public MinusTopModifier<UseHighValueSuitStrategyModifier> {};
+
+// Max for the suit with the lowest average rank in hand.
+class UseLowValueSuitStrategyModifier : public ChoicePositionModifier {
+protected:
+    float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                       const std::vector<Card*>& choices, const Card* excluded) override;
+};
+
+// Max for the shortest suit in hand, to void it.
+class UseUpSuitStrategyModifier : public ChoicePositionModifier {
+protected:
+    float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                       const std::vector<Card*>& choices, const Card* excluded) override;
+};
+
+extern template class MinusTopModifier<UseUpSuitStrategyModifier>;
+class UseUpSuitMinusTopStrategyModifier : public MinusTopModifier<UseUpSuitStrategyModifier> {};
+
+// As UseUpSuit while following in the round's first seven tricks, when a void
+// can still pay off; Min when leading or later.
+class UseUpSuitThresholdStrategyModifier : public ChoicePositionModifier {
+public:
+    static constexpr int lastTrickToUseUpSuit = 6;
+
+    float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                                     const TrickCards& trick,
+                                     const AISimulationResult& result) override;
+
+protected:
+    float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                       const std::vector<Card*>& choices, const Card* excluded) override;
+    float PassValue(const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
+                    const AISimulationResult& result) override;
+};
+
+// Max for the card worth the most points among the choices.
+class UsePointCardsStrategyModifier : public ChoicePositionModifier {
+protected:
+    float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
+                       const std::vector<Card*>& choices, const Card* excluded) override;
+};
+
+// Min for a card of a suit the seat holds at least `SuitMajorityThreshold`
+// cards of.
+class DontUseSuitMajorityStrategyModifier : public AIStrategyModifier {
+public:
+    void CacheDataForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                          const AISimulationResult& result) override;
+    float GenerateRewardValueForPass(const HeartsRules& rules, const Card& simulatedCard,
+                                     const TrickCards& trick,
+                                     const AISimulationResult& result) override;
+    float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                                     const TrickCards& trick,
+                                     const AISimulationResult& result) override;
+    void Serialize(platform::json::Archive& ar) override;
+
+    int SuitMajorityThreshold() const { return suitMajorityThreshold_; }
+    bool IsSuitMajority() const { return isSuitMajority_; }
+
+private:
+    int suitMajorityThreshold_ = 0;
+    bool isSuitMajority_ = false;
+};
+
+}  // namespace hearts

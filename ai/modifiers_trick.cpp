@@ -1,0 +1,225 @@
+#include "ai/modifiers_trick.h"
+
+#include <algorithm>
+
+#include "ai/ai_simulation_result.h"
+#include "game/card.h"
+#include "game/hearts_rules.h"
+#include "platform/random.h"
+
+namespace hearts {
+
+using namespace modifier_facts;
+
+bool CardIDList::Contains(std::string_view cardID) const {
+    return std::find(ids_.begin(), ids_.end(), cardID) != ids_.end();
+}
+
+bool CardIDList::Contains(const Card& card) const {
+    return card.GetCardData() != nullptr && Contains(card.GetCardData()->ID());
+}
+
+float WonTrickStrategyModifier::GenerateRewardValueForPlay(const HeartsRules& rules, const Card&,
+                                                           const TrickCards& trick,
+                                                           const AISimulationResult& result) {
+    return DecidingSeatWins(rules, trick, result) ? Max() : Min();
+}
+
+float LostTrickStrategyModifier::GenerateRewardValueForPlay(const HeartsRules& rules, const Card&,
+                                                            const TrickCards& trick,
+                                                            const AISimulationResult& result) {
+    return DecidingSeatWins(rules, trick, result) ? Min() : Max();
+}
+
+float LostTrickWithPointsStrategyModifier::GenerateRewardValueForPlay(
+    const HeartsRules& rules, const Card&, const TrickCards& trick,
+    const AISimulationResult& result) {
+    const bool takesPoints =
+        TrickCarriesPoints(rules, trick) && DecidingSeatWins(rules, trick, result);
+    return takesPoints ? Min() : Max();
+}
+
+float DontPlayQueenOfSpadesStrategyModifier::GenerateRewardValueForPlay(
+    const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
+    const AISimulationResult& result) {
+    const bool takesOwnQueen =
+        HasID(simulatedCard, queenOfSpades) && DecidingSeatWins(rules, trick, result);
+    return takesOwnQueen ? Min() : Max();
+}
+
+// Penalising every completion that merely holds a listed card, whoever takes
+// it, would make the scorer blind to the winner its name is about and leave
+// its own list unread; it judges the deciding seat's own take instead.
+float DontWinTrickWithCardsStrategyModifier::GenerateRewardValueForPlay(
+    const HeartsRules& rules, const Card&, const TrickCards& trick,
+    const AISimulationResult& result) {
+    if (!DecidingSeatWins(rules, trick, result)) {
+        return Max();
+    }
+    const bool holdsWatchedCard = std::any_of(trick.begin(), trick.end(), [&](const Card* card) {
+        return card != nullptr && IsWatched(*card);
+    });
+    return holdsWatchedCard ? Min() : Max();
+}
+
+void DontWinTrickWithCardsStrategyModifier::Serialize(platform::json::Archive& ar) {
+    AIStrategyModifier::Serialize(ar);
+    cards_.Serialize(ar);
+}
+
+bool DontWinTrickWithCardsStrategyModifier::IsWatched(const Card& card) const {
+    return cards_.Empty() ? HasID(card, queenOfSpades) : cards_.Contains(card);
+}
+
+void LowestScoreWonTrickStrategyModifier::CacheDataForPlay(const HeartsRules&, const Card&,
+                                                           const AISimulationResult& result) {
+    const auto& totals = result.CurrentPoints();
+    // Reuses the buffer: this runs before every candidate of every play.
+    placements_.assign(totals.begin(), totals.end());
+    firstPlacePoints_ = INT_MAX;
+    lastPlacePoints_ = INT_MIN;
+    for (const int total : placements_) {
+        firstPlacePoints_ = std::min(firstPlacePoints_, total);
+        lastPlacePoints_ = std::max(lastPlacePoints_, total);
+    }
+}
+
+float LowestScoreWonTrickStrategyModifier::GenerateRewardValueForPlay(
+    const HeartsRules& rules, const Card&, const TrickCards& trick,
+    const AISimulationResult& result) {
+    const int winner = TrickWinner(rules, trick, result);
+    const int self = result.PlayerIDToSim();
+    if (!TrickCarriesPoints(rules, trick) || winner == self) {
+        return Min();
+    }
+    int target = firstPlacePoints_;
+    if (HasTotal(self, firstPlacePoints_) && SeatsWithTotal(firstPlacePoints_) == 1) {
+        target = lastPlacePoints_;
+    }
+    return HasTotal(winner, target) ? Max() : Min();
+}
+
+bool LowestScoreWonTrickStrategyModifier::HasTotal(int seat, int total) const {
+    return seat >= 0 && seat < static_cast<int>(placements_.size()) &&
+           placements_[static_cast<std::size_t>(seat)] == total;
+}
+
+int LowestScoreWonTrickStrategyModifier::SeatsWithTotal(int total) const {
+    return static_cast<int>(std::count(placements_.begin(), placements_.end(), total));
+}
+
+void CardListModifier::Serialize(platform::json::Archive& ar) {
+    AIStrategyModifier::Serialize(ar);
+    cards_.Serialize(ar);
+}
+
+float UseCardsStrategyModifier::GenerateRewardValueForPlay(const HeartsRules&,
+                                                           const Card& simulatedCard,
+                                                           const TrickCards&,
+                                                           const AISimulationResult&) {
+    return Listed().Contains(simulatedCard) ? Max() : Min();
+}
+
+float DontUseCardsStrategyModifier::GenerateRewardValueForPlay(const HeartsRules&,
+                                                               const Card& simulatedCard,
+                                                               const TrickCards&,
+                                                               const AISimulationResult&) {
+    return Listed().Contains(simulatedCard) ? Min() : Max();
+}
+
+float SpadesSpecialConditionStrategyModifier::GenerateRewardValueForPlay(
+    const HeartsRules&, const Card& simulatedCard, const TrickCards&,
+    const AISimulationResult& result) {
+    if (!HasSuitID(simulatedCard, SpadesSuit)) {
+        return Max();
+    }
+    const auto& choices = result.CurrentChoices();
+    const bool guardsAnotherListedCard =
+        std::any_of(choices.begin(), choices.end(), [&](const Card* card) {
+            return card != nullptr && !card->CompareCard(simulatedCard) && Listed().Contains(*card);
+        });
+    return guardsAnotherListedCard ? Min() : Max();
+}
+
+void RandomStrategyModifier::CacheDataForPass(const HeartsRules&,
+                                              const AISimulationResult& result) {
+    // One card from each third of the hand, so the random pass is spread out.
+    cards_.clear();
+    const auto& choices = result.CurrentChoices();
+    Keep(choices, platform::Random::Range(0, 4));
+    Keep(choices, platform::Random::Range(4, 8));
+    Keep(choices, platform::Random::Range(8, 13));
+}
+
+float RandomStrategyModifier::GenerateRewardValueForPass(const HeartsRules&,
+                                                         const Card& simulatedCard,
+                                                         const TrickCards&,
+                                                         const AISimulationResult&) {
+    return Answer(simulatedCard);
+}
+
+void RandomStrategyModifier::CacheDataForPlay(const HeartsRules&, const Card&,
+                                              const AISimulationResult& result) {
+    cards_.clear();
+    const auto& choices = result.CurrentChoices();
+    Keep(choices, platform::Random::Range(0, static_cast<int>(choices.size())));
+}
+
+float RandomStrategyModifier::GenerateRewardValueForPlay(const HeartsRules&,
+                                                         const Card& simulatedCard,
+                                                         const TrickCards&,
+                                                         const AISimulationResult&) {
+    return Answer(simulatedCard);
+}
+
+void RandomStrategyModifier::Keep(const std::vector<Card*>& choices, int position) {
+    // A hand shorter than the draw's band has no card there.
+    if (position < 0 || position >= static_cast<int>(choices.size())) {
+        return;
+    }
+    const Card* card = choices[static_cast<std::size_t>(position)];
+    if (card != nullptr && card->GetCardData() != nullptr) {
+        cards_.push_back(card->GetCardData()->ID());
+    }
+}
+
+float RandomStrategyModifier::Answer(const Card& simulatedCard) const {
+    const bool drawn = std::any_of(cards_.begin(), cards_.end(),
+                                   [&](const std::string& id) { return HasID(simulatedCard, id); });
+    return drawn ? Max() : Min();
+}
+
+float DumpQueenAceKingSpadesModifier::GenerateRewardValueForPlay(const HeartsRules&,
+                                                                 const Card& simulatedCard,
+                                                                 const TrickCards& trick,
+                                                                 const AISimulationResult& result) {
+    const bool isQueen = HasID(simulatedCard, queenOfSpades);
+    const bool isAce = HasID(simulatedCard, aceOfSpades);
+    const bool isKing = HasID(simulatedCard, kingOfSpades);
+    if (!isQueen && !isAce && !isKing) {
+        return Min();
+    }
+    if (DecidingSeatLeads(result)) {
+        return Min();
+    }
+    const bool followsSuit =
+        !trick.empty() && trick.front() != nullptr && simulatedCard.CompareSuit(*trick.front());
+    const bool trickHoldsQueen = ContainsID(trick, queenOfSpades);
+    const bool trickHoldsAce = ContainsID(trick, aceOfSpades);
+    const bool choicesHoldQueen = ContainsID(result.CurrentChoices(), queenOfSpades);
+    auto pick = [&](bool wanted) { return wanted ? Max() : Min(); };
+
+    if (isQueen) {
+        // Safe only as a discard, or under a higher spade that takes her.
+        return pick(!followsSuit || trickHoldsAce || ContainsID(trick, kingOfSpades));
+    }
+    if (isAce) {
+        return pick(followsSuit ? !trickHoldsQueen : !choicesHoldQueen);
+    }
+    if (!followsSuit || trickHoldsAce) {
+        return pick(!choicesHoldQueen);
+    }
+    return pick(!trickHoldsQueen);
+}
+
+}  // namespace hearts

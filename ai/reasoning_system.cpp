@@ -1,0 +1,788 @@
+#include "ai/reasoning_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include "ai/knowledge.h"
+#include "foundation/debug_logger.h"
+#include "game/card.h"
+#include "game/hearts_game.h"
+#include "game/hearts_rules.h"
+#include "platform/mathf.h"
+#include "platform/random.h"
+
+namespace hearts {
+
+namespace {
+
+const CardData& DataOf(const Card& card) {
+    return *card.GetCardData();
+}
+
+}  // namespace
+
+// ---- AISimulationTreeNode ----------------------------------------------------
+
+AISimulationTreeNode* AISimulationTreeNode::FindChild(const std::string& cardID) const {
+    for (AISimulationTreeNode* child : children_) {
+        if (child->card_ != nullptr && child->card_->CardID() == cardID) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<Card*> AISimulationTreeNode::GetAllCardsToRoot() const {
+    std::vector<Card*> cards;
+    for (const AISimulationTreeNode* node = this; node != nullptr && node->parent_ != nullptr;
+         node = node->parent_) {
+        cards.push_back(node->card_);
+    }
+    std::reverse(cards.begin(), cards.end());
+    return cards;
+}
+
+bool AISimulationTreeNode::BranchContainsCard(const Card* card) const {
+    for (const AISimulationTreeNode* node = this; node != nullptr && node->parent_ != nullptr;
+         node = node->parent_) {
+        if (node->card_ == card || (node->card_ != nullptr && node->card_->CompareCard(*card))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+AISimulationTreeNode& AISimulationTree::AddChild(AISimulationTreeNode& parent, Card* card) {
+    AISimulationTreeNode& child = nodes_.emplace_back(&parent, card);
+    parent.children_.push_back(&child);
+    return child;
+}
+
+// ---- AISimulationResult ------------------------------------------------------
+
+AISimulationResult::AISimulationResult(const HeartsRules* rules, int leadPlayerID,
+                                       int playerIDToSim, std::vector<int> currentPoints,
+                                       const KnowledgeRepresentationModel* krModel,
+                                       AIStrategy* strategy)
+    : leadPlayerID_(leadPlayerID),
+      playerIDToSim_(playerIDToSim),
+      currentPoints_(std::move(currentPoints)),
+      krModel_(krModel),
+      strategy_(strategy),
+      rules_(rules) {}
+
+void AISimulationResult::SetPlayerAndTrickIDs(int leadPlayerID, int playerCount) {
+    playerIDForTrickIndex_.clear();
+    trickIndexForPlayerID_.clear();
+    int seat = leadPlayerID;
+    for (int position = 0; position < playerCount; ++position) {
+        playerIDForTrickIndex_[position] = seat;
+        trickIndexForPlayerID_[seat] = position;
+        seat = seat + 1 >= playerCount ? 0 : seat + 1;
+    }
+}
+
+int AISimulationResult::PlayerForTrickIndex(int trickIndex) const {
+    const auto it = playerIDForTrickIndex_.find(trickIndex);
+    return it == playerIDForTrickIndex_.end() ? -1 : it->second;
+}
+
+void AISimulationResult::CacheDataForPass(const std::vector<Card*>& choices) {
+    currentChoices_ = choices;
+    if (strategy_ != nullptr && rules_ != nullptr) {
+        strategy_->CacheDataForPassSimulation(*rules_, *this);
+    }
+}
+
+void AISimulationResult::CacheDataForTrick(Card* card, const std::vector<Card*>& choices) {
+    currentChoices_ = choices;
+    if (strategy_ != nullptr && rules_ != nullptr) {
+        strategy_->CacheDataForTrickSimulation(*rules_, *card, *this);
+    }
+}
+
+void AISimulationResult::BeginScoring(const std::vector<Card*>& trick) const {
+    scoredTrick_ = &trick;
+    scoredWinnerKnown_ = false;
+    scoredPointsKnown_ = false;
+}
+
+int AISimulationResult::ScoredTrickWinnerPosition(const HeartsRules& rules,
+                                                  const std::vector<Card*>& trick) const {
+    if (trick.empty()) {
+        return -1;
+    }
+    if (&trick != scoredTrick_) {
+        return rules.GetTrickWinner(trick, trick.front());
+    }
+    if (!scoredWinnerKnown_) {
+        scoredWinner_ = rules.GetTrickWinner(trick, trick.front());
+        scoredWinnerKnown_ = true;
+    }
+    return scoredWinner_;
+}
+
+int AISimulationResult::ScoredTrickPoints(const HeartsRules& rules,
+                                          const std::vector<Card*>& trick) const {
+    if (&trick != scoredTrick_) {
+        return rules.GetPointsForTrick(trick);
+    }
+    if (!scoredPointsKnown_) {
+        scoredPoints_ = rules.GetPointsForTrick(trick);
+        scoredPointsKnown_ = true;
+    }
+    return scoredPoints_;
+}
+
+void AISimulationResult::AddFinalTreeNodeForPass(Card* card, const AISimulationTreeNode& leaf) {
+    float score = 0.0f;
+    if (strategy_ != nullptr && rules_ != nullptr) {
+        const std::vector<Card*> trick = leaf.GetAllCardsToRoot();
+        BeginScoring(trick);
+        score = strategy_->CalculateRewardValueForPass(*rules_, *card, trick, *this);
+        scoredTrick_ = nullptr;
+    }
+    GetOrAddRewardValue(card).AddValue(score);
+}
+
+void AISimulationResult::AddFinalTreeNodeForPlay(Card* card, const AISimulationTreeNode& leaf,
+                                                 const std::vector<Card*>& trick) {
+    AddFinalTreeNodeForPlay(card, leaf, trick, GetWeightForTrick(trick, playerIDToSim_));
+}
+
+void AISimulationResult::AddFinalTreeNodeForPlay(Card* card, const AISimulationTreeNode& /*leaf*/,
+                                                 const std::vector<Card*>& trick, float weight) {
+    float score = 0.0f;
+    if (strategy_ != nullptr && rules_ != nullptr) {
+        BeginScoring(trick);
+        score = strategy_->CalculateRewardValueForTrick(*rules_, *card, trick, *this);
+        scoredTrick_ = nullptr;
+    }
+    GetOrAddRewardValue(card).AddValue(score * weight);
+}
+
+const std::vector<float>& AISimulationResult::ChancesOf(const Card* card) const {
+    auto [it, added] = chances_.try_emplace(card);
+    if (added) {
+        const int seats = static_cast<int>(playerIDForTrickIndex_.size());
+        it->second.resize(static_cast<std::size_t>(std::max(seats, 0)), 0.0f);
+        for (int seat = 0; seat < seats && krModel_ != nullptr; ++seat) {
+            it->second[static_cast<std::size_t>(seat)] =
+                krModel_->GetPercentagePlayerHasCard(seat, *card);
+        }
+    }
+    return it->second;
+}
+
+float AISimulationResult::GetWeightForTrick(const std::vector<Card*>& trick, int playerID) const {
+    if (trick.empty()) {
+        return 0.0f;
+    }
+    const auto own = trickIndexForPlayerID_.find(playerID);
+    const int ownPosition = own == trickIndexForPlayerID_.end() ? -1 : own->second;
+    float sum = 0.0f;
+    for (std::size_t position = 0; position < trick.size(); ++position) {
+        if (static_cast<int>(position) <= ownPosition) {
+            sum += 1.0f;
+            continue;
+        }
+        const int seat = PlayerForTrickIndex(static_cast<int>(position));
+        if (trick[position] == nullptr) {
+            continue;
+        }
+        const std::vector<float>& chances = ChancesOf(trick[position]);
+        if (seat >= 0 && seat < static_cast<int>(chances.size())) {
+            sum += chances[static_cast<std::size_t>(seat)];
+        }
+    }
+    return sum / static_cast<float>(trick.size());
+}
+
+AISimulationRewardValue* AISimulationResult::FindRewardValue(const Card* card) {
+    for (AISimulationRewardValue& value : rewardValues_) {
+        if (value.GetCard() == card) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+AISimulationRewardValue& AISimulationResult::GetOrAddRewardValue(Card* card) {
+    if (AISimulationRewardValue* existing = FindRewardValue(card)) {
+        return *existing;
+    }
+    return rewardValues_.emplace_back(card);
+}
+
+void AISimulationResult::SetAverageValues() {
+    for (AISimulationRewardValue& value : rewardValues_) {
+        value.SetAverageValue();
+    }
+}
+
+std::vector<AISimulationRewardValue> AISimulationResult::GetSortedRewardValues() const {
+    std::vector<AISimulationRewardValue> sorted = rewardValues_;
+    for (AISimulationRewardValue& value : sorted) {
+        value.SetAverageValue();
+    }
+    std::sort(sorted.begin(), sorted.end(), &AISimulationResult::CompareRewardValues);
+    return sorted;
+}
+
+bool AISimulationResult::CompareRewardValues(const AISimulationRewardValue& x,
+                                             const AISimulationRewardValue& y) {
+    // A NaN sorts first; keeping it out of the plain comparison keeps the
+    // order strict, which std::sort needs.
+    const bool xNaN = std::isnan(x.AverageValue());
+    const bool yNaN = std::isnan(y.AverageValue());
+    if (xNaN || yNaN) {
+        return xNaN && !yNaN;
+    }
+    return x.AverageValue() < y.AverageValue();
+}
+
+// ---- AIReasoningModifiers ----------------------------------------------------
+
+void AIReasoningModifiers::Serialize(platform::json::Archive& ar) {
+    ar("EagleEye", EagleEye);
+    ar("HighRankValueMin", HighRankValueMin);
+    ar("HighRankValueMax", HighRankValueMax);
+    ar("HighRankValueThreshold", HighRankValueThreshold);
+    ar("HighRankLinkMin", HighRankLinkMin);
+    ar("HighRankLinkMax", HighRankLinkMax);
+    ar("HighRankLinkThreshold", HighRankLinkThreshold);
+    ar("HighRankLinkMaxGapCount", HighRankLinkMaxGapCount);
+    ar("HighRankLinkMaxGapLength", HighRankLinkMaxGapLength);
+    ar("ShootTheMoonMin", ShootTheMoonMin);
+    ar("ShootTheMoonMax", ShootTheMoonMax);
+    ar("ShootTheMoonThreshold", ShootTheMoonThreshold);
+}
+
+// ---- AISimulationSystem ------------------------------------------------------
+
+// One lead card's walk over the completions of the trick. The weight of a
+// completion is summed position by position as the path grows, in the same
+// order GetWeightForTrick sums it, so no completion looks its cards up again.
+struct AISimulationSystem::TrickWalk {
+    AISimulationResult& result;
+    const KnowledgeList& entries;
+    std::vector<Card*> trick;
+    int playerID;
+    // Per entry, per card: what the card adds to the weight at that position.
+    std::vector<std::vector<float>> weights;
+    // weightSums[k]: the sum over the first k positions.
+    std::vector<float> weightSums;
+
+    void Push(Card* card, float weight) {
+        trick.push_back(card);
+        weightSums[trick.size()] = weightSums[trick.size() - 1] + weight;
+    }
+    void Pop() { trick.pop_back(); }
+    float Weight() const { return weightSums[trick.size()] / static_cast<float>(trick.size()); }
+};
+
+namespace {
+
+std::vector<std::vector<float>> PositionWeights(const AISimulationSystem::KnowledgeList& entries,
+                                                const KnowledgeRepresentationModel& model,
+                                                int playerID) {
+    std::vector<std::vector<float>> weights(entries.size());
+    bool pastDecidingSeat = false;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const auto& entry = entries[k];
+        weights[k].reserve(entry.Cards.size());
+        for (const Card* card : entry.Cards) {
+            weights[k].push_back(
+                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f);
+        }
+        pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
+    }
+    return weights;
+}
+
+}  // namespace
+
+AISimulationResult& AISimulationSystem::SimulatePass(AISimulationResult& result,
+                                                     const AIGameView& game,
+                                                     const KnowledgeRepresentationModel& model,
+                                                     int leadPlayerID, int playerID) const {
+    const std::vector<Card*> candidates = model.GetCardsForPlayer(playerID);
+    result.SetPlayerAndTrickIDs(leadPlayerID, game.PlayerCount());
+    result.CacheDataForPass(candidates);
+    for (Card* card : candidates) {
+        const AISimulationTreeNode& node = result.AddRootNode(card);
+        result.AddFinalTreeNodeForPass(card, node);
+    }
+    return result;
+}
+
+AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result,
+                                                      const AIGameView& game,
+                                                      const KnowledgeRepresentationModel& model,
+                                                      int leadPlayerID, int playerID,
+                                                      bool knowledgeCheat) const {
+    if (leadPlayerID < 0) {
+        // Nobody has played yet: the deciding seat is the one to lead.
+        leadPlayerID = playerID;
+    }
+    const bool isFirstTrick = game.IsFirstTrick();
+    const bool isHeartsBroken = game.IsHeartsBroken();
+    const int handSize = model.GetNumberOfCards(playerID);
+    result.SetPlayerAndTrickIDs(leadPlayerID, game.PlayerCount());
+
+    KnowledgeList lists = FilterByCardsPlayed(game, model, leadPlayerID, knowledgeCheat);
+    if (lists.empty()) {
+        return result;
+    }
+    const bool decidingSeatLeads = playerID == leadPlayerID;
+    if (handSize > reduceKnowledgeThreshold && decidingSeatLeads && !knowledgeCheat) {
+        lists = ReduceFilteredKnowledge(lists, handSize);
+    }
+    const bool trickUnderWay = !game.PlayedCards(leadPlayerID).empty();
+    const std::vector<Card*> leads =
+        trickUnderWay
+            ? lists.front().Cards
+            : GetFilteredKnowledgeForLeadPlay(game, lists.front(), isFirstTrick, isHeartsBroken);
+
+    if (decidingSeatLeads && leads.size() == 1) {
+        Card* card = leads.front();
+        result.SetCurrentChoices(leads);
+        const AISimulationTreeNode& node = result.AddRootNode(card);
+        result.AddFinalTreeNodeForPlay(card, node, {card});
+        return result;
+    }
+    for (Card* lead : leads) {
+        const KnowledgeList following = GetFilteredKnowledgeAfterLeadPlay(
+            game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken, knowledgeCheat);
+        AISimulationTreeNode& node = result.AddRootNode(lead);
+        Card* simulatedCard = nullptr;
+        if (decidingSeatLeads) {
+            simulatedCard = lead;
+            result.CacheDataForTrick(lead, leads);
+        }
+        TrickWalk walk{result,
+                       following,
+                       {},
+                       playerID,
+                       PositionWeights(following, model, playerID),
+                       std::vector<float>(following.size() + 1, 0.0f)};
+        walk.trick.reserve(following.size());
+        // The lead is at or before the deciding seat's position.
+        walk.Push(lead, 1.0f);
+        if (following.size() > 1) {
+            Simulate(walk, 1, node, simulatedCard);
+        }
+    }
+    return result;
+}
+
+void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulationTreeNode& node,
+                                  Card* simulatedCard) const {
+    const FilteredKnowledge& knowledge = walk.entries[entry];
+    const bool last = entry + 1 == walk.entries.size();
+    const bool decidingSeat = knowledge.PlayerID == walk.playerID;
+    AISimulationResult& result = walk.result;
+
+    if (decidingSeat && !last && knowledge.Cards.size() == 1) {
+        // A forced card: scored on the trick as far as it goes.
+        Card* card = knowledge.Cards.front();
+        result.SetCurrentChoices(knowledge.Cards);
+        AISimulationTreeNode& child = result.Tree().AddChild(node, card);
+        walk.Push(card, walk.weights[entry].front());
+        result.CacheDataForTrick(card, knowledge.Cards);
+        result.AddFinalTreeNodeForPlay(card, child, walk.trick, walk.Weight());
+        walk.Pop();
+        return;
+    }
+    for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
+        Card* card = knowledge.Cards[i];
+        if (node.BranchContainsCard(card)) {
+            continue;
+        }
+        walk.Push(card, walk.weights[entry][i]);
+        if (decidingSeat) {
+            result.CacheDataForTrick(card, knowledge.Cards);
+        }
+        AISimulationTreeNode& child = result.Tree().AddChild(node, card);
+        Card* scored = decidingSeat ? card : simulatedCard;
+        if (last) {
+            if (scored != nullptr) {
+                result.AddFinalTreeNodeForPlay(scored, child, walk.trick, walk.Weight());
+            }
+        } else {
+            Simulate(walk, entry + 1, child, scored);
+        }
+        walk.Pop();
+    }
+}
+
+AISimulationSystem::KnowledgeList AISimulationSystem::FilterByCardsPlayed(
+    const AIGameView& game, const KnowledgeRepresentationModel& model, int leadPlayerID,
+    bool knowledgeCheat) const {
+    const int playerCount = game.PlayerCount();
+    KnowledgeList lists;
+    lists.reserve(static_cast<std::size_t>(std::max(playerCount, 0)));
+    int seat = leadPlayerID;
+    for (int position = 0; position < playerCount; ++position) {
+        FilteredKnowledge entry;
+        entry.PlayerID = seat;
+        entry.Cards = game.PlayedCards(seat);
+        if (entry.Cards.empty()) {
+            entry.Cards = knowledgeCheat ? game.HandCards(seat) : model.GetCardsForPlayer(seat);
+        }
+        lists.push_back(std::move(entry));
+        seat = seat + 1 >= playerCount ? 0 : seat + 1;
+    }
+    return lists;
+}
+
+std::vector<Card*> AISimulationSystem::GetFilteredKnowledgeForLeadPlay(
+    const AIGameView& game, const FilteredKnowledge& lead, bool isFirstTrick, bool isHeartsBroken) {
+    return game.Rules().GetValidChoices(lead.Cards, nullptr, isFirstTrick, isHeartsBroken,
+                                        lead.PlayerID);
+}
+
+AISimulationSystem::KnowledgeList AISimulationSystem::GetFilteredKnowledgeAfterLeadPlay(
+    const AIGameView& game, const KnowledgeRepresentationModel& model, const KnowledgeList& lists,
+    Card* leadCard, int playerID, bool isFirstTrick, bool isHeartsBroken, bool knowledgeCheat) {
+    const HeartsRules& rules = game.Rules();
+    const CardData& lead = DataOf(*leadCard);
+    const bool breaks = isHeartsBroken || rules.GetPointsForCard(lead) > 0;
+    KnowledgeList narrowed = lists;
+    for (std::size_t i = 1; i < narrowed.size(); ++i) {
+        FilteredKnowledge& entry = narrowed[i];
+        if (entry.Cards.size() <= 1) {
+            continue;
+        }
+        // An opponent that may be void may play anything it may hold.
+        if (entry.PlayerID == playerID || knowledgeCheat ||
+            model.IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit())) {
+            entry.Cards =
+                rules.GetValidChoices(entry.Cards, leadCard, isFirstTrick, breaks, entry.PlayerID);
+        }
+    }
+    return narrowed;
+}
+
+std::vector<AISimulationSystem::ReducedCard*> AISimulationSystem::GetPlayerTotalCardPool(
+    std::vector<ReducedCard>& pool, int playerID) {
+    std::vector<ReducedCard*> cards;
+    for (ReducedCard& card : pool) {
+        if (std::find(card.players.begin(), card.players.end(), playerID) != card.players.end()) {
+            cards.push_back(&card);
+        }
+    }
+    return cards;
+}
+
+std::vector<AISimulationSystem::ReducedCard*> AISimulationSystem::GetPlayerGuarenteedCardPool(
+    std::vector<ReducedCard>& pool, int playerID) {
+    std::vector<ReducedCard*> cards;
+    for (ReducedCard& card : pool) {
+        if (card.players.size() == 1 && card.players.front() == playerID) {
+            cards.push_back(&card);
+        }
+    }
+    return cards;
+}
+
+namespace {
+
+// A seat whose sure cards already fill its hand can hold nothing else.
+void RemoveFromSharedCards(std::vector<AISimulationSystem::ReducedCard>& pool, int playerID) {
+    for (auto& card : pool) {
+        if (card.players.size() > 1) {
+            std::erase(card.players, playerID);
+        }
+    }
+}
+
+}  // namespace
+
+void AISimulationSystem::ClearKnowledge(std::vector<ReducedCard>& pool, const KnowledgeList& lists,
+                                        int handSize) {
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (const FilteredKnowledge& list : lists) {
+            const auto cards = GetPlayerTotalCardPool(pool, list.PlayerID);
+            const auto count = static_cast<int>(cards.size());
+            if (count != 1 && count != handSize) {
+                continue;
+            }
+            for (ReducedCard* card : cards) {
+                if (card->players.size() > 1) {
+                    card->players = {list.PlayerID};
+                    changed = true;
+                }
+            }
+        }
+    }
+}
+
+std::vector<const AISimulationSystem::FilteredKnowledge*>
+AISimulationSystem::GetNonReducedKnowledge(const KnowledgeList& lists, int handSize) {
+    std::vector<const FilteredKnowledge*> open;
+    for (const FilteredKnowledge& list : lists) {
+        const auto count = static_cast<int>(list.Cards.size());
+        if (count != 1 && count != handSize) {
+            open.push_back(&list);
+        }
+    }
+    return open;
+}
+
+AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
+    const KnowledgeList& lists, int handSize) const {
+    if (GetNonReducedKnowledge(lists, handSize).empty()) {
+        return lists;
+    }
+    std::vector<ReducedCard> pool;
+    std::unordered_map<const Card*, std::size_t> poolIndex;
+    for (const FilteredKnowledge& list : lists) {
+        for (Card* card : list.Cards) {
+            auto [it, added] = poolIndex.emplace(card, pool.size());
+            if (added) {
+                pool.push_back({card, {list.PlayerID}});
+                continue;
+            }
+            auto& players = pool[it->second].players;
+            if (std::find(players.begin(), players.end(), list.PlayerID) == players.end()) {
+                players.push_back(list.PlayerID);
+            }
+        }
+    }
+    auto fillsHand = [&](int playerID) {
+        return static_cast<int>(GetPlayerGuarenteedCardPool(pool, playerID).size()) == handSize;
+    };
+    for (const FilteredKnowledge& list : lists) {
+        if (fillsHand(list.PlayerID)) {
+            RemoveFromSharedCards(pool, list.PlayerID);
+        }
+    }
+    ClearKnowledge(pool, lists, handSize);
+
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        ReducedCard& card = pool[i];
+        if (card.players.size() < 2) {
+            continue;
+        }
+        const int pick = card.players[static_cast<std::size_t>(
+            platform::Random::Range(0, static_cast<int>(card.players.size())))];
+        card.players = {pick};
+        if (fillsHand(pick)) {
+            RemoveFromSharedCards(pool, pick);
+        }
+        ClearKnowledge(pool, lists, handSize);
+    }
+
+    KnowledgeList reduced;
+    reduced.reserve(lists.size());
+    for (const FilteredKnowledge& list : lists) {
+        FilteredKnowledge entry;
+        entry.PlayerID = list.PlayerID;
+        for (ReducedCard& card : pool) {
+            if (std::find(card.players.begin(), card.players.end(), list.PlayerID) !=
+                card.players.end()) {
+                entry.Cards.push_back(card.card);
+            }
+        }
+        reduced.push_back(std::move(entry));
+    }
+    return reduced;
+}
+
+bool AISimulationSystem::AllHandsAtSize(const KnowledgeList& lists, int size) {
+    return std::all_of(lists.begin(), lists.end(), [size](const FilteredKnowledge& list) {
+        return static_cast<int>(list.Cards.size()) == size;
+    });
+}
+
+const AISimulationSystem::FilteredKnowledge* AISimulationSystem::GetKnowledgeForPlayer(
+    const KnowledgeList& lists, int playerID) {
+    for (const FilteredKnowledge& list : lists) {
+        if (list.PlayerID == playerID) {
+            return &list;
+        }
+    }
+    return nullptr;
+}
+
+// ---- AIReasoningSystem -------------------------------------------------------
+
+AIReasoningSystem::AIReasoningSystem(std::string variant, int id,
+                                     std::shared_ptr<const AIReasoningModifiers> modifiers,
+                                     AISimulationSystem simulationSystem,
+                                     AIStrategy avoidPointsStrategy,
+                                     AIStrategy preventShootTheMoonStrategy,
+                                     AIStrategy shootTheMoonStrategy)
+    : variant_(std::move(variant)),
+      id_(id),
+      simulationSystem_(simulationSystem),
+      modifiers_(modifiers ? std::move(modifiers) : std::make_shared<AIReasoningModifiers>()),
+      avoidPointsStrategy_(std::move(avoidPointsStrategy)),
+      preventShootTheMoonStrategy_(std::move(preventShootTheMoonStrategy)),
+      shootTheMoonStrategy_(std::move(shootTheMoonStrategy)) {}
+
+AIStrategy& AIReasoningSystem::StrategyOf(AIStrategyType type) {
+    switch (type) {
+        case AIStrategyType::PreventShootTheMoon:
+            return preventShootTheMoonStrategy_;
+        case AIStrategyType::ShootTheMoon:
+            return shootTheMoonStrategy_;
+        case AIStrategyType::AvoidPoints:
+        default:
+            return avoidPointsStrategy_;
+    }
+}
+
+void AIReasoningSystem::SetCurrentStrategy(AIStrategyType type) {
+    currentStrategy_ = &StrategyOf(type);
+}
+
+float AIReasoningSystem::GetHighRankValue(const AIGameView& game,
+                                          const std::vector<Card*>& cards) const {
+    const HeartsRules& rules = game.Rules();
+    int sum = 0;
+    for (const Card* card : cards) {
+        sum += rules.GetRankValue(DataOf(*card).Rank());
+    }
+    const float t = platform::InverseLerp(static_cast<float>(rules.MinRankValueForHand()),
+                                          static_cast<float>(rules.MaxRankValueForHand()),
+                                          static_cast<float>(sum));
+    return platform::Lerp(modifiers_->HighRankValueMin, modifiers_->HighRankValueMax, t);
+}
+
+float AIReasoningSystem::GetHighRankLink(const AIGameView& game,
+                                         const std::vector<Card*>& cards) const {
+    std::vector<const SuitData*> suits;
+    for (const Card* card : cards) {
+        const SuitData* suit = DataOf(*card).Suit();
+        if (std::find(suits.begin(), suits.end(), suit) == suits.end()) {
+            suits.push_back(suit);
+        }
+    }
+    if (suits.size() <= 1) {
+        return modifiers_->HighRankLinkMin;
+    }
+    const HeartsRules& rules = game.Rules();
+    int sum = 0;
+    for (const SuitData* suit : suits) {
+        sum += rules.GetRankLinkFromHighest(suit, cards, modifiers_->HighRankLinkMaxGapCount,
+                                            modifiers_->HighRankLinkMaxGapLength);
+    }
+    const float t = platform::InverseLerp(0.0f, static_cast<float>(game.CardsPerPlayer()),
+                                          static_cast<float>(sum));
+    return platform::Lerp(modifiers_->HighRankLinkMin, modifiers_->HighRankLinkMax, t);
+}
+
+std::optional<int> AIReasoningSystem::IsOpponentCloseToShootingTheMoon(const AIGameView& game,
+                                                                       float min, float max,
+                                                                       float threshold) {
+    if (!game.IsShootTheMoonPossible()) {
+        return std::nullopt;
+    }
+    const HeartsRules& rules = game.Rules();
+    const auto pointCards = static_cast<float>(rules.GetNumberOfPointCards());
+    for (int seat = 0; seat < game.PlayerCount(); ++seat) {
+        const auto won = static_cast<float>(rules.GetNumberOfPointCards(game.WonCards(seat)));
+        const float closeness =
+            platform::Lerp(min, max, platform::InverseLerp(0.0f, pointCards, won));
+        if (threshold <= closeness) {
+            return seat;
+        }
+    }
+    return std::nullopt;
+}
+
+void AIReasoningSystem::CheckStrategyForPass(const AIGameView& game,
+                                             const KnowledgeRepresentationModel& model,
+                                             int playerID) {
+    currentStrategy_ = &avoidPointsStrategy_;
+    const std::vector<Card*> cards = model.GetCardsForPlayer(playerID);
+    if (GetHighRankValue(game, cards) >= modifiers_->HighRankValueThreshold ||
+        GetHighRankLink(game, cards) >= modifiers_->HighRankLinkThreshold) {
+        currentStrategy_ = &shootTheMoonStrategy_;
+    }
+}
+
+void AIReasoningSystem::CheckStrategyForPlay(const AIGameView& game,
+                                             const KnowledgeRepresentationModel& /*model*/,
+                                             int playerID) {
+    const AIStrategyType type = currentStrategy_->StrategyType();
+    switch (type) {
+        case AIStrategyType::PreventShootTheMoon:
+        case AIStrategyType::ShootTheMoon:
+            if (!game.IsShootTheMoonPossible()) {
+                currentStrategy_ = &avoidPointsStrategy_;
+            }
+            return;
+        case AIStrategyType::AvoidPoints:
+            break;
+        default:
+            DebugLogger::LogError("Invalid strategy type: " +
+                                  std::to_string(static_cast<int>(type)));
+            break;
+    }
+    const auto closest = IsOpponentCloseToShootingTheMoon(game, modifiers_->ShootTheMoonMin,
+                                                          modifiers_->ShootTheMoonMax,
+                                                          modifiers_->ShootTheMoonThreshold);
+    if (closest) {
+        currentStrategy_ =
+            *closest == playerID ? &shootTheMoonStrategy_ : &preventShootTheMoonStrategy_;
+    }
+}
+
+AISimulationResult AIReasoningSystem::NewResult(const AIGameView& game,
+                                                const KnowledgeRepresentationModel& model,
+                                                int leadPlayerID, int playerID) {
+    return AISimulationResult(&game.Rules(), leadPlayerID, playerID, game.PlayerTotalPoints(),
+                              &model, currentStrategy_);
+}
+
+AISimulationResult& AIReasoningSystem::GenerateRewardValuesForPass(
+    const AIGameView& game, const KnowledgeRepresentationModel& model, int leadPlayerID,
+    int playerID) {
+    lastSimResult_ = NewResult(game, model, leadPlayerID, playerID);
+    simulationSystem_.SimulatePass(lastSimResult_, game, model, leadPlayerID, playerID);
+    lastSimResult_.SetAverageValues();
+    return lastSimResult_;
+}
+
+AISimulationResult& AIReasoningSystem::GenerateRewardValuesForPlay(
+    const AIGameView& game, const KnowledgeRepresentationModel& model, int leadPlayerID,
+    int playerID) {
+    lastSimResult_ = NewResult(game, model, leadPlayerID, playerID);
+    simulationSystem_.SimulateTrick(lastSimResult_, game, model, leadPlayerID, playerID,
+                                    modifiers_->EagleEye);
+    lastSimResult_.SetAverageValues();
+    return lastSimResult_;
+}
+
+void AIReasoningSystem::CheckStrategyForPass(const HeartsGame& game,
+                                             const KnowledgeRepresentationModel& model,
+                                             int playerID) {
+    CheckStrategyForPass(HeartsGameView(game), model, playerID);
+}
+
+void AIReasoningSystem::CheckStrategyForPlay(const HeartsGame& game,
+                                             const KnowledgeRepresentationModel& model,
+                                             int playerID) {
+    CheckStrategyForPlay(HeartsGameView(game), model, playerID);
+}
+
+AISimulationResult& AIReasoningSystem::GenerateRewardValuesForPass(
+    const HeartsGame& game, const KnowledgeRepresentationModel& model, int leadPlayerID,
+    int playerID) {
+    return GenerateRewardValuesForPass(HeartsGameView(game), model, leadPlayerID, playerID);
+}
+
+AISimulationResult& AIReasoningSystem::GenerateRewardValuesForPlay(
+    const HeartsGame& game, const KnowledgeRepresentationModel& model, int leadPlayerID,
+    int playerID) {
+    return GenerateRewardValuesForPlay(HeartsGameView(game), model, leadPlayerID, playerID);
+}
+
+}  // namespace hearts

@@ -1,0 +1,170 @@
+#pragma once
+// A computer seat's judgement: which strategy is in force (avoid points,
+// stop a moon shot, shoot the moon) and the scores of the candidate cards,
+// from the current strategy's scorers over every completion of the current
+// trick. It never looks past the current trick, so a decision stays small
+// enough to run inside the frame that asks for it.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ai/ai_simulation_result.h"
+#include "ai/strategy_modifier.h"
+#include "platform/json.h"
+
+namespace hearts {
+
+class AIGameView;
+class Card;
+class HeartsGame;
+class HeartsRules;
+class KnowledgeRepresentationModel;
+
+// The strategy-choice values of one modifier set.
+struct AIReasoningModifiers {
+    // A play simulation sees the opponents' real hands.
+    bool EagleEye = false;
+    float HighRankValueMin = 0.0f;
+    float HighRankValueMax = 0.0f;
+    float HighRankValueThreshold = 0.0f;
+    float HighRankLinkMin = 0.0f;
+    float HighRankLinkMax = 0.0f;
+    float HighRankLinkThreshold = 0.0f;
+    int HighRankLinkMaxGapCount = 0;
+    int HighRankLinkMaxGapLength = 0;
+    float ShootTheMoonMin = 0.0f;
+    float ShootTheMoonMax = 0.0f;
+    float ShootTheMoonThreshold = 0.0f;
+
+    std::shared_ptr<AIReasoningModifiers> Copy() const {
+        return std::make_shared<AIReasoningModifiers>(*this);
+    }
+    void Serialize(platform::json::Archive& ar);
+};
+
+// Scores candidate cards over the completions of the current trick.
+class AISimulationSystem {
+public:
+    // Above this many cards in hand a leading seat deals the unknown cards
+    // out once instead of enumerating every holder of every card.
+    static constexpr int reduceKnowledgeThreshold = 6;
+
+    struct FilteredKnowledge {
+        int PlayerID = -1;
+        std::vector<Card*> Cards;
+    };
+    struct ReducedCard {
+        Card* card = nullptr;
+        std::vector<int> players;
+    };
+    using KnowledgeList = std::vector<FilteredKnowledge>;
+
+    AISimulationResult& SimulatePass(AISimulationResult& result, const AIGameView& game,
+                                     const KnowledgeRepresentationModel& model, int leadPlayerID,
+                                     int playerID) const;
+    AISimulationResult& SimulateTrick(AISimulationResult& result, const AIGameView& game,
+                                      const KnowledgeRepresentationModel& model, int leadPlayerID,
+                                      int playerID, bool knowledgeCheat) const;
+
+    // One entry per seat in playing order from the lead.
+    KnowledgeList FilterByCardsPlayed(const AIGameView& game,
+                                      const KnowledgeRepresentationModel& model, int leadPlayerID,
+                                      bool knowledgeCheat) const;
+    // One random deal of the cards more than one seat may hold; the model is
+    // not touched.
+    KnowledgeList ReduceFilteredKnowledge(const KnowledgeList& lists, int handSize) const;
+    static std::vector<Card*> GetFilteredKnowledgeForLeadPlay(const AIGameView& game,
+                                                              const FilteredKnowledge& lead,
+                                                              bool isFirstTrick,
+                                                              bool isHeartsBroken);
+    static KnowledgeList GetFilteredKnowledgeAfterLeadPlay(
+        const AIGameView& game, const KnowledgeRepresentationModel& model,
+        const KnowledgeList& lists, Card* leadCard, int playerID, bool isFirstTrick,
+        bool isHeartsBroken, bool knowledgeCheat);
+
+    static std::vector<ReducedCard*> GetPlayerTotalCardPool(std::vector<ReducedCard>& pool,
+                                                            int playerID);
+    static std::vector<ReducedCard*> GetPlayerGuarenteedCardPool(std::vector<ReducedCard>& pool,
+                                                                 int playerID);
+    static void ClearKnowledge(std::vector<ReducedCard>& pool, const KnowledgeList& lists,
+                               int handSize);
+    // The entries that hold neither a single card nor a full hand.
+    static std::vector<const FilteredKnowledge*> GetNonReducedKnowledge(const KnowledgeList& lists,
+                                                                        int handSize);
+    static bool AllHandsAtSize(const KnowledgeList& lists, int size);
+    static const FilteredKnowledge* GetKnowledgeForPlayer(const KnowledgeList& lists, int playerID);
+
+private:
+    struct TrickWalk;
+    void Simulate(TrickWalk& walk, std::size_t entry, AISimulationTreeNode& node,
+                  Card* simulatedCard) const;
+};
+
+class AIReasoningSystem {
+public:
+    AIReasoningSystem(std::string variant, int id,
+                      std::shared_ptr<const AIReasoningModifiers> modifiers,
+                      AISimulationSystem simulationSystem, AIStrategy avoidPointsStrategy,
+                      AIStrategy preventShootTheMoonStrategy, AIStrategy shootTheMoonStrategy);
+    AIReasoningSystem(const AIReasoningSystem&) = delete;
+    AIReasoningSystem& operator=(const AIReasoningSystem&) = delete;
+
+    void CheckStrategyForPass(const HeartsGame& game, const KnowledgeRepresentationModel& model,
+                              int playerID);
+    void CheckStrategyForPlay(const HeartsGame& game, const KnowledgeRepresentationModel& model,
+                              int playerID);
+    AISimulationResult& GenerateRewardValuesForPass(const HeartsGame& game,
+                                                    const KnowledgeRepresentationModel& model,
+                                                    int leadPlayerID, int playerID);
+    AISimulationResult& GenerateRewardValuesForPlay(const HeartsGame& game,
+                                                    const KnowledgeRepresentationModel& model,
+                                                    int leadPlayerID, int playerID);
+
+    // The same over any view of the table.
+    void CheckStrategyForPass(const AIGameView& game, const KnowledgeRepresentationModel& model,
+                              int playerID);
+    void CheckStrategyForPlay(const AIGameView& game, const KnowledgeRepresentationModel& model,
+                              int playerID);
+    AISimulationResult& GenerateRewardValuesForPass(const AIGameView& game,
+                                                    const KnowledgeRepresentationModel& model,
+                                                    int leadPlayerID, int playerID);
+    AISimulationResult& GenerateRewardValuesForPlay(const AIGameView& game,
+                                                    const KnowledgeRepresentationModel& model,
+                                                    int leadPlayerID, int playerID);
+
+    float GetHighRankValue(const AIGameView& game, const std::vector<Card*>& cards) const;
+    float GetHighRankLink(const AIGameView& game, const std::vector<Card*>& cards) const;
+    // The first seat, in seat order, whose share of the point cards reaches
+    // the threshold; none while the moon can no longer be shot.
+    static std::optional<int> IsOpponentCloseToShootingTheMoon(const AIGameView& game, float min,
+                                                               float max, float threshold);
+
+    const std::string& Variant() const { return variant_; }
+    int ID() const { return id_; }
+    const AISimulationResult& LastSimResult() const { return lastSimResult_; }
+    const AIReasoningModifiers& Modifiers() const { return *modifiers_; }
+    const AIStrategy& CurrentStrategy() const { return *currentStrategy_; }
+    const AIStrategy& AvoidPointsStrategy() const { return avoidPointsStrategy_; }
+    const AIStrategy& PreventShootTheMoonStrategy() const { return preventShootTheMoonStrategy_; }
+    const AIStrategy& ShootTheMoonStrategy() const { return shootTheMoonStrategy_; }
+    // For debugging and tests: forces the strategy in force.
+    void SetCurrentStrategy(AIStrategyType type);
+
+private:
+    AIStrategy& StrategyOf(AIStrategyType type);
+    AISimulationResult NewResult(const AIGameView& game, const KnowledgeRepresentationModel& model,
+                                 int leadPlayerID, int playerID);
+
+    std::string variant_;
+    int id_ = -1;
+    AISimulationSystem simulationSystem_;
+    AISimulationResult lastSimResult_;
+    std::shared_ptr<const AIReasoningModifiers> modifiers_;
+    AIStrategy avoidPointsStrategy_;
+    AIStrategy preventShootTheMoonStrategy_;
+    AIStrategy shootTheMoonStrategy_;
+    AIStrategy* currentStrategy_ = &avoidPointsStrategy_;
+};
+
+}  // namespace hearts

@@ -1,0 +1,107 @@
+#pragma once
+// The scorers a computer seat judges cards with, and the strategy that sums
+// them. Scorers are data: the AI tuning record creates them by class name
+// ("$type") and fills their members, so a change of strategy is a change of
+// back-end data only. One scorer object is shared by every difficulty copy of
+// its modifier set and by every seat using it; its caches therefore describe
+// only the decision in progress and are rebuilt by the next cache call.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/json.h"
+
+namespace hearts {
+
+class AISimulationResult;
+class Card;
+class HeartsRules;
+
+// The trick a card is scored on: one card per seat in playing order, the lead
+// at position 0 (a pass scores each card on a trick of its own).
+using TrickCards = std::vector<Card*>;
+
+class AIStrategyModifier {
+public:
+    AIStrategyModifier() = default;
+    virtual ~AIStrategyModifier() = default;
+    AIStrategyModifier(const AIStrategyModifier&) = delete;
+    AIStrategyModifier& operator=(const AIStrategyModifier&) = delete;
+
+    // Before the cards of a pass are scored.
+    virtual void CacheDataForPass(const HeartsRules& rules, const AISimulationResult& result);
+    virtual float GenerateRewardValueForPass(const HeartsRules& rules, const Card& simulatedCard,
+                                             const TrickCards& trick,
+                                             const AISimulationResult& result);
+    // Before the simulated tricks that start from one candidate are scored.
+    virtual void CacheDataForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                                  const AISimulationResult& result);
+    virtual float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
+                                             const TrickCards& trick,
+                                             const AISimulationResult& result);
+
+    virtual void Serialize(platform::json::Archive& ar);
+
+    float Weight() const { return weight_; }
+    // The answer for the least wanted outcome.
+    float Min() const { return min_; }
+    // The answer for the most wanted outcome.
+    float Max() const { return max_; }
+
+protected:
+    // Min..Max at t, t clamped to 0..1.
+    float Lerp(float t) const;
+
+private:
+    float weight_ = 0.0f;
+    float min_ = 0.0f;
+    float max_ = 0.0f;
+};
+
+using ModifierList = std::vector<std::shared_ptr<AIStrategyModifier>>;
+
+enum class AIStrategyType { AvoidPoints = 0, PreventShootTheMoon = 1, ShootTheMoon = 2 };
+
+// One strategy's pass and play scorers. The lists hold the tuning record's own
+// scorer objects.
+class AIStrategy {
+public:
+    AIStrategy(AIStrategyType strategyType, ModifierList passModifiers, ModifierList playModifiers);
+
+    void CacheDataForPassSimulation(const HeartsRules& rules, const AISimulationResult& result);
+    float CalculateRewardValueForPass(const HeartsRules& rules, const Card& simulatedCard,
+                                      const TrickCards& trick, const AISimulationResult& result);
+    void CacheDataForTrickSimulation(const HeartsRules& rules, const Card& simulatedCard,
+                                     const AISimulationResult& result);
+    float CalculateRewardValueForTrick(const HeartsRules& rules, const Card& simulatedCard,
+                                       const TrickCards& trick, const AISimulationResult& result);
+
+    AIStrategyType StrategyType() const { return strategyType_; }
+    const ModifierList& PassModifiers() const { return passModifiers_; }
+    const ModifierList& PlayModifiers() const { return playModifiers_; }
+
+private:
+    AIStrategyType strategyType_;
+    ModifierList passModifiers_;
+    ModifierList playModifiers_;
+};
+
+// Facts about a scored trick that many scorers share.
+namespace modifier_facts {
+
+// The seat that takes the trick, or -1 for an empty trick.
+int TrickWinner(const HeartsRules& rules, const TrickCards& trick,
+                const AISimulationResult& result);
+bool TrickCarriesPoints(const HeartsRules& rules, const TrickCards& trick);
+bool DecidingSeatLeads(const AISimulationResult& result);
+bool DecidingSeatWins(const HeartsRules& rules, const TrickCards& trick,
+                      const AISimulationResult& result);
+bool HasID(const Card& card, std::string_view cardID);
+bool HasSuitID(const Card& card, std::string_view suitID);
+bool ContainsID(const std::vector<Card*>& cards, std::string_view cardID);
+// The trick number within the round (0 for the first), from the rules' game.
+int TrickOfRound(const HeartsRules& rules);
+
+}  // namespace modifier_facts
+
+}  // namespace hearts

@@ -1,0 +1,71 @@
+#include "game/card_containers.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "game/card.h"
+#include "platform/guid.h"
+#include "platform/object_template.h"
+#include "platform/random.h"
+
+namespace hearts {
+
+void Deck::LoadFields(platform::FieldReader& reader) {
+    reader.Ref("deckImage", deckImage_);
+}
+
+void Deck::Awake() {
+    cardsChanged_ = OnCardsChanged().Add(this, &Deck::OnDeckChanged);
+}
+
+void Deck::OnDeckChanged() {
+    for (Card* card : Cards()) {
+        card->SetDarkened(false);
+        card->SetColourSuit();
+    }
+}
+
+void Deck::Update(float deltaTime) {
+    CardContainer::Update(deltaTime);
+    if (deckImage_ == nullptr) {
+        return;
+    }
+    const bool show = !Cards().empty();
+    if (deckImage_->ActiveSelf() != show) {
+        deckImage_->SetActive(show);
+    }
+}
+
+std::vector<Card*> Deck::SortCards(std::vector<Card*> cards) {
+    platform::Rng rng(static_cast<std::uint32_t>(platform::Guid::NewGuid().HashCode()));
+    std::vector<std::pair<int, Card*>> keyed;
+    keyed.reserve(cards.size());
+    for (Card* card : cards) {
+        keyed.emplace_back(rng.Range(0, std::numeric_limits<int>::max()), card);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Card*> shuffled;
+    shuffled.reserve(keyed.size());
+    for (const auto& entry : keyed) {
+        shuffled.push_back(entry.second);
+    }
+    return shuffled;
+}
+
+void Trick::LoadFields(platform::FieldReader& reader) {
+    reader.Field("widthSpacing", widthSpacing_);
+    reader.Field("depthSpacing", depthSpacing_);
+    reader.Field("heightSpacing", heightSpacing_);
+}
+
+glm::vec3 Trick::GetCardDefaultPosition(Card& card) const {
+    const float i = static_cast<float>(GetIndexOfCard(&card));
+    const float n = static_cast<float>(Cards().size());
+    const float w = Card::Width() * widthSpacing_;
+    return {w * 0.5f + (w * i - n * 0.5f * w), depthSpacing_ * i, heightSpacing_ * i};
+}
+
+}  // namespace hearts

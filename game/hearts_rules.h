@@ -1,0 +1,161 @@
+#pragma once
+// The rules of Hearts: passing, leading and following, trick winners, trick
+// and round points with the moon shot, and the rank order the AI weighs hands
+// with. The values (starting card, ranks, point cards, pass count) are
+// authored; one rules object serves game after game, rebound by Initialize.
+//
+// Asset "Databases/Rules/HeartsRules":
+//   {"heartsRules": {
+//      "startingCard": "Cards/Cards/2C",
+//      "deckData": "Cards/Deck",
+//      "suitsData": ["Cards/Suits/C", ...],
+//      "rankValues": ["Cards/Ranks/2", ..., "Cards/Ranks/A"],   lowest first
+//      "pointCards": [{"card": "Cards/Cards/QS", "points": 13, "canBeLeadAnyTime": true}, ...],
+//      "passCardCount": 3}}
+// Cards, ranks and suits are referenced by resource path so that every rule
+// compares the very assets the table's cards are made of.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/card_data.h"
+#include "platform/json.h"
+
+namespace hearts {
+
+class Card;
+class HeartsDataModel;
+class HeartsGame;
+
+class HeartsRules {
+public:
+    static constexpr int ShootTheMoonScore = 26;
+
+    struct PointCard {
+        std::shared_ptr<const CardData> card;
+        int points = 0;
+        // May be led before hearts are broken.
+        bool canBeLeadAnyTime = false;
+
+        const CardData* Card() const { return card.get(); }
+        int Points() const { return points; }
+        bool CanBeLeadAnyTime() const { return canBeLeadAnyTime; }
+    };
+
+    HeartsRules() = default;
+    virtual ~HeartsRules() = default;
+    HeartsRules(const HeartsRules&) = delete;
+    HeartsRules& operator=(const HeartsRules&) = delete;
+
+    // Reads the authored values of the "heartsRules" object; logs and answers
+    // false on a missing or unreadable value.
+    bool LoadValues(const platform::json::Json& data, std::string_view path);
+
+    // ---- bound to the running game ----
+    // Keeps the game (not owned). The set-up record matters to subclasses only.
+    virtual void Initialize(HeartsGame* game, const HeartsDataModel* model);
+    // Against the game's lead card for the current seat, first trick and hearts.
+    bool IsValidCardPlay(const std::vector<Card*>& handCards, const Card* playedCard) const;
+    std::vector<Card*> GetValidChoices(const std::vector<Card*>& handCards) const;
+    // Sorts the game's cards by rank and sums the lowest and the highest
+    // cards-per-seat rank values.
+    void SetMinMaxHandRankValues();
+    // The same over given cards, for callers without a game.
+    void SetMinMaxHandRankValues(const std::vector<Card*>& cards, int cardsPerPlayer);
+
+    // ---- pure rules ----
+    bool IsValidCardPass(const std::vector<Card*>& handCards,
+                         const std::vector<Card*>& passingCards) const;
+    // The seat id is ignored here; subclasses may use it.
+    virtual bool IsValidCardPlay(const std::vector<Card*>& handCards, const Card* playedCard,
+                                 const Card* leadCard, bool isFirstTrick, bool isHeartsBroken,
+                                 int playerID) const;
+    std::vector<Card*> GetValidChoices(const std::vector<Card*>& handCards, const Card* leadCard,
+                                       bool isFirstTrick, bool isHeartsBroken, int playerID) const;
+    // Index of the winning card in trickCards, or -1.
+    int GetTrickWinner(const std::vector<Card*>& trickCards, const Card* leadCard) const;
+    int GetPointsForTrick(const std::vector<Card*>& cards) const;
+    // Points per seat, one pile per seat; a seat reaching 26 takes 0 and
+    // every other seat 26.
+    std::vector<int> GetPointsForRound(const std::vector<std::vector<Card*>>& piles) const;
+    static bool DidSomeoneGetPoints(const std::vector<int>& points);
+    static bool HasMoonBeenShot(const std::vector<int>& points);
+    static int GetShootTheMoonScore() { return ShootTheMoonScore; }
+
+    const PointCard* GetPointCard(const CardData& card) const;
+    int GetPointsForCard(const CardData& card) const;
+    bool GetPointCardCanBeLedAnyTime(const CardData& card) const;
+    int GetNumberOfPointCards() const { return static_cast<int>(pointCards_.size()); }
+    int GetNumberOfPointCards(const std::vector<Card*>& cards) const;
+    bool ContainsPointCard(const std::vector<Card*>& cards) const;
+    static bool ChoicesContainCard(const std::vector<Card*>& cards, const CardData& card);
+    static bool ChoicesContainSuit(const std::vector<Card*>& cards, const SuitData* suit);
+
+    // Position in the rank order (0 for the lowest), -1 when not in it.
+    int GetRankValue(const RankData* rank) const;
+    int GetRankTotal() const { return static_cast<int>(rankValues_.size()); }
+    // True when the second rank is at least as high as the first.
+    bool IsRankHigher(const RankData* first, const RankData* second) const;
+    // -1, 0 or 1 as x's rank is below, equal to or above y's.
+    int CompareCardRank(const CardData& x, const CardData& y) const;
+    int CompareCardRank(const Card* x, const Card* y) const;
+    int GetRankLinkFromHighest(const SuitData* suit, const std::vector<Card*>& cards,
+                               int maxGapCount, int maxGapLength) const;
+    Card* GetHighestCardOfSuit(const std::vector<Card*>& cards, std::string_view suitID) const;
+    Card* GetLowestCardOfSuit(const std::vector<Card*>& cards, std::string_view suitID) const;
+
+    const CardData* GetCard(std::string_view cardID) const;
+    const SuitData* GetSuit(std::string_view suitID) const;
+
+    // Only the tutorial rules force cards.
+    virtual Card* GetForcedCardToPlay(const std::vector<Card*>& handCards, int playerID) const;
+    virtual std::optional<std::vector<Card*>> GetForcedCardsToPass(
+        const std::vector<Card*>& handCards, int playerID) const;
+
+    // ---- properties ----
+    const CardData* StartingCard() const { return startingCard_.get(); }
+    const std::shared_ptr<const hearts::DeckData>& DeckData() const { return deckData_; }
+    const std::vector<std::shared_ptr<const SuitData>>& SuitsData() const { return suitsData_; }
+    const std::vector<std::shared_ptr<const RankData>>& RankValues() const { return rankValues_; }
+    const std::vector<PointCard>& PointCards() const { return pointCards_; }
+    int PassCardCount() const { return passCardCount_; }
+    HeartsGame* Game() const { return game_; }
+    int MinRankValueForHand() const { return minRankValueForHand_; }
+    int MaxRankValueForHand() const { return maxRankValueForHand_; }
+
+private:
+    bool IsPointCard(const CardData& card) const { return GetPointCard(card) != nullptr; }
+    bool IsUnleadablePointCard(const CardData& card) const;
+    bool IsValidLead(const std::vector<Card*>& handCards, const CardData& played,
+                     bool isHeartsBroken) const;
+    bool IsValidFollow(const std::vector<Card*>& handCards, const CardData& played,
+                       const CardData& lead, bool isFirstTrick) const;
+
+    std::shared_ptr<const CardData> startingCard_;
+    std::shared_ptr<const hearts::DeckData> deckData_;
+    std::vector<std::shared_ptr<const SuitData>> suitsData_;
+    std::vector<std::shared_ptr<const RankData>> rankValues_;
+    std::vector<PointCard> pointCards_;
+    int passCardCount_ = 3;
+    HeartsGame* game_ = nullptr;
+    int minRankValueForHand_ = 0;
+    int maxRankValueForHand_ = 0;
+};
+
+// The authored asset that carries the normal rules.
+class HeartsRulesScriptableObject {
+public:
+    static std::shared_ptr<HeartsRulesScriptableObject> LoadAsset(const platform::json::Json& data,
+                                                                  std::string_view path);
+
+    // The rules are rebound to each game, so the shared asset hands them out
+    // mutable.
+    const std::shared_ptr<hearts::HeartsRules>& HeartsRules() const { return rules_; }
+
+private:
+    std::shared_ptr<hearts::HeartsRules> rules_;
+};
+
+}  // namespace hearts

@@ -1,0 +1,52 @@
+#pragma once
+// Rendering state of a surface: a colour, a main texture and named float and
+// texture properties. Nothing draws yet; renderers keep materials so that a
+// later renderer, and tests, can read what each object would show.
+//
+// Asset: { "name": "CardRed", "color": [r, g, b, a], "texture": "Textures/CardAtlas",
+//          "floats": { "_Glossiness": 0.2 }, "textures": { "_DetailTex": "..." } }
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+#include "platform/json.h"
+
+namespace platform {
+
+class Material {
+public:
+    static std::shared_ptr<Material> LoadAsset(const json::Json& data, std::string_view path);
+
+    Material() = default;
+    explicit Material(std::string name) : name_(std::move(name)) {}
+
+    const std::string& Name() const { return name_; }
+
+    const glm::vec4& Color() const { return color_; }
+    void SetColor(const glm::vec4& color) { color_ = color; }
+
+    const std::string& MainTexture() const { return mainTexture_; }
+    void SetMainTexture(std::string path) { mainTexture_ = std::move(path); }
+
+    bool HasFloat(std::string_view name) const;
+    // 0 when the property was never set.
+    float GetFloat(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+
+    bool HasTexture(std::string_view name) const;
+    // Empty when the property was never set.
+    const std::string& GetTexture(std::string_view name) const;
+    void SetTexture(std::string_view name, std::string path);
+
+private:
+    std::string name_;
+    glm::vec4 color_{1.0f};
+    std::string mainTexture_;
+    std::map<std::string, float, std::less<>> floats_;
+    std::map<std::string, std::string, std::less<>> textures_;
+};
+
+}  // namespace platform

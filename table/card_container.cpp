@@ -1,0 +1,172 @@
+#include "table/card_container.h"
+
+#include <algorithm>
+
+#include "foundation/debug_logger.h"
+#include "game/card.h"
+#include "platform/game_object.h"
+#include "platform/object.h"
+#include "platform/transform.h"
+#include "table/card_animation.h"
+#include "table/card_transition.h"
+
+namespace hearts {
+
+namespace {
+
+void StopRoutinesOn(platform::GameObject& object) {
+    for (const auto& component : object.Components()) {
+        component->StopAllRoutines();
+    }
+}
+
+}  // namespace
+
+void CardContainer::AddCards(CardContainer* from, std::vector<Card*> addedCards,
+                             std::shared_ptr<CardTransition> transition) {
+    addedCards = SortCards(std::move(addedCards));
+    std::vector<CardContainer*> previous;
+    for (Card* card : addedCards) {
+        if (GetIndexOfCard(card) >= 0) {
+            DebugLogger::LogFormat("Adding card {0}, that is already in container {1}",
+                                   card->GetGameObject().Name(), GetGameObject().Name());
+            continue;
+        }
+        if (CardContainer* old = card->CurrentContainer()) {
+            old->RemoveCard(card);
+            if (std::find(previous.begin(), previous.end(), old) == previous.end()) {
+                previous.push_back(old);
+            }
+        }
+        StopRoutinesOn(card->GetGameObject());
+        // No hand state may keep listening to a card that moved.
+        card->ClearTouchEvents();
+        card->SetCurrentContainer(this);
+        cards_.push_back(card);
+        platform::Transform& t = card->GetTransform();
+        t.SetParent(&GetTransform(), true);
+        t.SetAsLastSibling();
+    }
+    for (CardContainer* old : previous) {
+        old->OnCardsChanged().Invoke();
+    }
+    cards_ = SortCards(std::move(cards_));
+    onCardsChanged_.Invoke();
+    if (currentTransition_ && !currentTransition_->IsComplete()) {
+        currentTransition_->Cancel();
+    }
+    currentTransition_ = std::move(transition);
+    if (currentTransition_) {
+        currentTransition_->Initialize(from, this, addedCards);
+        currentTransition_->Start();
+    }
+}
+
+void CardContainer::AddCard(CardContainer* from, Card* card,
+                            std::shared_ptr<CardTransition> transition) {
+    AddCards(from, std::vector<Card*>{card}, std::move(transition));
+}
+
+void CardContainer::RemoveCard(Card* card) {
+    auto it = std::find(cards_.begin(), cards_.end(), card);
+    if (it == cards_.end()) {
+        DebugLogger::LogFormat("Removing card {0}, that is not in container {1}",
+                               card != nullptr ? card->GetGameObject().Name() : std::string("null"),
+                               GetGameObject().Name());
+        return;
+    }
+    cards_.erase(it);
+    onCardRemoved_.Invoke(*card);
+}
+
+void CardContainer::BindCardTargets(Card& card) {
+    // A card that outlives this container keeps its current placement.
+    platform::WeakRef<CardContainer> self(this);
+    card.PositionCard(
+        [self](Card& c) {
+            return self ? self->GetTargetCardPosition(c) : c.GetTransform().LocalPosition();
+        },
+        [self](Card& c) {
+            return self ? self->GetTargetCardRotation(c) : c.GetTransform().LocalRotation();
+        },
+        [self](Card& c) {
+            if (self) {
+                return self->GetTargetCardColliderCenter(c);
+            }
+            return c.GetBoxCollider() != nullptr ? c.GetBoxCollider()->Center() : glm::vec3(0.0f);
+        },
+        [self](Card& c) {
+            if (self) {
+                return self->GetTargetCardColliderSize(c);
+            }
+            return c.GetBoxCollider() != nullptr ? c.GetBoxCollider()->Size() : glm::vec3(1.0f);
+        });
+}
+
+void CardContainer::ResetCardPositions() {
+    ResetCardPositions(cards_);
+}
+
+void CardContainer::ResetCardPositions(const std::vector<Card*>& cards) {
+    for (Card* card : cards) {
+        BindCardTargets(*card);
+    }
+}
+
+int CardContainer::GetIndexOfCard(const Card* card) const {
+    auto it = std::find(cards_.begin(), cards_.end(), card);
+    return it == cards_.end() ? -1 : static_cast<int>(it - cards_.begin());
+}
+
+bool CardContainer::IsInTransition() const {
+    return currentTransition_ && !currentTransition_->IsComplete();
+}
+
+void CardContainer::CancelTransition() {
+    if (currentTransition_ && !currentTransition_->IsComplete()) {
+        currentTransition_->Cancel();
+    }
+    for (Card* card : cards_) {
+        if (CardAnimation* animation = card->GetCardAnimation()) {
+            animation->CancelAnimation();
+        }
+        StopRoutinesOn(card->GetGameObject());
+    }
+}
+
+void CardContainer::Update(float deltaTime) {
+    if (!currentTransition_) {
+        return;
+    }
+    if (!currentTransition_->IsComplete()) {
+        currentTransition_->Update(deltaTime);
+        return;
+    }
+    // Handlers may start the next move; the ended one stays alive meanwhile.
+    const std::shared_ptr<CardTransition> ended = std::move(currentTransition_);
+    currentTransition_.reset();
+    OnTransitionEnded.Invoke();
+    ResetCardPositions();
+}
+
+glm::vec3 CardContainer::GetTargetCardPosition(Card&) {
+    return glm::vec3(0.0f);
+}
+
+glm::quat CardContainer::GetTargetCardRotation(Card&) {
+    return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+glm::vec3 CardContainer::GetTargetCardColliderCenter(Card&) {
+    return glm::vec3(0.0f);
+}
+
+glm::vec3 CardContainer::GetTargetCardColliderSize(Card&) {
+    return glm::vec3(1.0f);
+}
+
+std::vector<Card*> CardContainer::SortCards(std::vector<Card*> cards) {
+    return cards;
+}
+
+}  // namespace hearts

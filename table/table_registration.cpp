@@ -1,0 +1,35 @@
+#include "table/table_registration.h"
+
+#include "foundation/scene_info.h"
+#include "platform/camera.h"
+#include "platform/object_template.h"
+#include "platform/physics.h"
+#include "platform/renderers.h"
+#include "table/card_animation.h"
+#include "table/card_atlas_setter.h"
+#include "table/card_container.h"
+#include "table/golden_hand_container.h"
+#include "table/level_info.h"
+#include "table/touch_input_object.h"
+
+namespace hearts {
+
+void RegisterTableComponents() {
+    using platform::ComponentRegistry;
+    // The engine's own types that the card template and the table scene use;
+    // registering a name twice is a no-op.
+    ComponentRegistry::Register<platform::BoxCollider>("BoxCollider");
+    ComponentRegistry::Register<platform::Camera>("Camera");
+    ComponentRegistry::Register<platform::MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<platform::SpriteRenderer>("SpriteRenderer");
+    ComponentRegistry::Register<SceneInfo>("SceneInfo");
+    ComponentRegistry::Register<CardContainer>("CardContainer");
+    ComponentRegistry::Register<GoldenHandContainer>("GoldenHandContainer");
+    ComponentRegistry::Register<CardAnimation>("CardAnimation");
+    ComponentRegistry::Register<TouchInputObject>("TouchInputObject");
+    ComponentRegistry::Register<MeshRendererAtlasSetter>("MeshRendererAtlasSetter");
+    ComponentRegistry::Register<SkinnedMeshRendererAtlasSetter>("SkinnedMeshRendererAtlasSetter");
+    ComponentRegistry::Register<LevelInfo>("LevelInfo");
+}
+
+}  // namespace hearts

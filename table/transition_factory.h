@@ -1,0 +1,55 @@
+#pragma once
+// A fresh card transition for every kind of card move on the table, timed by
+// the authored settings asset, and the global switch that turns every move
+// into a snap.
+#include <memory>
+#include <string_view>
+
+#include "table/card_transition.h"
+#include "table/transition_settings.h"
+
+namespace hearts {
+
+class TransitionFactory {
+public:
+    static constexpr std::string_view SettingsPath = "Databases/CardTransitions/TransitionSettings";
+
+    // Loads the settings asset; a missing or unreadable one leaves none.
+    void Initialize();
+
+    const std::shared_ptr<const TransitionSettingsScriptableObject>& Settings() const {
+        return settings_;
+    }
+    void SetSettings(std::shared_ptr<const TransitionSettingsScriptableObject> settings) {
+        settings_ = std::move(settings);
+    }
+    bool SkipTransitions() const { return skipTransitions_; }
+    void SetSkipTransitions(bool skip) { skipTransitions_ = skip; }
+
+    std::shared_ptr<CardTransition> GetSnapTransition() const;
+    // A snap when asked to skip; otherwise a smooth move from copies of the
+    // entry's timing and curves. Without an entry the move snaps, logged.
+    std::shared_ptr<CardTransition> GetTransition(
+        bool skipTransition, const CardTransitionSettingsScriptableObject* settings) const;
+
+    std::shared_ptr<CardTransition> GetDealTransitionFlip() const;
+    std::shared_ptr<CardTransition> GetDealTransitionNoFlip() const;
+    std::shared_ptr<CardTransition> GetSendPassTransition() const;
+    std::shared_ptr<CardTransition> GetReceivePassTransition() const;
+    std::shared_ptr<CardTransition> GetLocalPlayTransition() const;
+    std::shared_ptr<CardTransition> GetOpponentPlayTransition() const;
+    std::shared_ptr<CardTransition> GetTrickCollectTransition() const;
+    std::shared_ptr<CardTransition> GetTrickWonTransition() const;
+    std::shared_ptr<CardTransition> GetGoldenHandMoveInTransition() const;
+    std::shared_ptr<CardTransition> GetGoldenHandMoveOutTransition() const;
+
+private:
+    using EntryGetter = const TransitionSettingsScriptableObject::Entry& (
+        TransitionSettingsScriptableObject::*)() const;
+    std::shared_ptr<CardTransition> FromEntry(EntryGetter entry) const;
+
+    std::shared_ptr<const TransitionSettingsScriptableObject> settings_;
+    bool skipTransitions_ = false;
+};
+
+}  // namespace hearts
