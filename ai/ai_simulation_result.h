@@ -4,8 +4,8 @@
 // candidate card. Scorers read it while it is being filled; the card picker
 // reads the sorted accumulators once it is complete; the debug screens read
 // the tree of every simulated path.
-#include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,23 +70,95 @@ private:
     std::vector<AISimulationTreeNode*> children_;
 };
 
-// Owns every node of one simulation; a deque keeps node addresses stable.
+// Owns every node of one simulation. Nodes live in fixed blocks, so their
+// addresses stay stable, and a cleared tree keeps its blocks and the nodes'
+// child lists: a decision adds tens of thousands of nodes within one frame,
+// and the next decision reuses them without allocating.
 class AISimulationTree {
 public:
-    AISimulationTree() { nodes_.emplace_back(); }
+    AISimulationTree();
     AISimulationTree(const AISimulationTree&) = delete;
     AISimulationTree& operator=(const AISimulationTree&) = delete;
-    AISimulationTree(AISimulationTree&&) = default;
-    AISimulationTree& operator=(AISimulationTree&&) = default;
+    AISimulationTree(AISimulationTree&& other) noexcept;
+    AISimulationTree& operator=(AISimulationTree&& other) noexcept;
 
-    AISimulationTreeNode& Root() { return nodes_.front(); }
-    const AISimulationTreeNode& Root() const { return nodes_.front(); }
+    AISimulationTreeNode& Root() { return blocks_.front()[0]; }
+    const AISimulationTreeNode& Root() const { return blocks_.front()[0]; }
     // Creates the node under parent and answers it.
-    AISimulationTreeNode& AddChild(AISimulationTreeNode& parent, Card* card);
-    std::size_t NodeCount() const { return nodes_.size(); }
+    AISimulationTreeNode& AddChild(AISimulationTreeNode& parent, Card* card) {
+        if (next_ == blockEnd_) {
+            NextBlock();
+        }
+        AISimulationTreeNode& child = *next_++;
+        ++count_;
+        child.parent_ = &parent;
+        child.card_ = card;
+        child.children_.clear();
+        parent.children_.push_back(&child);
+        return child;
+    }
+    // Room for count more children of parent.
+    void ReserveChildren(AISimulationTreeNode& parent, std::size_t count);
+    std::size_t NodeCount() const { return count_; }
+    // Back to the root alone.
+    void Clear();
 
 private:
-    std::deque<AISimulationTreeNode> nodes_;
+    static constexpr std::size_t blockSize = 1024;
+
+    // Moves on to the next block, allocating it the first time.
+    void NextBlock();
+
+    std::vector<std::unique_ptr<AISimulationTreeNode[]>> blocks_;
+    std::size_t count_ = 0;
+    // The block being filled and its next free node.
+    std::size_t block_ = 0;
+    AISimulationTreeNode* next_ = nullptr;
+    AISimulationTreeNode* blockEnd_ = nullptr;
+};
+
+// The play answers a strategy's scorers gave for one simulated card, by the
+// winning position and the points of the completions they were given, kept
+// for the scorers that read no more of the trick than those: a candidate's
+// completions share a handful of outcomes, and asking every scorer on every
+// completion cost most of a decision. Filled and read by AIStrategy; the
+// result forgets it whenever a cache call or new choices may change answers.
+class PlayAnswerMemo {
+public:
+    void Forget() {
+        strategy_ = nullptr;
+        card_ = nullptr;
+        rules_ = nullptr;
+        outcomes_.clear();
+        answers_.clear();
+    }
+
+private:
+    friend class AIStrategy;
+    struct Outcome {
+        int winnerPosition = -1;
+        int points = 0;
+        float score = 0.0f;
+    };
+    const Outcome* Find(int winnerPosition, int points) const {
+        for (const Outcome& outcome : outcomes_) {
+            if (outcome.winnerPosition == winnerPosition && outcome.points == points) {
+                return &outcome;
+            }
+        }
+        return nullptr;
+    }
+
+    const AIStrategy* strategy_ = nullptr;
+    const Card* card_ = nullptr;
+    const HeartsRules* rules_ = nullptr;
+    // Per scorer: whether its answer for this card is kept per outcome.
+    std::vector<char> kept_;
+    // The scorers asked on every completion, in order.
+    std::vector<std::size_t> askedAlways_;
+    std::vector<Outcome> outcomes_;
+    // One answer per scorer for each outcome, in the order of outcomes_.
+    std::vector<float> answers_;
 };
 
 class AISimulationResult {
@@ -99,6 +171,12 @@ public:
     AISimulationResult(AISimulationResult&&) = default;
     AISimulationResult& operator=(AISimulationResult&&) = default;
 
+    // The same as assigning a newly built result, but the storage of the
+    // tree and of the accumulators is kept for this simulation.
+    void Reset(const HeartsRules* rules, int leadPlayerID, int playerIDToSim,
+               std::vector<int> currentPoints, const KnowledgeRepresentationModel* krModel,
+               AIStrategy* strategy);
+
     // ---- what scorers read ----
     int LeadPlayerID() const { return leadPlayerID_; }
     int PlayerIDToSim() const { return playerIDToSim_; }
@@ -108,13 +186,20 @@ public:
     const std::map<int, int>& PlayerIDForTrickIndex() const { return playerIDForTrickIndex_; }
     const std::map<int, int>& TrickIndexForPlayerID() const { return trickIndexForPlayerID_; }
     // The seat at a trick position, -1 when the position is not mapped.
-    int PlayerForTrickIndex(int trickIndex) const;
+    int PlayerForTrickIndex(int trickIndex) const {
+        return trickIndex >= 0 && trickIndex < static_cast<int>(playerForPosition_.size())
+                   ? playerForPosition_[static_cast<std::size_t>(trickIndex)]
+                   : -1;
+    }
     const HeartsRules* Rules() const { return rules_; }
     const KnowledgeRepresentationModel* KRModel() const { return krModel_; }
     AIStrategy* Strategy() const { return strategy_; }
 
     // ---- filled by the simulation ----
-    void SetCurrentChoices(std::vector<Card*> choices) { currentChoices_ = std::move(choices); }
+    void SetCurrentChoices(std::vector<Card*> choices) {
+        currentChoices_ = std::move(choices);
+        playAnswers_.Forget();
+    }
     // Positions from the lead seat, wrapping after the last seat. A lead of -1
     // (before the first trick) maps position 0 to -1 and counts on from there.
     void SetPlayerAndTrickIDs(int leadPlayerID, int playerCount);
@@ -135,6 +220,11 @@ public:
     // The same with the trick's weight already summed along its path.
     void AddFinalTreeNodeForPlay(Card* card, const AISimulationTreeNode& leaf,
                                  const std::vector<Card*>& trick, float weight);
+    // The same with the trick's winning position and points, as the rules
+    // would answer them, already followed along its path.
+    void AddFinalTreeNodeForPlay(Card* card, const AISimulationTreeNode& leaf,
+                                 const std::vector<Card*>& trick, float weight, int winnerPosition,
+                                 int points);
     // Average over the positions of the trick: 1 up to the deciding seat,
     // then the chance that the seat at each later position holds its card.
     float GetWeightForTrick(const std::vector<Card*>& trick, int playerID) const;
@@ -143,13 +233,31 @@ public:
     // completion being scored: every scorer of the strategy asks the same,
     // and a decision scores tens of thousands of completions. Any other
     // trick is computed afresh.
-    int ScoredTrickWinnerPosition(const HeartsRules& rules, const std::vector<Card*>& trick) const;
-    int ScoredTrickPoints(const HeartsRules& rules, const std::vector<Card*>& trick) const;
+    int ScoredTrickWinnerPosition(const HeartsRules& rules, const std::vector<Card*>& trick) const {
+        if (scoredWinnerKnown_ && !trick.empty() && IsScoredTrick(rules, trick)) {
+            return scoredWinner_;
+        }
+        return FindTrickWinnerPosition(rules, trick);
+    }
+    int ScoredTrickPoints(const HeartsRules& rules, const std::vector<Card*>& trick) const {
+        if (scoredPointsKnown_ && IsScoredTrick(rules, trick)) {
+            return scoredPoints_;
+        }
+        return FindTrickPoints(rules, trick);
+    }
 
     // One accumulator per scored candidate, in the order first scored.
     const std::vector<AISimulationRewardValue>& RewardValues() const { return rewardValues_; }
     AISimulationRewardValue* FindRewardValue(const Card* card);
-    AISimulationRewardValue& GetOrAddRewardValue(Card* card);
+    AISimulationRewardValue& GetOrAddRewardValue(Card* card) {
+        // Completions of one candidate come one after another; each card has
+        // one accumulator, so the last one used answers most calls.
+        if (lastRewardValue_ < rewardValues_.size() &&
+            rewardValues_[lastRewardValue_].GetCard() == card) {
+            return rewardValues_[lastRewardValue_];
+        }
+        return FindOrAddRewardValue(card);
+    }
     // Sets every accumulator's average; the debug screens read them.
     void SetAverageValues();
     // Copies of the accumulators with their averages, lowest average first.
@@ -162,6 +270,12 @@ private:
     // The chance of each seat holding a card, read once per card and decision.
     const std::vector<float>& ChancesOf(const Card* card) const;
     void BeginScoring(const std::vector<Card*>& trick) const;
+    AISimulationRewardValue& FindOrAddRewardValue(Card* card);
+    int FindTrickWinnerPosition(const HeartsRules& rules, const std::vector<Card*>& trick) const;
+    int FindTrickPoints(const HeartsRules& rules, const std::vector<Card*>& trick) const;
+    bool IsScoredTrick(const HeartsRules& rules, const std::vector<Card*>& trick) const {
+        return &trick == scoredTrick_ && &rules == rules_;
+    }
 
     int leadPlayerID_ = -1;
     int playerIDToSim_ = -1;
@@ -172,9 +286,13 @@ private:
     AIStrategy* strategy_ = nullptr;
     const HeartsRules* rules_ = nullptr;
     std::vector<AISimulationRewardValue> rewardValues_;
+    std::size_t lastRewardValue_ = 0;
     std::map<int, int> playerIDForTrickIndex_;
     std::map<int, int> trickIndexForPlayerID_;
+    // playerIDForTrickIndex_ by position, for the scorers' lookups.
+    std::vector<int> playerForPosition_;
 
+    PlayAnswerMemo playAnswers_;
     mutable std::unordered_map<const Card*, std::vector<float>> chances_;
     mutable const std::vector<Card*>* scoredTrick_ = nullptr;
     mutable int scoredWinner_ = 0;

@@ -193,7 +193,9 @@ float SafeHighClubStrategyModifier::GenerateRewardValueForPlay(const HeartsRules
                                                                const Card& simulatedCard,
                                                                const TrickCards&,
                                                                const AISimulationResult&) {
-    const bool safe = TrickOfRound(rules) == 0 && HasSuitID(simulatedCard, ClubsSuit);
+    const bool safe =
+        TrickOfRound(rules) == 0 &&
+        isClub_.Get(simulatedCard.GetCardData(), [&] { return HasSuitID(simulatedCard, ClubsSuit); });
     return safe ? Lerp(CachedIndex()) : Min();
 }
 
@@ -215,7 +217,7 @@ float UseHighCardsWithoutWinningStrategyModifier::GenerateRewardValueForPlay(
     if (DecidingSeatLeads(result)) {
         return Min();
     }
-    if (TrickCarriesPoints(rules, trick) && DecidingSeatWins(rules, trick, result)) {
+    if (TrickCarriesPoints(rules, trick, result) && DecidingSeatWins(rules, trick, result)) {
         return Min();
     }
     return Lerp(CachedIndex());

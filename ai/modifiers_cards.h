@@ -24,6 +24,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
     // The index of the latest cache step.
     float CachedIndex() const { return index_; }
@@ -124,6 +127,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -138,10 +144,16 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
                        const std::vector<Card*>& choices, const Card* excluded) override;
+
+private:
+    CardDataMemo<bool> isClub_;
 };
 
 // High ranks as long as they do not take points; the rank is scaled over the
@@ -151,6 +163,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -196,6 +211,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -223,6 +241,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
     void Serialize(platform::json::Archive& ar) override;
 
     int SuitMajorityThreshold() const { return suitMajorityThreshold_; }

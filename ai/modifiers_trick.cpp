@@ -35,15 +35,16 @@ float LostTrickWithPointsStrategyModifier::GenerateRewardValueForPlay(
     const HeartsRules& rules, const Card&, const TrickCards& trick,
     const AISimulationResult& result) {
     const bool takesPoints =
-        TrickCarriesPoints(rules, trick) && DecidingSeatWins(rules, trick, result);
+        TrickCarriesPoints(rules, trick, result) && DecidingSeatWins(rules, trick, result);
     return takesPoints ? Min() : Max();
 }
 
 float DontPlayQueenOfSpadesStrategyModifier::GenerateRewardValueForPlay(
     const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
     const AISimulationResult& result) {
-    const bool takesOwnQueen =
-        HasID(simulatedCard, queenOfSpades) && DecidingSeatWins(rules, trick, result);
+    const bool isQueen = isQueen_.Get(simulatedCard.GetCardData(),
+                                      [&] { return HasID(simulatedCard, queenOfSpades); });
+    const bool takesOwnQueen = isQueen && DecidingSeatWins(rules, trick, result);
     return takesOwnQueen ? Min() : Max();
 }
 
@@ -89,7 +90,7 @@ float LowestScoreWonTrickStrategyModifier::GenerateRewardValueForPlay(
     const AISimulationResult& result) {
     const int winner = TrickWinner(rules, trick, result);
     const int self = result.PlayerIDToSim();
-    if (!TrickCarriesPoints(rules, trick) || winner == self) {
+    if (!TrickCarriesPoints(rules, trick, result) || winner == self) {
         return Min();
     }
     int target = firstPlacePoints_;
@@ -111,20 +112,25 @@ int LowestScoreWonTrickStrategyModifier::SeatsWithTotal(int total) const {
 void CardListModifier::Serialize(platform::json::Archive& ar) {
     AIStrategyModifier::Serialize(ar);
     cards_.Serialize(ar);
+    listed_.Forget();
+}
+
+bool CardListModifier::IsListed(const Card& card) {
+    return listed_.Get(card.GetCardData(), [&] { return cards_.Contains(card); });
 }
 
 float UseCardsStrategyModifier::GenerateRewardValueForPlay(const HeartsRules&,
                                                            const Card& simulatedCard,
                                                            const TrickCards&,
                                                            const AISimulationResult&) {
-    return Listed().Contains(simulatedCard) ? Max() : Min();
+    return IsListed(simulatedCard) ? Max() : Min();
 }
 
 float DontUseCardsStrategyModifier::GenerateRewardValueForPlay(const HeartsRules&,
                                                                const Card& simulatedCard,
                                                                const TrickCards&,
                                                                const AISimulationResult&) {
-    return Listed().Contains(simulatedCard) ? Min() : Max();
+    return IsListed(simulatedCard) ? Min() : Max();
 }
 
 float SpadesSpecialConditionStrategyModifier::GenerateRewardValueForPlay(
@@ -189,14 +195,22 @@ float RandomStrategyModifier::Answer(const Card& simulatedCard) const {
     return drawn ? Max() : Min();
 }
 
+bool DumpQueenAceKingSpadesModifier::PlayAnswerReadsOnlyOutcome(
+    const Card& simulatedCard, const AISimulationResult& result) const {
+    const bool honour = HasID(simulatedCard, queenOfSpades) ||
+                        HasID(simulatedCard, aceOfSpades) || HasID(simulatedCard, kingOfSpades);
+    return !honour || DecidingSeatLeads(result);
+}
+
 float DumpQueenAceKingSpadesModifier::GenerateRewardValueForPlay(const HeartsRules&,
                                                                  const Card& simulatedCard,
                                                                  const TrickCards& trick,
                                                                  const AISimulationResult& result) {
-    const bool isQueen = HasID(simulatedCard, queenOfSpades);
-    const bool isAce = HasID(simulatedCard, aceOfSpades);
-    const bool isKing = HasID(simulatedCard, kingOfSpades);
-    if (!isQueen && !isAce && !isKing) {
+    const Honours& honours = honours_.Get(simulatedCard.GetCardData(), [&] {
+        return Honours{HasID(simulatedCard, queenOfSpades), HasID(simulatedCard, aceOfSpades),
+                       HasID(simulatedCard, kingOfSpades)};
+    });
+    if (!honours.queen && !honours.ace && !honours.king) {
         return Min();
     }
     if (DecidingSeatLeads(result)) {
@@ -204,22 +218,22 @@ float DumpQueenAceKingSpadesModifier::GenerateRewardValueForPlay(const HeartsRul
     }
     const bool followsSuit =
         !trick.empty() && trick.front() != nullptr && simulatedCard.CompareSuit(*trick.front());
-    const bool trickHoldsQueen = ContainsID(trick, queenOfSpades);
-    const bool trickHoldsAce = ContainsID(trick, aceOfSpades);
-    const bool choicesHoldQueen = ContainsID(result.CurrentChoices(), queenOfSpades);
+    auto trickHoldsQueen = [&] { return ContainsID(trick, queenOfSpades); };
+    auto trickHoldsAce = [&] { return ContainsID(trick, aceOfSpades); };
+    auto choicesHoldQueen = [&] { return ContainsID(result.CurrentChoices(), queenOfSpades); };
     auto pick = [&](bool wanted) { return wanted ? Max() : Min(); };
 
-    if (isQueen) {
+    if (honours.queen) {
         // Safe only as a discard, or under a higher spade that takes her.
-        return pick(!followsSuit || trickHoldsAce || ContainsID(trick, kingOfSpades));
+        return pick(!followsSuit || trickHoldsAce() || ContainsID(trick, kingOfSpades));
     }
-    if (isAce) {
-        return pick(followsSuit ? !trickHoldsQueen : !choicesHoldQueen);
+    if (honours.ace) {
+        return pick(followsSuit ? !trickHoldsQueen() : !choicesHoldQueen());
     }
-    if (!followsSuit || trickHoldsAce) {
-        return pick(!choicesHoldQueen);
+    if (!followsSuit || trickHoldsAce()) {
+        return pick(!choicesHoldQueen());
     }
-    return pick(!trickHoldsQueen);
+    return pick(!trickHoldsQueen());
 }
 
 }  // namespace hearts

@@ -41,6 +41,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 };
 
 // Max when another seat takes the trick.
@@ -49,6 +52,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 };
 
 // Min only when the deciding seat takes a trick that carries points.
@@ -57,6 +63,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 };
 
 // Min when the deciding seat plays the queen of spades and takes it back.
@@ -67,6 +76,12 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+
+private:
+    CardDataMemo<bool> isQueen_;
 };
 
 // Min when the deciding seat takes a trick holding one of `Cards` (the queen
@@ -97,6 +112,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 private:
     bool HasTotal(int seat, int total) const;
@@ -117,9 +135,12 @@ public:
 
 protected:
     const CardIDList& Listed() const { return cards_; }
+    // Listed().Contains(card), remembered for the card last asked about.
+    bool IsListed(const Card& card);
 
 private:
     CardIDList cards_;
+    CardDataMemo<bool> listed_;
 };
 
 // Max for the listed cards.
@@ -128,6 +149,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 };
 
 // Min for the listed cards.
@@ -136,6 +160,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 };
 
 // Min for a spade while the seat holds another listed card, so that the
@@ -147,6 +174,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 };
 
 // Max for cards drawn at random before each pass and each candidate.
@@ -161,6 +191,9 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
     // The ids drawn by the latest cache call.
     const std::vector<std::string>& DrawnCards() const { return cards_; }
@@ -183,6 +216,18 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    // Only a queen, ace or king of spades played after the lead looks at
+    // the trick.
+    bool PlayAnswerReadsOnlyOutcome(const Card& simulatedCard,
+                                    const AISimulationResult& result) const override;
+
+private:
+    struct Honours {
+        bool queen = false;
+        bool ace = false;
+        bool king = false;
+    };
+    CardDataMemo<Honours> honours_;
 };
 
 }  // namespace hearts

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "ai/knowledge.h"
 #include "foundation/debug_logger.h"
@@ -54,10 +57,49 @@ bool AISimulationTreeNode::BranchContainsCard(const Card* card) const {
     return false;
 }
 
-AISimulationTreeNode& AISimulationTree::AddChild(AISimulationTreeNode& parent, Card* card) {
-    AISimulationTreeNode& child = nodes_.emplace_back(&parent, card);
-    parent.children_.push_back(&child);
-    return child;
+AISimulationTree::AISimulationTree() {
+    blocks_.push_back(std::make_unique<AISimulationTreeNode[]>(blockSize));
+    Clear();
+}
+
+AISimulationTree::AISimulationTree(AISimulationTree&& other) noexcept
+    : blocks_(std::move(other.blocks_)),
+      count_(std::exchange(other.count_, 0)),
+      block_(std::exchange(other.block_, 0)),
+      next_(std::exchange(other.next_, nullptr)),
+      blockEnd_(std::exchange(other.blockEnd_, nullptr)) {}
+
+AISimulationTree& AISimulationTree::operator=(AISimulationTree&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    count_ = std::exchange(other.count_, 0);
+    block_ = std::exchange(other.block_, 0);
+    next_ = std::exchange(other.next_, nullptr);
+    blockEnd_ = std::exchange(other.blockEnd_, nullptr);
+    return *this;
+}
+
+void AISimulationTree::NextBlock() {
+    ++block_;
+    if (block_ == blocks_.size()) {
+        blocks_.push_back(std::make_unique<AISimulationTreeNode[]>(blockSize));
+    }
+    next_ = blocks_[block_].get();
+    blockEnd_ = next_ + blockSize;
+}
+
+void AISimulationTree::ReserveChildren(AISimulationTreeNode& parent, std::size_t count) {
+    parent.children_.reserve(parent.children_.size() + count);
+}
+
+void AISimulationTree::Clear() {
+    AISimulationTreeNode& root = Root();
+    root.parent_ = nullptr;
+    root.card_ = nullptr;
+    root.children_.clear();
+    count_ = 1;
+    block_ = 0;
+    next_ = &root + 1;
+    blockEnd_ = &root + blockSize;
 }
 
 // ---- AISimulationResult ------------------------------------------------------
@@ -73,24 +115,47 @@ AISimulationResult::AISimulationResult(const HeartsRules* rules, int leadPlayerI
       strategy_(strategy),
       rules_(rules) {}
 
+void AISimulationResult::Reset(const HeartsRules* rules, int leadPlayerID, int playerIDToSim,
+                               std::vector<int> currentPoints,
+                               const KnowledgeRepresentationModel* krModel, AIStrategy* strategy) {
+    leadPlayerID_ = leadPlayerID;
+    playerIDToSim_ = playerIDToSim;
+    currentChoices_.clear();
+    currentPoints_ = std::move(currentPoints);
+    tree_.Clear();
+    krModel_ = krModel;
+    strategy_ = strategy;
+    rules_ = rules;
+    rewardValues_.clear();
+    lastRewardValue_ = 0;
+    playerIDForTrickIndex_.clear();
+    trickIndexForPlayerID_.clear();
+    playerForPosition_.clear();
+    playAnswers_.Forget();
+    chances_.clear();
+    scoredTrick_ = nullptr;
+    scoredWinner_ = 0;
+    scoredPoints_ = 0;
+    scoredWinnerKnown_ = false;
+    scoredPointsKnown_ = false;
+}
+
 void AISimulationResult::SetPlayerAndTrickIDs(int leadPlayerID, int playerCount) {
     playerIDForTrickIndex_.clear();
     trickIndexForPlayerID_.clear();
+    playerForPosition_.clear();
     int seat = leadPlayerID;
     for (int position = 0; position < playerCount; ++position) {
         playerIDForTrickIndex_[position] = seat;
         trickIndexForPlayerID_[seat] = position;
+        playerForPosition_.push_back(seat);
         seat = seat + 1 >= playerCount ? 0 : seat + 1;
     }
 }
 
-int AISimulationResult::PlayerForTrickIndex(int trickIndex) const {
-    const auto it = playerIDForTrickIndex_.find(trickIndex);
-    return it == playerIDForTrickIndex_.end() ? -1 : it->second;
-}
-
 void AISimulationResult::CacheDataForPass(const std::vector<Card*>& choices) {
     currentChoices_ = choices;
+    playAnswers_.Forget();
     if (strategy_ != nullptr && rules_ != nullptr) {
         strategy_->CacheDataForPassSimulation(*rules_, *this);
     }
@@ -98,6 +163,7 @@ void AISimulationResult::CacheDataForPass(const std::vector<Card*>& choices) {
 
 void AISimulationResult::CacheDataForTrick(Card* card, const std::vector<Card*>& choices) {
     currentChoices_ = choices;
+    playAnswers_.Forget();
     if (strategy_ != nullptr && rules_ != nullptr) {
         strategy_->CacheDataForTrickSimulation(*rules_, *card, *this);
     }
@@ -109,12 +175,12 @@ void AISimulationResult::BeginScoring(const std::vector<Card*>& trick) const {
     scoredPointsKnown_ = false;
 }
 
-int AISimulationResult::ScoredTrickWinnerPosition(const HeartsRules& rules,
-                                                  const std::vector<Card*>& trick) const {
+int AISimulationResult::FindTrickWinnerPosition(const HeartsRules& rules,
+                                                const std::vector<Card*>& trick) const {
     if (trick.empty()) {
         return -1;
     }
-    if (&trick != scoredTrick_) {
+    if (!IsScoredTrick(rules, trick)) {
         return rules.GetTrickWinner(trick, trick.front());
     }
     if (!scoredWinnerKnown_) {
@@ -124,9 +190,9 @@ int AISimulationResult::ScoredTrickWinnerPosition(const HeartsRules& rules,
     return scoredWinner_;
 }
 
-int AISimulationResult::ScoredTrickPoints(const HeartsRules& rules,
-                                          const std::vector<Card*>& trick) const {
-    if (&trick != scoredTrick_) {
+int AISimulationResult::FindTrickPoints(const HeartsRules& rules,
+                                        const std::vector<Card*>& trick) const {
+    if (!IsScoredTrick(rules, trick)) {
         return rules.GetPointsForTrick(trick);
     }
     if (!scoredPointsKnown_) {
@@ -158,6 +224,23 @@ void AISimulationResult::AddFinalTreeNodeForPlay(Card* card, const AISimulationT
     if (strategy_ != nullptr && rules_ != nullptr) {
         BeginScoring(trick);
         score = strategy_->CalculateRewardValueForTrick(*rules_, *card, trick, *this);
+        scoredTrick_ = nullptr;
+    }
+    GetOrAddRewardValue(card).AddValue(score * weight);
+}
+
+void AISimulationResult::AddFinalTreeNodeForPlay(Card* card, const AISimulationTreeNode& /*leaf*/,
+                                                 const std::vector<Card*>& trick, float weight,
+                                                 int winnerPosition, int points) {
+    float score = 0.0f;
+    if (strategy_ != nullptr && rules_ != nullptr) {
+        BeginScoring(trick);
+        scoredWinner_ = winnerPosition;
+        scoredWinnerKnown_ = true;
+        scoredPoints_ = points;
+        scoredPointsKnown_ = true;
+        score = strategy_->CalculateRewardValueForTrick(*rules_, *card, trick, *this,
+                                                        winnerPosition, points, playAnswers_);
         scoredTrick_ = nullptr;
     }
     GetOrAddRewardValue(card).AddValue(score * weight);
@@ -201,18 +284,20 @@ float AISimulationResult::GetWeightForTrick(const std::vector<Card*>& trick, int
 }
 
 AISimulationRewardValue* AISimulationResult::FindRewardValue(const Card* card) {
-    for (AISimulationRewardValue& value : rewardValues_) {
-        if (value.GetCard() == card) {
-            return &value;
+    for (std::size_t i = 0; i < rewardValues_.size(); ++i) {
+        if (rewardValues_[i].GetCard() == card) {
+            lastRewardValue_ = i;
+            return &rewardValues_[i];
         }
     }
     return nullptr;
 }
 
-AISimulationRewardValue& AISimulationResult::GetOrAddRewardValue(Card* card) {
+AISimulationRewardValue& AISimulationResult::FindOrAddRewardValue(Card* card) {
     if (AISimulationRewardValue* existing = FindRewardValue(card)) {
         return *existing;
     }
+    lastRewardValue_ = rewardValues_.size();
     return rewardValues_.emplace_back(card);
 }
 
@@ -264,45 +349,161 @@ void AIReasoningModifiers::Serialize(platform::json::Archive& ar) {
 
 // One lead card's walk over the completions of the trick. The weight of a
 // completion is summed position by position as the path grows, in the same
-// order GetWeightForTrick sums it, so no completion looks its cards up again.
+// order GetWeightForTrick sums it, and the trick's winner and points are
+// followed the way the rules find them, so no completion looks its cards up
+// again. The buffers serve every lead of a decision.
 struct AISimulationSystem::TrickWalk {
-    AISimulationResult& result;
-    const KnowledgeList& entries;
-    std::vector<Card*> trick;
-    int playerID;
-    // Per entry, per card: what the card adds to the weight at that position.
-    std::vector<std::vector<float>> weights;
-    // weightSums[k]: the sum over the first k positions.
-    std::vector<float> weightSums;
+    // One card an entry may play: what it adds to the completion's weight and
+    // what the rules answer for it.
+    struct Step {
+        float weight = 1.0f;
+        const SuitData* suit = nullptr;
+        int rankValue = -1;
+        int points = 0;
+        // The card's bit among the cards of the walk; equal cards share one.
+        std::uint64_t bit = 0;
+    };
+    // The trick after its first k cards.
+    struct Outcome {
+        float weightSum = 0.0f;
+        const SuitData* suit = nullptr;
+        int bestValue = -1;
+        int winner = -1;
+        int points = 0;
+        std::uint64_t held = 0;
+    };
 
-    void Push(Card* card, float weight) {
+    TrickWalk(AISimulationResult& result, int playerID) : result(result), playerID(playerID) {}
+
+    AISimulationResult& result;
+    int playerID;
+    const KnowledgeList* entries = nullptr;
+    std::vector<Card*> trick;
+    // Per entry, per card.
+    std::vector<std::vector<Step>> steps;
+    Step leadStep;
+    // outcomes[k]: the trick after its first k cards.
+    std::vector<Outcome> outcomes;
+    // The number of cards in trick.
+    std::size_t depth = 0;
+    // False when the walk's cards have more distinct cards than bits, and the
+    // path is searched instead.
+    bool bitsValid = false;
+
+    void Start(const KnowledgeList& following, Card* lead,
+               const KnowledgeRepresentationModel& model);
+
+    void Push(Card* card, const Step& step) {
+        const Outcome& from = outcomes[depth];
+        Outcome& to = outcomes[depth + 1];
+        to.weightSum = from.weightSum + step.weight;
+        to.points = from.points + step.points;
+        to.held = from.held | step.bit;
+        if (depth == 0 ||
+            (step.suit == from.suit && step.rankValue >= from.bestValue)) {
+            // The lead is the card to beat and beats itself.
+            to.suit = step.suit;
+            to.bestValue = step.rankValue;
+            to.winner = static_cast<int>(depth);
+        } else {
+            to.suit = from.suit;
+            to.bestValue = from.bestValue;
+            to.winner = from.winner;
+        }
         trick.push_back(card);
-        weightSums[trick.size()] = weightSums[trick.size() - 1] + weight;
+        ++depth;
     }
-    void Pop() { trick.pop_back(); }
-    float Weight() const { return weightSums[trick.size()] / static_cast<float>(trick.size()); }
+    void Pop() {
+        trick.pop_back();
+        --depth;
+    }
+    const Outcome& Current() const { return outcomes[depth]; }
+    float Weight() const { return Current().weightSum / static_cast<float>(depth); }
+    // Whether the path so far holds the card, as BranchContainsCard answers
+    // for the path's last node.
+    bool PathHolds(const Card* card, const Step& step) const {
+        if (bitsValid) {
+            return (Current().held & step.bit) != 0;
+        }
+        for (std::size_t k = 0; k < depth; ++k) {
+            if (SameCard(trick[k], card)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The test BranchContainsCard makes of each node of the path, with
+    // Card::CompareCard written out.
+    static bool SameCard(const Card* held, const Card* card) {
+        if (held == card) {
+            return true;
+        }
+        const CardData* heldData = held != nullptr ? held->GetCardData().get() : nullptr;
+        const CardData* data = card->GetCardData().get();
+        return heldData != nullptr && data != nullptr && heldData->CompareCard(*data);
+    }
+    void Score(Card* scored, const AISimulationTreeNode& leaf) {
+        const Outcome& outcome = Current();
+        result.AddFinalTreeNodeForPlay(scored, leaf, trick, Weight(), outcome.winner,
+                                       outcome.points);
+    }
 };
 
-namespace {
+void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* lead,
+                                          const KnowledgeRepresentationModel& model) {
+    entries = &following;
+    trick.clear();
+    depth = 0;
+    trick.reserve(following.size());
+    outcomes.assign(following.size() + 1, Outcome{});
+    steps.resize(following.size());
 
-std::vector<std::vector<float>> PositionWeights(const AISimulationSystem::KnowledgeList& entries,
-                                                const KnowledgeRepresentationModel& model,
-                                                int playerID) {
-    std::vector<std::vector<float>> weights(entries.size());
+    // One bit per distinct card: a path holds a card when it holds one that
+    // SameCard matches, and SameCard matches exactly the cards of one class.
+    std::vector<const Card*> classes;
+    bitsValid = true;
+    auto bitOf = [&](const Card* card) -> std::uint64_t {
+        // Most cards recur from entry to entry; the pointer finds those.
+        std::size_t index = std::find(classes.begin(), classes.end(), card) - classes.begin();
+        if (index == classes.size()) {
+            index = 0;
+            while (index < classes.size() && !SameCard(classes[index], card)) {
+                ++index;
+            }
+        }
+        if (index == classes.size()) {
+            classes.push_back(card);
+        }
+        if (index >= 64) {
+            bitsValid = false;
+            return 0;
+        }
+        return std::uint64_t{1} << index;
+    };
+    const HeartsRules* rules = result.Rules();
+    auto fill = [&](Step& step, const Card* card) {
+        step.bit = bitOf(card);
+        if (rules != nullptr) {
+            const CardData& data = DataOf(*card);
+            step.suit = data.Suit();
+            step.rankValue = rules->GetRankValue(data.Rank());
+            step.points = rules->GetPointsForCard(data);
+        }
+    };
+    fill(leadStep, lead);
     bool pastDecidingSeat = false;
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const auto& entry = entries[k];
-        weights[k].reserve(entry.Cards.size());
+    for (std::size_t k = 0; k < following.size(); ++k) {
+        const auto& entry = following[k];
+        steps[k].clear();
         for (const Card* card : entry.Cards) {
-            weights[k].push_back(
-                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f);
+            Step& step = steps[k].emplace_back();
+            step.weight =
+                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f;
+            fill(step, card);
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
-    return weights;
 }
-
-}  // namespace
 
 AISimulationResult& AISimulationSystem::SimulatePass(AISimulationResult& result,
                                                      const AIGameView& game,
@@ -353,7 +554,10 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
         result.AddFinalTreeNodeForPlay(card, node, {card});
         return result;
     }
-    for (Card* lead : leads) {
+    TrickWalk walk(result, playerID);
+    result.Tree().ReserveChildren(result.GetRootNode(), leads.size());
+    for (std::size_t i = 0; i < leads.size(); ++i) {
+        Card* lead = leads[i];
         const KnowledgeList following = GetFilteredKnowledgeAfterLeadPlay(
             game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken, knowledgeCheat);
         AISimulationTreeNode& node = result.AddRootNode(lead);
@@ -362,15 +566,9 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
             simulatedCard = lead;
             result.CacheDataForTrick(lead, leads);
         }
-        TrickWalk walk{result,
-                       following,
-                       {},
-                       playerID,
-                       PositionWeights(following, model, playerID),
-                       std::vector<float>(following.size() + 1, 0.0f)};
-        walk.trick.reserve(following.size());
-        // The lead is at or before the deciding seat's position.
-        walk.Push(lead, 1.0f);
+        walk.Start(following, lead, model);
+        // The lead is at or before the deciding seat's position, so it weighs 1.
+        walk.Push(lead, walk.leadStep);
         if (following.size() > 1) {
             Simulate(walk, 1, node, simulatedCard);
         }
@@ -380,40 +578,66 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
 
 void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulationTreeNode& node,
                                   Card* simulatedCard) const {
-    const FilteredKnowledge& knowledge = walk.entries[entry];
-    const bool last = entry + 1 == walk.entries.size();
+    const FilteredKnowledge& knowledge = (*walk.entries)[entry];
+    const bool last = entry + 1 == walk.entries->size();
     const bool decidingSeat = knowledge.PlayerID == walk.playerID;
     AISimulationResult& result = walk.result;
+    const std::vector<TrickWalk::Step>& steps = walk.steps[entry];
 
     if (decidingSeat && !last && knowledge.Cards.size() == 1) {
         // A forced card: scored on the trick as far as it goes.
         Card* card = knowledge.Cards.front();
         result.SetCurrentChoices(knowledge.Cards);
         AISimulationTreeNode& child = result.Tree().AddChild(node, card);
-        walk.Push(card, walk.weights[entry].front());
+        walk.Push(card, steps.front());
         result.CacheDataForTrick(card, knowledge.Cards);
-        result.AddFinalTreeNodeForPlay(card, child, walk.trick, walk.Weight());
+        walk.Score(card, child);
         walk.Pop();
+        return;
+    }
+    result.Tree().ReserveChildren(node, knowledge.Cards.size());
+    if (last) {
+        // Most nodes are leaves: the last card takes its slot in the trick
+        // in turn, and the trick is followed to its end without a push each.
+        const TrickWalk::Outcome& from = walk.Current();
+        const auto size = static_cast<float>(walk.depth + 1);
+        walk.trick.push_back(nullptr);
+        for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
+            Card* card = knowledge.Cards[i];
+            const TrickWalk::Step& step = steps[i];
+            if (walk.PathHolds(card, step)) {
+                continue;
+            }
+            walk.trick.back() = card;
+            if (decidingSeat) {
+                result.CacheDataForTrick(card, knowledge.Cards);
+            }
+            AISimulationTreeNode& child = result.Tree().AddChild(node, card);
+            Card* scored = decidingSeat ? card : simulatedCard;
+            if (scored == nullptr) {
+                continue;
+            }
+            const bool wins = walk.depth == 0 ||
+                              (step.suit == from.suit && step.rankValue >= from.bestValue);
+            const int winner = wins ? static_cast<int>(walk.depth) : from.winner;
+            const float weight = (from.weightSum + step.weight) / size;
+            result.AddFinalTreeNodeForPlay(scored, child, walk.trick, weight, winner,
+                                           from.points + step.points);
+        }
+        walk.trick.pop_back();
         return;
     }
     for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
         Card* card = knowledge.Cards[i];
-        if (node.BranchContainsCard(card)) {
+        if (walk.PathHolds(card, steps[i])) {
             continue;
         }
-        walk.Push(card, walk.weights[entry][i]);
+        walk.Push(card, steps[i]);
         if (decidingSeat) {
             result.CacheDataForTrick(card, knowledge.Cards);
         }
         AISimulationTreeNode& child = result.Tree().AddChild(node, card);
-        Card* scored = decidingSeat ? card : simulatedCard;
-        if (last) {
-            if (scored != nullptr) {
-                result.AddFinalTreeNodeForPlay(scored, child, walk.trick, walk.Weight());
-            }
-        } else {
-            Simulate(walk, entry + 1, child, scored);
-        }
+        Simulate(walk, entry + 1, child, decidingSeat ? card : simulatedCard);
         walk.Pop();
     }
 }
@@ -503,18 +727,25 @@ void RemoveFromSharedCards(std::vector<AISimulationSystem::ReducedCard>& pool, i
 
 void AISimulationSystem::ClearKnowledge(std::vector<ReducedCard>& pool, const KnowledgeList& lists,
                                         int handSize) {
+    // As GetPlayerTotalCardPool would answer, counted in place: this runs
+    // once for every card dealt out.
+    auto mayHold = [](const ReducedCard& card, int playerID) {
+        return std::find(card.players.begin(), card.players.end(), playerID) != card.players.end();
+    };
     bool changed = true;
     while (changed) {
         changed = false;
         for (const FilteredKnowledge& list : lists) {
-            const auto cards = GetPlayerTotalCardPool(pool, list.PlayerID);
-            const auto count = static_cast<int>(cards.size());
+            const auto count = static_cast<int>(std::count_if(
+                pool.begin(), pool.end(),
+                [&](const ReducedCard& card) { return mayHold(card, list.PlayerID); }));
             if (count != 1 && count != handSize) {
                 continue;
             }
-            for (ReducedCard* card : cards) {
-                if (card->players.size() > 1) {
-                    card->players = {list.PlayerID};
+            // Narrowing a card to this seat leaves it among the seat's cards.
+            for (ReducedCard& card : pool) {
+                if (mayHold(card, list.PlayerID) && card.players.size() > 1) {
+                    card.players = {list.PlayerID};
                     changed = true;
                 }
             }
@@ -554,8 +785,12 @@ AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
             }
         }
     }
+    // As GetPlayerGuarenteedCardPool would answer, counted in place.
     auto fillsHand = [&](int playerID) {
-        return static_cast<int>(GetPlayerGuarenteedCardPool(pool, playerID).size()) == handSize;
+        const auto sure = std::count_if(pool.begin(), pool.end(), [&](const ReducedCard& card) {
+            return card.players.size() == 1 && card.players.front() == playerID;
+        });
+        return static_cast<int>(sure) == handSize;
     };
     for (const FilteredKnowledge& list : lists) {
         if (fillsHand(list.PlayerID)) {
@@ -735,17 +970,17 @@ void AIReasoningSystem::CheckStrategyForPlay(const AIGameView& game,
     }
 }
 
-AISimulationResult AIReasoningSystem::NewResult(const AIGameView& game,
-                                                const KnowledgeRepresentationModel& model,
-                                                int leadPlayerID, int playerID) {
-    return AISimulationResult(&game.Rules(), leadPlayerID, playerID, game.PlayerTotalPoints(),
-                              &model, currentStrategy_);
+void AIReasoningSystem::ResetResult(const AIGameView& game,
+                                    const KnowledgeRepresentationModel& model, int leadPlayerID,
+                                    int playerID) {
+    lastSimResult_.Reset(&game.Rules(), leadPlayerID, playerID, game.PlayerTotalPoints(), &model,
+                         currentStrategy_);
 }
 
 AISimulationResult& AIReasoningSystem::GenerateRewardValuesForPass(
     const AIGameView& game, const KnowledgeRepresentationModel& model, int leadPlayerID,
     int playerID) {
-    lastSimResult_ = NewResult(game, model, leadPlayerID, playerID);
+    ResetResult(game, model, leadPlayerID, playerID);
     simulationSystem_.SimulatePass(lastSimResult_, game, model, leadPlayerID, playerID);
     lastSimResult_.SetAverageValues();
     return lastSimResult_;
@@ -754,7 +989,7 @@ AISimulationResult& AIReasoningSystem::GenerateRewardValuesForPass(
 AISimulationResult& AIReasoningSystem::GenerateRewardValuesForPlay(
     const AIGameView& game, const KnowledgeRepresentationModel& model, int leadPlayerID,
     int playerID) {
-    lastSimResult_ = NewResult(game, model, leadPlayerID, playerID);
+    ResetResult(game, model, leadPlayerID, playerID);
     simulationSystem_.SimulateTrick(lastSimResult_, game, model, leadPlayerID, playerID,
                                     modifiers_->EagleEye);
     lastSimResult_.SetAverageValues();

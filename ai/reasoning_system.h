@@ -153,8 +153,9 @@ public:
 
 private:
     AIStrategy& StrategyOf(AIStrategyType type);
-    AISimulationResult NewResult(const AIGameView& game, const KnowledgeRepresentationModel& model,
-                                 int leadPlayerID, int playerID);
+    // Starts lastSimResult_ over for a decision, keeping its storage.
+    void ResetResult(const AIGameView& game, const KnowledgeRepresentationModel& model,
+                     int leadPlayerID, int playerID);
 
     std::string variant_;
     int id_ = -1;

@@ -1,12 +1,12 @@
 #include "ai/strategy_modifier.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ai/ai_simulation_result.h"
 #include "game/card.h"
 #include "game/hearts_game.h"
 #include "game/hearts_rules.h"
-#include "platform/mathf.h"
 
 namespace hearts {
 
@@ -52,10 +52,6 @@ void AIStrategyModifier::Serialize(platform::json::Archive& ar) {
     ar("Max", max_);
 }
 
-float AIStrategyModifier::Lerp(float t) const {
-    return platform::Lerp(min_, max_, t);
-}
-
 AIStrategy::AIStrategy(AIStrategyType strategyType, ModifierList passModifiers,
                        ModifierList playModifiers)
     : strategyType_(strategyType),
@@ -96,38 +92,98 @@ float AIStrategy::CalculateRewardValueForTrick(const HeartsRules& rules, const C
     });
 }
 
+float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCard,
+                               const TrickCards& trick, const AISimulationResult& result,
+                               int winnerPosition, int points, PlayAnswerMemo& memo) {
+    const std::size_t count = playModifiers_.size();
+    if (memo.strategy_ != this || memo.card_ != &simulatedCard || memo.rules_ != &rules) {
+        memo.Forget();
+        memo.strategy_ = this;
+        memo.card_ = &simulatedCard;
+        memo.rules_ = &rules;
+        memo.kept_.assign(count, 0);
+        memo.askedAlways_.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            const AIStrategyModifier* modifier = playModifiers_[i].get();
+            if (modifier == nullptr) {
+                continue;
+            }
+            if (modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
+                memo.kept_[i] = 1;
+            } else {
+                memo.askedAlways_.push_back(i);
+            }
+        }
+    }
+
+    const PlayAnswerMemo::Outcome* found = memo.Find(winnerPosition, points);
+    const bool known = found != nullptr;
+    std::size_t outcome = known ? static_cast<std::size_t>(found - memo.outcomes_.data())
+                                : memo.outcomes_.size();
+    if (known && memo.askedAlways_.empty()) {
+        return memo.outcomes_[outcome].score;
+    }
+    if (!known) {
+        memo.outcomes_.push_back({winnerPosition, points, 0.0f});
+        memo.answers_.resize(memo.answers_.size() + count, 0.0f);
+    }
+    float* answers = memo.answers_.data() + outcome * count;
+    if (known) {
+        for (const std::size_t i : memo.askedAlways_) {
+            answers[i] =
+                playModifiers_[i]->GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (playModifiers_[i]) {
+                answers[i] = playModifiers_[i]->GenerateRewardValueForPlay(rules, simulatedCard,
+                                                                           trick, result);
+            }
+        }
+    }
+    // The sum WeightedAverage makes, in its order, so the score is the same
+    // to the last bit.
+    float score = 0.0f;
+    if (count > 0) {
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (const AIStrategyModifier* modifier = playModifiers_[i].get()) {
+                sum += answers[i] * modifier->Weight();
+            }
+        }
+        score = sum / static_cast<float>(count);
+    }
+    memo.outcomes_[outcome].score = score;
+    return score;
+}
+
 namespace modifier_facts {
 
-int TrickWinner(const HeartsRules& rules, const TrickCards& trick,
-                const AISimulationResult& result) {
-    if (trick.empty()) {
-        return -1;
+namespace {
+
+// Ids are two or three characters; comparing them in place is cheaper than
+// the library call a string comparison makes.
+bool SameID(const std::string& id, std::string_view other) {
+    if (id.size() != other.size()) {
+        return false;
     }
-    const int position = rules.GetTrickWinner(trick, trick.front());
-    const auto& seats = result.PlayerIDForTrickIndex();
-    const auto it = seats.find(position);
-    return it == seats.end() ? -1 : it->second;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        if (id[i] != other[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
-bool TrickCarriesPoints(const HeartsRules& rules, const TrickCards& trick) {
-    return rules.GetPointsForTrick(trick) > 0;
-}
-
-bool DecidingSeatLeads(const AISimulationResult& result) {
-    return result.LeadPlayerID() == result.PlayerIDToSim();
-}
-
-bool DecidingSeatWins(const HeartsRules& rules, const TrickCards& trick,
-                      const AISimulationResult& result) {
-    return TrickWinner(rules, trick, result) == result.PlayerIDToSim();
-}
+}  // namespace
 
 bool HasID(const Card& card, std::string_view cardID) {
-    return card.GetCardData() != nullptr && card.GetCardData()->ID() == cardID;
+    const CardData* data = card.GetCardData().get();
+    return data != nullptr && SameID(data->ID(), cardID);
 }
 
 bool HasSuitID(const Card& card, std::string_view suitID) {
-    return card.Suit() != nullptr && card.Suit()->ID() == suitID;
+    return card.Suit() != nullptr && SameID(card.Suit()->ID(), suitID);
 }
 
 bool ContainsID(const std::vector<Card*>& cards, std::string_view cardID) {

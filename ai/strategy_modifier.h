@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/ai_simulation_result.h"
 #include "platform/json.h"
+#include "platform/mathf.h"
 
 namespace hearts {
 
-class AISimulationResult;
 class Card;
+class CardData;
 class HeartsRules;
 
 // The trick a card is scored on: one card per seat in playing order, the lead
@@ -39,6 +41,18 @@ public:
     virtual float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                              const TrickCards& trick,
                                              const AISimulationResult& result);
+    // True when, for this simulated card and result, GenerateRewardValueForPlay
+    // reads the trick at most through its winning position and its points
+    // (TrickWinner, TrickCarriesPoints, DecidingSeatWins); besides those it
+    // may read only the simulated card, the rules, the result's
+    // decision-wide values and what the cache calls left. The strategy then
+    // reuses the answer for every completion of the candidate with the same
+    // outcome. A class that overrides the play answer must say so again, or
+    // its answer is asked for every completion.
+    virtual bool PlayAnswerReadsOnlyOutcome(const Card& /*simulatedCard*/,
+                                            const AISimulationResult& /*result*/) const {
+        return false;
+    }
 
     virtual void Serialize(platform::json::Archive& ar);
 
@@ -50,7 +64,7 @@ public:
 
 protected:
     // Min..Max at t, t clamped to 0..1.
-    float Lerp(float t) const;
+    float Lerp(float t) const { return platform::Lerp(min_, max_, t); }
 
 private:
     float weight_ = 0.0f;
@@ -75,27 +89,86 @@ public:
                                      const AISimulationResult& result);
     float CalculateRewardValueForTrick(const HeartsRules& rules, const Card& simulatedCard,
                                        const TrickCards& trick, const AISimulationResult& result);
+    // The same for a trick whose winning position and points are known,
+    // reusing the answers memo holds for that outcome.
+    float CalculateRewardValueForTrick(const HeartsRules& rules, const Card& simulatedCard,
+                                       const TrickCards& trick, const AISimulationResult& result,
+                                       int winnerPosition, int points, PlayAnswerMemo& memo) {
+        if (memo.strategy_ == this && memo.card_ == &simulatedCard && memo.rules_ == &rules &&
+            memo.askedAlways_.empty()) {
+            if (const PlayAnswerMemo::Outcome* outcome = memo.Find(winnerPosition, points)) {
+                return outcome->score;
+            }
+        }
+        return ScoreOutcome(rules, simulatedCard, trick, result, winnerPosition, points, memo);
+    }
 
     AIStrategyType StrategyType() const { return strategyType_; }
     const ModifierList& PassModifiers() const { return passModifiers_; }
     const ModifierList& PlayModifiers() const { return playModifiers_; }
 
 private:
+    float ScoreOutcome(const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
+                       const AISimulationResult& result, int winnerPosition, int points,
+                       PlayAnswerMemo& memo);
+
     AIStrategyType strategyType_;
     ModifierList passModifiers_;
     ModifierList playModifiers_;
 };
 
-// Facts about a scored trick that many scorers share.
+// One card data's answers, worked out once and kept while the same data is
+// asked about: a scorer is asked about the same simulated card on every
+// completion of its trick, and comparing card ids there would cost more than
+// the rest of its answer. Holding the data keeps its address from being
+// reused for another card.
+template <class Facts>
+class CardDataMemo {
+public:
+    template <class Compute>
+    const Facts& Get(const std::shared_ptr<const CardData>& data, Compute compute) {
+        if (!known_ || data.get() != data_.get()) {
+            facts_ = compute();
+            data_ = data;
+            known_ = true;
+        }
+        return facts_;
+    }
+    void Forget() {
+        data_.reset();
+        known_ = false;
+    }
+
+private:
+    std::shared_ptr<const CardData> data_;
+    Facts facts_{};
+    bool known_ = false;
+};
+
+// Facts about a scored trick that many scorers share. The trick the result
+// is scoring answers its winner and points from the result's memory, as
+// every scorer asks for them on every completion.
 namespace modifier_facts {
 
 // The seat that takes the trick, or -1 for an empty trick.
-int TrickWinner(const HeartsRules& rules, const TrickCards& trick,
-                const AISimulationResult& result);
-bool TrickCarriesPoints(const HeartsRules& rules, const TrickCards& trick);
-bool DecidingSeatLeads(const AISimulationResult& result);
-bool DecidingSeatWins(const HeartsRules& rules, const TrickCards& trick,
-                      const AISimulationResult& result);
+inline int TrickWinner(const HeartsRules& rules, const TrickCards& trick,
+                       const AISimulationResult& result) {
+    if (trick.empty()) {
+        return -1;
+    }
+    return result.PlayerForTrickIndex(result.ScoredTrickWinnerPosition(rules, trick));
+}
+inline bool TrickCarriesPoints(const HeartsRules& rules, const TrickCards& trick,
+                               const AISimulationResult& result) {
+    return result.ScoredTrickPoints(rules, trick) > 0;
+}
+inline bool DecidingSeatLeads(const AISimulationResult& result) {
+    return result.LeadPlayerID() == result.PlayerIDToSim();
+}
+inline bool DecidingSeatWins(const HeartsRules& rules, const TrickCards& trick,
+                             const AISimulationResult& result) {
+    return TrickWinner(rules, trick, result) == result.PlayerIDToSim();
+}
 bool HasID(const Card& card, std::string_view cardID);
 bool HasSuitID(const Card& card, std::string_view suitID);
 bool ContainsID(const std::vector<Card*>& cards, std::string_view cardID);

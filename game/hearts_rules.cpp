@@ -65,6 +65,12 @@ bool HandHolds(const std::vector<Card*>& handCards, const CardData& card) {
 }  // namespace
 
 bool HeartsRules::LoadValues(const platform::json::Json& data, std::string_view path) {
+    const bool loaded = ReadValues(data, path);
+    BuildFactTables();
+    return loaded;
+}
+
+bool HeartsRules::ReadValues(const platform::json::Json& data, std::string_view path) {
     if (!data.is_object()) {
         DebugLogger::LogError(Describe(path) + " is not an object");
         return false;
@@ -241,12 +247,17 @@ int HeartsRules::GetTrickWinner(const std::vector<Card*>& trickCards, const Card
     if (leadCard == nullptr) {
         return -1;
     }
-    const CardData* best = &DataOf(leadCard);
+    const SuitData* suit = DataOf(leadCard).Suit();
+    int bestValue = GetRankValue(DataOf(leadCard).Rank());
     int winner = -1;
     for (std::size_t i = 0; i < trickCards.size(); ++i) {
         const CardData& card = DataOf(trickCards[i]);
-        if (card.CompareSuit(best->Suit()) && IsRankHigher(best->Rank(), card.Rank())) {
-            best = &card;
+        if (!card.CompareSuit(suit)) {
+            continue;
+        }
+        const int value = FactsOf(card).rankValue;
+        if (value >= bestValue) {
+            bestValue = value;
             winner = static_cast<int>(i);
         }
     }
@@ -293,18 +304,14 @@ bool HeartsRules::HasMoonBeenShot(const std::vector<int>& points) {
     return std::find(points.begin(), points.end(), ShootTheMoonScore) != points.end();
 }
 
-const HeartsRules::PointCard* HeartsRules::GetPointCard(const CardData& card) const {
-    for (const PointCard& pointCard : pointCards_) {
+int HeartsRules::ScanPointCard(const CardData& card) const {
+    for (std::size_t i = 0; i < pointCards_.size(); ++i) {
+        const PointCard& pointCard = pointCards_[i];
         if (pointCard.Card() != nullptr && card.CompareCard(*pointCard.Card())) {
-            return &pointCard;
+            return static_cast<int>(i);
         }
     }
-    return nullptr;
-}
-
-int HeartsRules::GetPointsForCard(const CardData& card) const {
-    const PointCard* pointCard = GetPointCard(card);
-    return pointCard != nullptr ? pointCard->Points() : 0;
+    return -1;
 }
 
 bool HeartsRules::GetPointCardCanBeLedAnyTime(const CardData& card) const {
@@ -331,13 +338,68 @@ bool HeartsRules::ChoicesContainSuit(const std::vector<Card*>& cards, const Suit
                        [suit](const Card* c) { return DataOf(c).CompareSuit(suit); });
 }
 
-int HeartsRules::GetRankValue(const RankData* rank) const {
+int HeartsRules::ScanRankValue(const RankData* rank) const {
     for (std::size_t i = 0; i < rankValues_.size(); ++i) {
         if (rankValues_[i].get() == rank) {
             return static_cast<int>(i);
         }
     }
     return -1;
+}
+
+void HeartsRules::FactTable::Clear() {
+    slots_.clear();
+    mask_ = 0;
+}
+
+void HeartsRules::FactTable::Reserve(std::size_t count) {
+    // At most a quarter full, so that a lookup rarely probes a second slot.
+    std::size_t capacity = 8;
+    while (capacity < count * 4) {
+        capacity *= 2;
+    }
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+}
+
+void HeartsRules::FactTable::Insert(const void* first, const void* second, CardFacts facts) {
+    for (std::size_t i = Hash(first, second);; i = (i + 1) & mask_) {
+        Slot& slot = slots_[i];
+        if (!slot.used) {
+            slot = {first, second, facts, true};
+            return;
+        }
+        if (slot.first == first && slot.second == second) {
+            return;
+        }
+    }
+}
+
+void HeartsRules::BuildFactTables() {
+    rankFacts_.Clear();
+    cardFacts_.Clear();
+
+    rankFacts_.Reserve(rankValues_.size());
+    for (const auto& rank : rankValues_) {
+        rankFacts_.Insert(rank.get(), nullptr, {ScanRankValue(rank.get()), -1});
+    }
+
+    std::vector<const CardData*> cards;
+    if (deckData_) {
+        for (const auto& card : deckData_->Cards()) {
+            cards.push_back(card.get());
+        }
+    }
+    for (const PointCard& pointCard : pointCards_) {
+        cards.push_back(pointCard.Card());
+    }
+    cards.push_back(startingCard_.get());
+    std::erase(cards, nullptr);
+    cardFacts_.Reserve(cards.size());
+    for (const CardData* card : cards) {
+        cardFacts_.Insert(card->Rank(), card->Suit(),
+                          {ScanRankValue(card->Rank()), ScanPointCard(*card)});
+    }
 }
 
 bool HeartsRules::IsRankHigher(const RankData* first, const RankData* second) const {

@@ -14,6 +14,8 @@
 //      "passCardCount": 3}}
 // Cards, ranks and suits are referenced by resource path so that every rule
 // compares the very assets the table's cards are made of.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,8 +86,14 @@ public:
     static bool HasMoonBeenShot(const std::vector<int>& points);
     static int GetShootTheMoonScore() { return ShootTheMoonScore; }
 
-    const PointCard* GetPointCard(const CardData& card) const;
-    int GetPointsForCard(const CardData& card) const;
+    const PointCard* GetPointCard(const CardData& card) const {
+        const int index = FactsOf(card).pointCard;
+        return index < 0 ? nullptr : &pointCards_[static_cast<std::size_t>(index)];
+    }
+    int GetPointsForCard(const CardData& card) const {
+        const PointCard* pointCard = GetPointCard(card);
+        return pointCard != nullptr ? pointCard->Points() : 0;
+    }
     bool GetPointCardCanBeLedAnyTime(const CardData& card) const;
     int GetNumberOfPointCards() const { return static_cast<int>(pointCards_.size()); }
     int GetNumberOfPointCards(const std::vector<Card*>& cards) const;
@@ -94,7 +102,10 @@ public:
     static bool ChoicesContainSuit(const std::vector<Card*>& cards, const SuitData* suit);
 
     // Position in the rank order (0 for the lowest), -1 when not in it.
-    int GetRankValue(const RankData* rank) const;
+    int GetRankValue(const RankData* rank) const {
+        const CardFacts* facts = rankFacts_.Find(rank, nullptr);
+        return facts != nullptr ? facts->rankValue : ScanRankValue(rank);
+    }
     int GetRankTotal() const { return static_cast<int>(rankValues_.size()); }
     // True when the second rank is at least as high as the first.
     bool IsRankHigher(const RankData* first, const RankData* second) const;
@@ -126,6 +137,68 @@ public:
     int MaxRankValueForHand() const { return maxRankValueForHand_; }
 
 private:
+    // What the rules answer for one rank and suit: its rank value and its
+    // point card (an index into pointCards_, -1 for none).
+    struct CardFacts {
+        int rankValue = -1;
+        int pointCard = -1;
+    };
+    // Open addressing over a pair of asset pointers. The AI asks for the facts
+    // of the same few cards tens of thousands of times per decision, and the
+    // authored lists are scanned only to fill the table; a pair the table does
+    // not hold (a card made outside the deck) falls back to the scan.
+    class FactTable {
+    public:
+        void Clear();
+        // Sized for `count` pairs; earlier entries are dropped.
+        void Reserve(std::size_t count);
+        // Keeps the first facts given for a pair.
+        void Insert(const void* first, const void* second, CardFacts facts);
+        const CardFacts* Find(const void* first, const void* second) const {
+            if (slots_.empty()) {
+                return nullptr;
+            }
+            for (std::size_t i = Hash(first, second);; i = (i + 1) & mask_) {
+                const Slot& slot = slots_[i];
+                if (!slot.used) {
+                    return nullptr;
+                }
+                if (slot.first == first && slot.second == second) {
+                    return &slot.facts;
+                }
+            }
+        }
+
+    private:
+        struct Slot {
+            const void* first = nullptr;
+            const void* second = nullptr;
+            CardFacts facts;
+            bool used = false;
+        };
+        std::size_t Hash(const void* first, const void* second) const {
+            const auto a = reinterpret_cast<std::uintptr_t>(first);
+            const auto b = reinterpret_cast<std::uintptr_t>(second);
+            const std::uint64_t mixed = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+            return static_cast<std::size_t>(mixed >> 32) & mask_;
+        }
+
+        std::vector<Slot> slots_;
+        std::size_t mask_ = 0;
+    };
+
+    bool ReadValues(const platform::json::Json& data, std::string_view path);
+    // Refills the fact tables from the loaded values, whatever part of them loaded.
+    void BuildFactTables();
+    int ScanRankValue(const RankData* rank) const;
+    int ScanPointCard(const CardData& card) const;
+    CardFacts FactsOf(const CardData& card) const {
+        if (const CardFacts* facts = cardFacts_.Find(card.Rank(), card.Suit())) {
+            return *facts;
+        }
+        return {ScanRankValue(card.Rank()), ScanPointCard(card)};
+    }
+
     bool IsPointCard(const CardData& card) const { return GetPointCard(card) != nullptr; }
     bool IsUnleadablePointCard(const CardData& card) const;
     bool IsValidLead(const std::vector<Card*>& handCards, const CardData& played,
@@ -142,6 +215,8 @@ private:
     HeartsGame* game_ = nullptr;
     int minRankValueForHand_ = 0;
     int maxRankValueForHand_ = 0;
+    FactTable cardFacts_;
+    FactTable rankFacts_;
 };
 
 // The authored asset that carries the normal rules.

@@ -189,8 +189,10 @@ void GoldenHandCommand::Undo(HeartsGame& game) {
             table.hand->AddCards(deck, CardsOf(game, ids), Snap(game));
         }
     }
-    RestartPassing(game);
+    // The computer seats choose their pass from their knowledge of the hand,
+    // so it must hold the restored hands before they are asked to pass.
     RaiseCardsDealt(game, playerHandsBefore_);
+    RestartPassing(game);
 }
 
 void GoldenHandCommand::Serialize(platform::json::Archive& ar) {

@@ -1,221 +1,24 @@
 // Whole games on the authored table, headless: the AI-only simulation to its
-// end, a single-player game whose human seat is scripted, and a game saved
-// after a human play and resumed from "hearts_save.txt".
+// end, single-player games whose human seat is scripted, watched by a referee,
+// and games saved after a human play and resumed from "hearts_save.txt".
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ai/ai_data.h"
-#include "ai/ai_registration.h"
-#include "backend/backend_manager.h"
-#include "engine_fixture.h"
-#include "foundation/game_instance_manager.h"
-#include "foundation/json_logger.h"
-#include "foundation/notification_manager.h"
-#include "game/auto_hearts_game.h"
-#include "game/card.h"
-#include "game/card_commands.h"
-#include "game/card_containers.h"
-#include "game/game_events.h"
-#include "game/game_registration.h"
-#include "game/hearts_data_model.h"
-#include "game/hearts_game.h"
-#include "game/hearts_rules.h"
-#include "game/hearts_states.h"
-#include "game/local_player_controller.h"
-#include "game/player_info.h"
-#include "game/player_pawn.h"
-#include "game/seat_registration.h"
-#include "meta/powerup_data.h"
-#include "platform/application.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/storage.h"
-#include "table/level_info.h"
-#include "table/table_registration.h"
-#include "table/transition_factory.h"
-#include "temp_data_dir.h"
+#include "game_scenario_fixture.h"
 
 namespace hearts {
 namespace {
 
-constexpr const char* SaveFile = "hearts_save.txt";
-
-// The manager and the back end as start-up leaves them, over the authored
-// data, with the screens' answers given by the test.
-class FullGameTest : public testing_support::EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
-        // Rules objects are rebound to each game; start from fresh assets.
-        platform::Resources::ClearCache();
-        RegisterTableComponents();
-        RegisterGameComponents();
-        RegisterSeatComponents();
-        RegisterAIComponents();
-
-        backend_ = &platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
-        backend_->Initialize();
-        AIData::LoadInto(backend_->TitleData());
-        UserAIData::LoadInto(backend_->UserData());
-        ASSERT_TRUE(backend_->TitleData().AIData);
-        backend_->UserData().UnlockedPowerupsData = std::make_shared<UnlockedPowerupsData>();
-
-        manager_ = &platform::GameObject::Create("GameInstanceManager")
-                        .AddComponent<GameInstanceManager>();
-        manager_->Initialize();
-        GameEvents& events = manager_->GetGameEvents();
-        subscriptions_ += events.OnGameInitialized.Add([this](HeartsGame& game) {
-            game.GetTransitionFactory()->SetSkipTransitions(skipTransitions_);
-        });
-        // In place of the round banner and the round-end board.
-        subscriptions_ += events.OnRoundStartCheck.Add([&events](bool show, int) {
-            if (show) {
-                events.OnRoundStartContinue.Invoke();
-            }
-        });
-        subscriptions_ += events.OnRoundOverCheck.Add([&events](bool show) {
-            if (show) {
-                events.OnRoundEndContinue.Invoke();
-            }
-        });
-    }
-
-    void TearDown() override {
-        subscriptions_.Clear();
-        EngineTest::TearDown();
-        AutoHeartsGame::ResetStatistics();
-    }
-
-    static std::shared_ptr<HeartsDataModel> Setup(const std::string& name) {
-        auto asset = platform::Resources::Load<HeartsDataModelScriptableObject>(
-            "Databases/GameSetups/" + name);
-        return asset ? Cloner::Clone(*asset->Model()) : nullptr;
-    }
-
-    void UnlockGoldenHand() {
-        backend_->UserData().UnlockedPowerupsData->Unlocked().push_back(
-            manager_->GoldenHandPowerUpData().PowerupID);
-    }
-
-    HeartsGame* Game() const { return manager_->CurrentGame(); }
-    Hand& HumanHand() const { return *manager_->GetLevelInfo()->Players()[0]->HandContainer(); }
-
-    // The human's seat as a player would use it: three cards to pass, then
-    // the first legal card whenever it is the human's turn.
-    void ActForHuman() {
-        HeartsGame* game = Game();
-        if (game == nullptr) {
-            return;
-        }
-        const auto hasFromSeatZero = [](const auto& commands, auto seatOf) {
-            return std::any_of(commands.begin(), commands.end(),
-                               [&](const auto& c) { return seatOf(*c) == 0; });
-        };
-        if (game->IsPassActiveState() && game->PassThisRound() &&
-            !hasFromSeatZero(game->PassCardCommands(),
-                             [](const auto& c) { return c.FromPlayerID(); })) {
-            const auto& cards = HumanHand().Cards();
-            HumanHand().OnCardsSelected().Invoke(
-                std::vector<Card*>(cards.begin(), cards.begin() + 3));
-            LocalPlayerPassState::PassButtonClicked.Invoke();
-        }
-        if (game->IsPlayActiveState() && game->CurrentPlayerIndex() == 0 &&
-            !hasFromSeatZero(game->PlayCardCommands(),
-                             [](const auto& c) { return c.PlayerID(); })) {
-            const auto choices = game->Rules()->GetValidChoices(HumanHand().Cards());
-            if (!choices.empty()) {
-                HumanHand().OnCardsSelected().Invoke(std::vector<Card*>{choices.front()});
-            }
-        }
-    }
-
-    // Frames until the running game has posted its end, acting for the human.
-    bool PlayToEnd(int maxFrames) {
-        return engine().RunUntil(
-            [this]() {
-                ActForHuman();
-                return Game() != nullptr && manager_->LastGameCompleted();
-            },
-            maxFrames);
-    }
-
-    // Every listener a game adds to the long-lived hub must go with it.
-    static std::size_t HubListeners(const GameEvents& e) {
-        return e.OnHeartsBroken.Count() + e.OnPlayerGameScoreUpdated.Count() +
-               e.OnPlayerRoundScoreUpdated.Count() + e.OnPlayerRoundScoreReset.Count() +
-               e.OnPlayStart.Count() + e.OnPassStateCheck.Count() + e.OnHUDCheck.Count() +
-               e.OnPlayStateCheck.Count() + e.OnRoundOverCheck.Count() + e.OnGameOverCheck.Count() +
-               e.OnTutorialStartCheck.Count() + e.OnRoundStartCheck.Count() +
-               e.OnRoundStartContinue.Count() + e.OnRoundEndContinue.Count() +
-               e.OnCardsDealt.Count() + e.OnCardsPassed.Count() + e.OnCardPlayed.Count() +
-               e.OnShootTheMoon.Count() + e.OnGoldenHandWasUsed.Count() +
-               e.OnTutorialMessage.Count() + e.OnContinueNonPassingRound.Count() +
-               e.OnPlayerSwitchToPlay.Count();
-    }
-
-    // What a resumed game must reproduce.
-    struct Snapshot {
-        std::map<int, std::vector<std::string>> hands, plays, tricks;
-        std::vector<int> roundScores, gameScores;
-        std::vector<int> states;
-        int currentPlayer = -1, round = -1, trick = -1;
-        bool heartsBroken = false, dealt = false;
-        PassDirection direction = PassDirection::None;
-
-        bool operator==(const Snapshot&) const = default;
-    };
-
-    static std::vector<std::string> SortedIds(const CardContainer* container) {
-        std::vector<std::string> ids;
-        for (const Card* card : container->Cards()) {
-            ids.push_back(card->CardID());
-        }
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
-
-    Snapshot Take() const {
-        HeartsGame& game = *Game();
-        Snapshot s;
-        for (int seat = 0; seat < SeatCount; ++seat) {
-            const PlayerPawn* pawn = game.GetLevelInfo()->Players()[static_cast<std::size_t>(seat)];
-            s.hands[seat] = SortedIds(pawn->HandContainer());
-            s.plays[seat] = SortedIds(pawn->PlayContainer());
-            s.tricks[seat] = SortedIds(pawn->TricksContainer());
-        }
-        s.roundScores = game.GetPlayerRoundPoints();
-        s.gameScores = game.GetPlayerGamePoints();
-        s.currentPlayer = game.CurrentPlayerIndex();
-        s.round = game.CurrentRound();
-        s.trick = game.CurrentTrick();
-        s.heartsBroken = game.IsHeartsBroken();
-        s.dealt = game.HasDealt();
-        s.direction = game.CurrentPassDirection();
-        // States of different games are different objects; compare by id.
-        for (State* state : game.GetStateMachine().States()) {
-            for (int id = 0; id < static_cast<int>(eHeartsGameStates::qty); ++id) {
-                if (game.GetState(static_cast<eHeartsGameStates>(id)) == state) {
-                    s.states.push_back(id);
-                }
-            }
-        }
-        return s;
-    }
-
-    test_support::TempDataDir dataDir_;
-    BackendManager* backend_ = nullptr;
-    GameInstanceManager* manager_ = nullptr;
-    bool skipTransitions_ = true;
-    platform::SubscriptionSet subscriptions_;
-};
+using scenario::Describe;
+using scenario::Referee;
+using scenario::SaveFile;
+using FullGameTest = scenario::GameScenarioTest;
 
 TEST_F(FullGameTest, AIOnlyGamePlaysToItsEndAndLeavesNothingBehind) {
     // With the Golden Hand unlocked a hold round would wait for the HUD's
@@ -316,6 +119,179 @@ TEST_F(FullGameTest, GameSavedAfterAHumanPlayResumesToTheSameTable) {
 
     // And the resumed game plays on to its end.
     ASSERT_TRUE(PlayToEnd(40000));
+}
+
+// Records the bus events of a game, in order, beside the hub's.
+struct BusTrace {
+    explicit BusTrace(std::vector<std::string>& trace) : trace_(trace) {
+        subs_ += NotificationManager::RegisterObserverToEvent<TrickEndEventArgs>(
+            &NotificationManager::TrickEndEvent(), this, &BusTrace::OnTrickEnd);
+        subs_ += NotificationManager::RegisterObserverToEvent<RoundEndEventArgs>(
+            &NotificationManager::RoundEndEvent(), this, &BusTrace::OnRoundEnd);
+        subs_ += NotificationManager::RegisterObserverToEvent<GameEndEventArgs>(
+            &NotificationManager::GameEndEvent(), this, &BusTrace::OnGameEnd);
+        subs_ += NotificationManager::RegisterObserverToEvent<GameEndEventArgs>(
+            &NotificationManager::GameEndScoresSetEvent(), this, &BusTrace::OnScores);
+    }
+    void OnTrickEnd(const void*, const TrickEndEventArgs&) { trace_.push_back("trick end"); }
+    void OnRoundEnd(const void*, const RoundEndEventArgs&) { trace_.push_back("round end"); }
+    void OnGameEnd(const void*, const GameEndEventArgs&) { trace_.push_back("game end"); }
+    void OnScores(const void*, const GameEndEventArgs&) { trace_.push_back("scores"); }
+
+    std::vector<std::string>& trace_;
+    platform::SubscriptionSet subs_;
+};
+
+TEST_F(FullGameTest, NormalGameFollowsTheRulesRoundByRoundAndAnnouncesEachStepOnceInOrder) {
+    Referee referee(*manager_);
+    std::vector<std::string> trace;
+    BusTrace bus(trace);
+    GameEvents& events = manager_->GetGameEvents();
+    platform::SubscriptionSet hub;
+    hub += events.OnRoundStartCheck.Add([&](bool show, int round) {
+        if (show) {
+            trace.push_back("round start " + std::to_string(round));
+        }
+    });
+    hub += events.OnCardsDealt.Add([&](const SeatCardIDs&) { trace.push_back("dealt"); });
+    hub += events.OnCardsPassed.Add([&](const PassCommand&) { trace.push_back("passed"); });
+    hub += events.OnCardPlayed.Add([&](const PlayCardCommand&, bool) { trace.push_back("play"); });
+    hub += events.OnRoundOverCheck.Add([&](bool show) {
+        if (show) {
+            trace.push_back("round over");
+        }
+    });
+    hub += events.OnGameOverCheck.Add([&](bool show) {
+        if (show) {
+            trace.push_back("game over");
+        }
+    });
+
+    platform::LogCapture log;
+    ASSERT_TRUE(Start(Setup("Normal")));
+    ASSERT_TRUE(PlayToEnd(20000));
+    EXPECT_TRUE(referee.Faults().empty()) << Describe(referee.Faults());
+    EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Error), 0u) << "no refused pass or play";
+
+    const auto& rounds = referee.Rounds();
+    ASSERT_GE(rounds.size(), 4u) << "no seat can reach 100 in three rounds";
+    const PassDirection cycle[] = {PassDirection::Left, PassDirection::Right, PassDirection::Across,
+                                   PassDirection::None};
+    ASSERT_EQ(referee.DealDirections().size(), rounds.size());
+    std::vector<int> total(SeatCount, 0);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        SCOPED_TRACE("round " + std::to_string(i + 1));
+        const auto& round = rounds[i];
+        EXPECT_EQ(round.round, static_cast<int>(i) + 1);
+        EXPECT_EQ(referee.DealDirections()[i], cycle[i % 4]);
+        EXPECT_EQ(round.gameEnd, i + 1 == rounds.size()) << "only the last round ends the game";
+        for (int seat = 0; seat < SeatCount; ++seat) {
+            total[static_cast<std::size_t>(seat)] +=
+                round.roundPoints[static_cast<std::size_t>(seat)];
+        }
+        EXPECT_EQ(round.gamePoints, total) << "game scores are the rounds' points summed";
+
+        expected.push_back("round start " + std::to_string(i + 1));
+        expected.push_back("dealt");
+        expected.push_back("passed");
+        for (int trick = 0; trick < 13; ++trick) {
+            expected.insert(expected.end(), 4, "play");
+            expected.push_back("trick end");
+        }
+        expected.push_back(round.gameEnd ? "game end" : "round end");
+        expected.push_back("scores");
+        expected.push_back(round.gameEnd ? "game over" : "round over");
+    }
+    EXPECT_EQ(trace, expected);
+
+    const auto& last = rounds.back();
+    EXPECT_TRUE(std::any_of(last.gamePoints.begin(), last.gamePoints.end(),
+                            [](int points) { return points >= 100; }));
+    EXPECT_EQ(last.placement, scenario::PlacementOf(0, last.gamePoints));
+    EXPECT_EQ(Game()->GetPlayerGamePoints(), last.gamePoints);
+    EXPECT_EQ(Game()->CurrentTrick(), 13 * static_cast<int>(rounds.size()));
+    EXPECT_EQ(referee.PlaysChecked(), 52 * static_cast<int>(rounds.size()));
+}
+
+TEST_F(FullGameTest, GameRebuiltFromItsSaveMatchesTheGameAsSavedAndPlaysOnToItsEnd) {
+    Referee referee(*manager_);
+    int humanPlays = 0;
+    std::string humanCard;
+    platform::SubscriptionSet hub;
+    hub += manager_->GetGameEvents().OnCardPlayed.Add([&](const PlayCardCommand& play, bool) {
+        if (play.PlayerID() == 0 && !Game()->GetStateMachine().SilentMode()) {
+            ++humanPlays;
+            humanCard = play.CardID();
+        }
+    });
+
+    struct SavePoint {
+        const char* name;
+        bool (*wanted)(const Snapshot&);
+        std::optional<std::string> text = {};
+        Snapshot table = {};
+        std::vector<std::string> history = {};
+    };
+    SavePoint points[] = {
+        {"the first play of the game", [](const Snapshot&) { return true; }},
+        {"mid-round", [](const Snapshot& s) { return s.round == 2 && s.trick >= 13 + 6; }},
+        {"after three round ends", [](const Snapshot& s) { return s.round == 4; }},
+    };
+
+    // Three round ends fit below 80 whatever the cards, and the shorter game
+    // keeps the three continuations cheap.
+    ASSERT_TRUE(Start(Setup("Normal", {{"gameEndScore", 80}})));
+    std::optional<std::string> last;
+    int saves = 0;
+    ASSERT_TRUE(engine().RunUntil(
+        [&]() {
+            // Looked at before acting, in the very frame the file was written.
+            auto text = platform::FileStore::ReadText(SaveFile);
+            if (text && text != last) {
+                last = text;
+                ++saves;
+                EXPECT_EQ(saves, humanPlays) << "one write after each human play";
+                const auto& stack = Game()->GetCommandStack().UndoStack();
+                const auto newestSave = std::find_if(
+                    stack.rbegin(), stack.rend(), [](const auto& g) { return g->HasTag("save"); });
+                const auto* end = newestSave == stack.rend()
+                                      ? nullptr
+                                      : dynamic_cast<const PlayEndCommand*>(
+                                            (*newestSave)->Commands().front().get());
+                EXPECT_TRUE(end != nullptr && end->GetPlayCardCommand()->CardID() == humanCard)
+                    << "the file holds the human's latest play";
+                const Snapshot now = Take();
+                for (auto& point : points) {
+                    if (!point.text && point.wanted(now)) {
+                        point.text = text;
+                        point.table = now;
+                        point.history = History();
+                    }
+                }
+            }
+            ActForHuman();
+            return std::all_of(std::begin(points), std::end(points),
+                               [](const SavePoint& p) { return p.text.has_value(); });
+        },
+        20000));
+    EXPECT_EQ(saves, 3 * 13 + 1) << "every human play of three rounds, and the next";
+
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.name);
+        ASSERT_TRUE(point.text);
+        manager_->EndGame();
+        ASSERT_TRUE(platform::FileStore::WriteText(SaveFile, *point.text));
+        ASSERT_TRUE(Resume());
+        EXPECT_TRUE(point.table == Take()) << "hands, trick, scores, seat to play, pass direction";
+        EXPECT_EQ(point.history, History());
+        EXPECT_FALSE(Game()->GetStateMachine().SilentMode());
+
+        platform::LogCapture log;
+        ASSERT_TRUE(PlayToEnd(20000));
+        EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Error), 0u);
+    }
+    EXPECT_TRUE(referee.Faults().empty()) << Describe(referee.Faults());
 }
 
 }  // namespace

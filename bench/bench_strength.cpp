@@ -1,0 +1,503 @@
+// How well a computer seat plays, measured in points taken per hand against a
+// fixed, simple opponent. Each deal is played four times with the hands
+// rotated, so the seat under test holds every hand of the deal once and the
+// luck of the cards cancels out; every level plays the same deals. The
+// confidence interval treats a deal (its four rotations) as one sample,
+// since the rotations of one deal are not independent of each other.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ai/ai_data.h"
+#include "ai/knowledge.h"
+#include "ai/reasoning_system.h"
+#include "ai/reward_system.h"
+#include "game/card.h"
+#include "game/card_data.h"
+#include "game/hearts_game.h"
+#include "game/hearts_rules.h"
+#include "game/player_pawn.h"
+#include "platform/application.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace {
+
+using namespace hearts;
+
+constexpr int Seats = 4;
+constexpr int HandSize = 13;
+// 2,000 hands a level: 500 deals, each in its four rotations.
+constexpr int DealsPerLevel = 500;
+constexpr std::array<int, 3> LevelsUnderTest = {1, 6, 12};
+
+// One hand of Hearts on a bare table, as the AI reads the game.
+class HandTable : public AIGameView {
+public:
+    const HeartsRules& Rules() const override { return *rules; }
+    int PlayerCount() const override { return Seats; }
+    std::vector<Card*> DeckCards() const override { return deck; }
+    Card* CardByID(const std::string& id) const override {
+        const auto it = byID.find(id);
+        return it == byID.end() ? nullptr : it->second;
+    }
+    Card* LeadCard() const override {
+        return leadSeat < 0 || played[leadSeat].empty() ? nullptr : played[leadSeat].front();
+    }
+    bool IsFirstTrick() const override { return trick == 0; }
+    bool IsHeartsBroken() const override { return heartsBroken; }
+    bool IsShootTheMoonPossible() const override {
+        return std::count_if(points.begin(), points.end(), [](int p) { return p > 0; }) < 2;
+    }
+    // Hands are scored on their own, so only this hand's points count.
+    std::vector<int> PlayerTotalPoints() const override {
+        return std::vector<int>(points.begin(), points.end());
+    }
+    int CardsPerPlayer() const override { return HandSize; }
+    std::vector<Card*> HandCards(int seat) const override { return hands[seat]; }
+    std::vector<Card*> PlayedCards(int seat) const override { return played[seat]; }
+    std::vector<Card*> WonCards(int seat) const override { return won[seat]; }
+
+    const HeartsRules* rules = nullptr;
+    std::vector<Card*> deck;
+    std::map<std::string, Card*> byID;
+    std::array<std::vector<Card*>, Seats> hands;
+    std::array<std::vector<Card*>, Seats> played;
+    std::array<std::vector<Card*>, Seats> won;
+    std::array<int, Seats> points{};
+    int leadSeat = -1;
+    int trick = 0;
+    bool heartsBroken = false;
+};
+
+// The opponent: no memory, no reading of the others, a few fixed habits.
+class HeuristicPlayer {
+public:
+    explicit HeuristicPlayer(const HeartsRules& rules) : rules_(&rules) {}
+
+    // Its three highest cards, the point cards first among equals.
+    std::vector<Card*> Pass(std::vector<Card*> hand, int count) const {
+        std::sort(hand.begin(), hand.end(), [this](const Card* a, const Card* b) {
+            const int ra = Rank(a), rb = Rank(b);
+            if (ra != rb) {
+                return ra > rb;
+            }
+            return Points(a) > Points(b);
+        });
+        hand.resize(static_cast<std::size_t>(std::min<int>(count, static_cast<int>(hand.size()))));
+        return hand;
+    }
+
+    Card* Play(const HandTable& table, const std::vector<Card*>& valid, int seat) const {
+        const Card* lead = table.LeadCard();
+        if (lead == nullptr) {
+            return Lowest(valid);
+        }
+        const SuitData* led = lead->GetCardData()->Suit();
+        if (!valid.front()->GetCardData()->CompareSuit(led)) {
+            return Discard(valid);
+        }
+        // The card to stay under: the highest of the led suit so far.
+        const Card* winning = lead;
+        int playedCount = 0;
+        for (int s = 0; s < Seats; ++s) {
+            for (const Card* card : table.played[static_cast<std::size_t>(s)]) {
+                ++playedCount;
+                if (card->GetCardData()->CompareSuit(led) && Rank(card) > Rank(winning)) {
+                    winning = card;
+                }
+            }
+        }
+        std::vector<Card*> safe;
+        for (Card* card : valid) {
+            if (Rank(card) < Rank(winning)) {
+                safe.push_back(card);
+            }
+        }
+        if (!safe.empty()) {
+            return Lowest(safe);
+        }
+        // Last to play takes the trick anyway: out with the highest card,
+        // though never the queen of spades onto its own trick.
+        if (playedCount == Seats - 1) {
+            Card* best = nullptr;
+            for (Card* card : valid) {
+                if (!IsQueenOfSpades(card) && (best == nullptr || Rank(card) > Rank(best))) {
+                    best = card;
+                }
+            }
+            if (best != nullptr) {
+                return best;
+            }
+        }
+        (void)seat;
+        return Lowest(valid);
+    }
+
+private:
+    int Rank(const Card* card) const { return rules_->GetRankValue(card->GetCardData()->Rank()); }
+    int Points(const Card* card) const { return rules_->GetPointsForCard(*card->GetCardData()); }
+    static bool IsQueenOfSpades(const Card* card) { return card->CardID() == "QS"; }
+    static bool IsHeart(const Card* card) { return card->GetCardData()->Suit()->ID() == "H"; }
+
+    // The lowest card; among equals a card without points.
+    Card* Lowest(const std::vector<Card*>& cards) const {
+        return *std::min_element(cards.begin(), cards.end(), [this](const Card* a, const Card* b) {
+            const int ra = Rank(a), rb = Rank(b);
+            if (ra != rb) {
+                return ra < rb;
+            }
+            return Points(a) < Points(b);
+        });
+    }
+
+    // Void in the led suit: the queen of spades, else the highest heart,
+    // else the highest card.
+    Card* Discard(const std::vector<Card*>& valid) const {
+        for (Card* card : valid) {
+            if (IsQueenOfSpades(card)) {
+                return card;
+            }
+        }
+        Card* heart = nullptr;
+        Card* highest = nullptr;
+        for (Card* card : valid) {
+            if (IsHeart(card) && (heart == nullptr || Rank(card) > Rank(heart))) {
+                heart = card;
+            }
+            if (highest == nullptr || Rank(card) > Rank(highest)) {
+                highest = card;
+            }
+        }
+        return heart != nullptr ? heart : highest;
+    }
+
+    const HeartsRules* rules_;
+};
+
+struct LevelResult {
+    int level = 0;
+    int hands = 0;
+    double mean = 0.0;
+    double halfWidth = 0.0;
+    double opponentMean = 0.0;
+    int moonsShot = 0;
+    int badChoices = 0;
+};
+
+class StrengthRun {
+public:
+    StrengthRun() {
+        // The subsystem libraries depend on each other in a ring and the
+        // linker passes over them only twice; naming the pawn's type pulls
+        // its object in on the first pass, as the table library needs it.
+        benchmark::DoNotOptimize(&typeid(PlayerPawn));
+        platform::Log::SetStderr(false);
+        platform::EngineConfig config;
+        config.seed = 7u;
+        engine_ = std::make_unique<platform::Engine>(config);
+        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
+        // A cached rules object may still be bound to a game an earlier
+        // benchmark has ended.
+        platform::Resources::ClearCache();
+        rulesAsset_ =
+            platform::Resources::Load<HeartsRulesScriptableObject>("Databases/Rules/HeartsRules");
+        if (!rulesAsset_ || !rulesAsset_->HeartsRules()) {
+            return;
+        }
+        table_.rules = rulesAsset_->HeartsRules().get();
+        // Some scorers read the trick of the round from the game the rules
+        // are bound to; a bare game carries it.
+        rulesAsset_->HeartsRules()->Initialize(&trickClock_, nullptr);
+        for (const auto& cardData : table_.rules->DeckData()->Cards()) {
+            Card& card = platform::GameObject::Create(cardData->ID()).AddComponent<Card>();
+            card.Initialize(cardData);
+            table_.deck.push_back(&card);
+            table_.byID[card.CardID()] = &card;
+        }
+        rulesAsset_->HeartsRules()->SetMinMaxHandRankValues(table_.deck, HandSize);
+        data_ = AIData::LoadPackaged();
+        heuristic_ = std::make_unique<HeuristicPlayer>(*table_.rules);
+    }
+
+    StrengthRun(const StrengthRun&) = delete;
+    StrengthRun& operator=(const StrengthRun&) = delete;
+    ~StrengthRun() {
+        if (rulesAsset_ && rulesAsset_->HeartsRules()) {
+            rulesAsset_->HeartsRules()->Initialize(nullptr, nullptr);
+        }
+    }
+
+    bool Ready() const { return heuristic_ != nullptr && table_.deck.size() == Seats * HandSize; }
+
+    LevelResult RunLevel(int level, int deals) {
+        LevelResult out;
+        out.level = level;
+        reasoning_ = data_->GetAIReasoningSystem(level, "default");
+        reward_ = data_->GetAIRewardSystem(level, "default");
+        if (!reasoning_ || !reward_) {
+            return out;
+        }
+        double sum = 0.0;
+        double sumSquares = 0.0;
+        double opponentSum = 0.0;
+        for (int deal = 0; deal < deals; ++deal) {
+            const auto hands = Deal(deal);
+            // The hand passing left, right, across or not at all by deal.
+            const int direction = deal % Seats;
+            double dealPoints = 0.0;
+            for (int rotation = 0; rotation < Seats; ++rotation) {
+                std::array<std::vector<Card*>, Seats> seated;
+                for (int seat = 0; seat < Seats; ++seat) {
+                    seated[static_cast<std::size_t>(seat)] =
+                        hands[static_cast<std::size_t>((seat + rotation) % Seats)];
+                }
+                const auto points = PlayHand(seated, direction, out);
+                dealPoints += points[AISeat];
+                for (int seat = 0; seat < Seats; ++seat) {
+                    if (seat != AISeat) {
+                        opponentSum += points[static_cast<std::size_t>(seat)];
+                    }
+                }
+                out.hands += 1;
+            }
+            const double dealMean = dealPoints / Seats;
+            sum += dealMean;
+            sumSquares += dealMean * dealMean;
+        }
+        const double n = deals;
+        out.mean = sum / n;
+        const double variance = deals > 1 ? (sumSquares - n * out.mean * out.mean) / (n - 1) : 0.0;
+        out.halfWidth = 1.96 * std::sqrt(std::max(variance, 0.0) / n);
+        out.opponentMean = opponentSum / (out.hands * (Seats - 1));
+        return out;
+    }
+
+private:
+    static constexpr int AISeat = 0;
+
+    // The same deals for every level.
+    std::array<std::vector<Card*>, Seats> Deal(int deal) const {
+        std::vector<Card*> cards = table_.deck;
+        std::mt19937 shuffle(static_cast<std::uint32_t>(0x5eed0000 + deal));
+        std::shuffle(cards.begin(), cards.end(), shuffle);
+        std::array<std::vector<Card*>, Seats> hands;
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            hands[i % Seats].push_back(cards[i]);
+        }
+        return hands;
+    }
+
+    std::vector<KnowledgeRepresentationModel*> Models() const { return {model_.get()}; }
+
+    std::array<int, Seats> PlayHand(const std::array<std::vector<Card*>, Seats>& hands,
+                                    int direction, LevelResult& out) {
+        HandTable& t = table_;
+        t.hands = hands;
+        for (int seat = 0; seat < Seats; ++seat) {
+            t.played[static_cast<std::size_t>(seat)].clear();
+            t.won[static_cast<std::size_t>(seat)].clear();
+        }
+        t.points = {};
+        t.leadSeat = -1;
+        t.trick = 0;
+        t.heartsBroken = false;
+        // A fresh model each hand: its undo history would only grow.
+        model_ = std::make_unique<KnowledgeRepresentationModel>(AISeat, Seats);
+        KnowledgeUpdater::CardsDealt(Models(), t, IDs(t.hands));
+
+        if (direction != Seats - 1) {
+            Pass(direction, out);
+        }
+
+        int leader = 0;
+        for (int seat = 0; seat < Seats; ++seat) {
+            for (const Card* card : t.hands[static_cast<std::size_t>(seat)]) {
+                if (card->GetCardData()->CompareCard(*t.rules->StartingCard())) {
+                    leader = seat;
+                }
+            }
+        }
+        for (t.trick = 0; t.trick < HandSize; ++t.trick) {
+            trickClock_.SetCurrentTrick(t.trick);
+            t.leadSeat = -1;
+            std::vector<Card*> trickCards;
+            for (int step = 0; step < Seats; ++step) {
+                const int seat = (leader + step) % Seats;
+                Card* card = Choose(seat, out);
+                auto& hand = t.hands[static_cast<std::size_t>(seat)];
+                hand.erase(std::find(hand.begin(), hand.end(), card));
+                if (t.leadSeat < 0) {
+                    t.leadSeat = seat;
+                }
+                t.played[static_cast<std::size_t>(seat)].push_back(card);
+                // Any point card breaks them, as in the game.
+                const bool brokeHearts =
+                    !t.heartsBroken && t.rules->GetPointsForCard(*card->GetCardData()) > 0;
+                t.heartsBroken = t.heartsBroken || brokeHearts;
+                KnowledgeUpdater::CardPlayed(Models(), t, seat, card->CardID(), brokeHearts);
+                trickCards.push_back(card);
+            }
+            const int winnerIndex = t.rules->GetTrickWinner(trickCards, trickCards.front());
+            const int winner = (leader + std::max(winnerIndex, 0)) % Seats;
+            t.points[static_cast<std::size_t>(winner)] += t.rules->GetPointsForTrick(trickCards);
+            auto& pile = t.won[static_cast<std::size_t>(winner)];
+            pile.insert(pile.end(), trickCards.begin(), trickCards.end());
+            for (auto& cards : t.played) {
+                cards.clear();
+            }
+            leader = winner;
+        }
+        std::vector<std::vector<Card*>> piles(t.won.begin(), t.won.end());
+        const std::vector<int> scored = t.rules->GetPointsForRound(piles);
+        if (HeartsRules::HasMoonBeenShot(std::vector<int>(t.points.begin(), t.points.end())) &&
+            t.points[AISeat] == HeartsRules::ShootTheMoonScore) {
+            ++out.moonsShot;
+        }
+        std::array<int, Seats> result{};
+        std::copy_n(scored.begin(), std::min<std::size_t>(scored.size(), Seats), result.begin());
+        return result;
+    }
+
+    static SeatCardIDs IDs(const std::array<std::vector<Card*>, Seats>& hands) {
+        SeatCardIDs ids;
+        for (int seat = 0; seat < Seats; ++seat) {
+            for (const Card* card : hands[static_cast<std::size_t>(seat)]) {
+                ids[seat].push_back(card->CardID());
+            }
+        }
+        return ids;
+    }
+
+    void Pass(int direction, LevelResult& out) {
+        HandTable& t = table_;
+        const int count = t.rules->PassCardCount();
+        std::array<std::vector<Card*>, Seats> passing;
+        for (int seat = 0; seat < Seats; ++seat) {
+            auto& hand = t.hands[static_cast<std::size_t>(seat)];
+            std::vector<Card*> cards;
+            if (seat == AISeat) {
+                reasoning_->CheckStrategyForPass(t, *model_, seat);
+                const auto& result =
+                    reasoning_->GenerateRewardValuesForPass(t, *model_, seat, seat);
+                for (const std::string& id : reward_->ChooseCardsToPass(result, count)) {
+                    Card* card = t.CardByID(id);
+                    if (card != nullptr &&
+                        std::find(hand.begin(), hand.end(), card) != hand.end() &&
+                        std::find(cards.begin(), cards.end(), card) == cards.end()) {
+                        cards.push_back(card);
+                    }
+                }
+                // Made up to the count from the heuristic's choice, as the
+                // seat's controller makes up a short pass.
+                if (static_cast<int>(cards.size()) < count) {
+                    ++out.badChoices;
+                    for (Card* card : heuristic_->Pass(hand, HandSize)) {
+                        if (static_cast<int>(cards.size()) < count &&
+                            std::find(cards.begin(), cards.end(), card) == cards.end()) {
+                            cards.push_back(card);
+                        }
+                    }
+                }
+            } else {
+                cards = heuristic_->Pass(hand, count);
+            }
+            passing[static_cast<std::size_t>(seat)] = std::move(cards);
+        }
+        std::vector<KnowledgeUpdater::Pass> passes;
+        for (int seat = 0; seat < Seats; ++seat) {
+            const int to = direction == 0   ? (seat + 1) % Seats
+                           : direction == 1 ? (seat + Seats - 1) % Seats
+                                            : (seat + Seats / 2) % Seats;
+            auto& from = t.hands[static_cast<std::size_t>(seat)];
+            KnowledgeUpdater::Pass pass;
+            pass.fromPlayerID = seat;
+            pass.toPlayerID = to;
+            for (Card* card : passing[static_cast<std::size_t>(seat)]) {
+                from.erase(std::find(from.begin(), from.end(), card));
+                t.hands[static_cast<std::size_t>(to)].push_back(card);
+                pass.cardIDs.push_back(card->CardID());
+            }
+            passes.push_back(std::move(pass));
+        }
+        KnowledgeUpdater::CardsPassed(Models(), t, passes);
+    }
+
+    Card* Choose(int seat, LevelResult& out) {
+        HandTable& t = table_;
+        const auto& hand = t.hands[static_cast<std::size_t>(seat)];
+        const std::vector<Card*> valid = t.rules->GetValidChoices(
+            hand, t.LeadCard(), t.IsFirstTrick(), t.IsHeartsBroken(), seat);
+        if (seat != AISeat) {
+            return heuristic_->Play(t, valid, seat);
+        }
+        reasoning_->CheckStrategyForPlay(t, *model_, seat);
+        const int lead = t.leadSeat < 0 ? seat : t.leadSeat;
+        const auto& result = reasoning_->GenerateRewardValuesForPlay(t, *model_, lead, seat);
+        const std::string id = result.LeadPlayerID() == seat ? reward_->ChooseCardToLead(result)
+                                                             : reward_->ChooseCardToFollow(result);
+        Card* card = t.CardByID(id);
+        if (card == nullptr || std::find(valid.begin(), valid.end(), card) == valid.end()) {
+            // As the seat's controller does, a legal card keeps the hand going.
+            ++out.badChoices;
+            return valid.front();
+        }
+        return card;
+    }
+
+    std::unique_ptr<platform::Engine> engine_;
+    HeartsGame trickClock_;
+    std::shared_ptr<const HeartsRulesScriptableObject> rulesAsset_;
+    std::shared_ptr<AIData> data_;
+    HandTable table_;
+    std::unique_ptr<HeuristicPlayer> heuristic_;
+    std::unique_ptr<KnowledgeRepresentationModel> model_;
+    std::shared_ptr<AIReasoningSystem> reasoning_;
+    std::shared_ptr<AIRewardSystem> reward_;
+};
+
+// One run prints the table; the counters carry the same figures.
+void BM_StrengthAgainstHeuristic(benchmark::State& state) {
+    StrengthRun run;
+    if (!run.Ready()) {
+        state.SkipWithError("the rules or the deck could not be loaded");
+        return;
+    }
+    std::vector<LevelResult> results;
+    for (auto _ : state) {
+        results.clear();
+        for (int level : LevelsUnderTest) {
+            results.push_back(run.RunLevel(level, DealsPerLevel));
+        }
+    }
+    std::printf(
+        "\nAI seat against three heuristic seats, duplicate deals "
+        "(an even seat takes 6.5 points a hand)\n");
+    std::printf(
+        "level  hands  AI points/hand (95%% CI)   heuristic points/hand  AI moons  "
+        "fallbacks\n");
+    int hands = 0;
+    for (const LevelResult& r : results) {
+        std::printf("%5d  %5d  %6.3f +/- %.3f           %6.3f                 %5d  %9d\n", r.level,
+                    r.hands, r.mean, r.halfWidth, r.opponentMean, r.moonsShot, r.badChoices);
+        const std::string level = "L" + std::to_string(r.level);
+        state.counters[level + "_points"] = r.mean;
+        state.counters[level + "_ci95"] = r.halfWidth;
+        hands += r.hands;
+    }
+    state.SetItemsProcessed(hands);
+}
+BENCHMARK(BM_StrengthAgainstHeuristic)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
