@@ -152,8 +152,6 @@ private:
     const AIStrategy* strategy_ = nullptr;
     const Card* card_ = nullptr;
     const HeartsRules* rules_ = nullptr;
-    // Per scorer: whether its answer for this card is kept per outcome.
-    std::vector<char> kept_;
     // The scorers asked on every completion, in order.
     std::vector<std::size_t> askedAlways_;
     std::vector<Outcome> outcomes_;

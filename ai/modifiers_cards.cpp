@@ -193,9 +193,7 @@ float SafeHighClubStrategyModifier::GenerateRewardValueForPlay(const HeartsRules
                                                                const Card& simulatedCard,
                                                                const TrickCards&,
                                                                const AISimulationResult&) {
-    const bool safe =
-        TrickOfRound(rules) == 0 &&
-        isClub_.Get(simulatedCard.GetCardData(), [&] { return HasSuitID(simulatedCard, ClubsSuit); });
+    const bool safe = TrickOfRound(rules) == 0 && HasSuitID(simulatedCard, ClubsSuit);
     return safe ? Lerp(CachedIndex()) : Min();
 }
 

@@ -151,9 +151,6 @@ public:
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
                        const std::vector<Card*>& choices, const Card* excluded) override;
-
-private:
-    CardDataMemo<bool> isClub_;
 };
 
 // High ranks as long as they do not take points; the rank is scaled over the

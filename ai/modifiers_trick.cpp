@@ -42,9 +42,8 @@ float LostTrickWithPointsStrategyModifier::GenerateRewardValueForPlay(
 float DontPlayQueenOfSpadesStrategyModifier::GenerateRewardValueForPlay(
     const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
     const AISimulationResult& result) {
-    const bool isQueen = isQueen_.Get(simulatedCard.GetCardData(),
-                                      [&] { return HasID(simulatedCard, queenOfSpades); });
-    const bool takesOwnQueen = isQueen && DecidingSeatWins(rules, trick, result);
+    const bool takesOwnQueen =
+        HasID(simulatedCard, queenOfSpades) && DecidingSeatWins(rules, trick, result);
     return takesOwnQueen ? Min() : Max();
 }
 
@@ -112,25 +111,20 @@ int LowestScoreWonTrickStrategyModifier::SeatsWithTotal(int total) const {
 void CardListModifier::Serialize(platform::json::Archive& ar) {
     AIStrategyModifier::Serialize(ar);
     cards_.Serialize(ar);
-    listed_.Forget();
-}
-
-bool CardListModifier::IsListed(const Card& card) {
-    return listed_.Get(card.GetCardData(), [&] { return cards_.Contains(card); });
 }
 
 float UseCardsStrategyModifier::GenerateRewardValueForPlay(const HeartsRules&,
                                                            const Card& simulatedCard,
                                                            const TrickCards&,
                                                            const AISimulationResult&) {
-    return IsListed(simulatedCard) ? Max() : Min();
+    return Listed().Contains(simulatedCard) ? Max() : Min();
 }
 
 float DontUseCardsStrategyModifier::GenerateRewardValueForPlay(const HeartsRules&,
                                                                const Card& simulatedCard,
                                                                const TrickCards&,
                                                                const AISimulationResult&) {
-    return IsListed(simulatedCard) ? Min() : Max();
+    return Listed().Contains(simulatedCard) ? Min() : Max();
 }
 
 float SpadesSpecialConditionStrategyModifier::GenerateRewardValueForPlay(
@@ -206,11 +200,10 @@ float DumpQueenAceKingSpadesModifier::GenerateRewardValueForPlay(const HeartsRul
                                                                  const Card& simulatedCard,
                                                                  const TrickCards& trick,
                                                                  const AISimulationResult& result) {
-    const Honours& honours = honours_.Get(simulatedCard.GetCardData(), [&] {
-        return Honours{HasID(simulatedCard, queenOfSpades), HasID(simulatedCard, aceOfSpades),
-                       HasID(simulatedCard, kingOfSpades)};
-    });
-    if (!honours.queen && !honours.ace && !honours.king) {
+    const bool isQueen = HasID(simulatedCard, queenOfSpades);
+    const bool isAce = HasID(simulatedCard, aceOfSpades);
+    const bool isKing = HasID(simulatedCard, kingOfSpades);
+    if (!isQueen && !isAce && !isKing) {
         return Min();
     }
     if (DecidingSeatLeads(result)) {
@@ -218,22 +211,22 @@ float DumpQueenAceKingSpadesModifier::GenerateRewardValueForPlay(const HeartsRul
     }
     const bool followsSuit =
         !trick.empty() && trick.front() != nullptr && simulatedCard.CompareSuit(*trick.front());
-    auto trickHoldsQueen = [&] { return ContainsID(trick, queenOfSpades); };
-    auto trickHoldsAce = [&] { return ContainsID(trick, aceOfSpades); };
-    auto choicesHoldQueen = [&] { return ContainsID(result.CurrentChoices(), queenOfSpades); };
+    const bool trickHoldsQueen = ContainsID(trick, queenOfSpades);
+    const bool trickHoldsAce = ContainsID(trick, aceOfSpades);
+    const bool choicesHoldQueen = ContainsID(result.CurrentChoices(), queenOfSpades);
     auto pick = [&](bool wanted) { return wanted ? Max() : Min(); };
 
-    if (honours.queen) {
+    if (isQueen) {
         // Safe only as a discard, or under a higher spade that takes her.
-        return pick(!followsSuit || trickHoldsAce() || ContainsID(trick, kingOfSpades));
+        return pick(!followsSuit || trickHoldsAce || ContainsID(trick, kingOfSpades));
     }
-    if (honours.ace) {
-        return pick(followsSuit ? !trickHoldsQueen() : !choicesHoldQueen());
+    if (isAce) {
+        return pick(followsSuit ? !trickHoldsQueen : !choicesHoldQueen);
     }
-    if (!followsSuit || trickHoldsAce()) {
-        return pick(!choicesHoldQueen());
+    if (!followsSuit || trickHoldsAce) {
+        return pick(!choicesHoldQueen);
     }
-    return pick(!trickHoldsQueen());
+    return pick(!trickHoldsQueen);
 }
 
 }  // namespace hearts

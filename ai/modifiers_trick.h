@@ -79,9 +79,6 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
-
-private:
-    CardDataMemo<bool> isQueen_;
 };
 
 // Min when the deciding seat takes a trick holding one of `Cards` (the queen
@@ -135,12 +132,9 @@ public:
 
 protected:
     const CardIDList& Listed() const { return cards_; }
-    // Listed().Contains(card), remembered for the card last asked about.
-    bool IsListed(const Card& card);
 
 private:
     CardIDList cards_;
-    CardDataMemo<bool> listed_;
 };
 
 // Max for the listed cards.
@@ -220,14 +214,6 @@ public:
     // the trick.
     bool PlayAnswerReadsOnlyOutcome(const Card& simulatedCard,
                                     const AISimulationResult& result) const override;
-
-private:
-    struct Honours {
-        bool queen = false;
-        bool ace = false;
-        bool king = false;
-    };
-    CardDataMemo<Honours> honours_;
 };
 
 }  // namespace hearts

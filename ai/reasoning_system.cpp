@@ -386,9 +386,11 @@ struct AISimulationSystem::TrickWalk {
     std::vector<Outcome> outcomes;
     // The number of cards in trick.
     std::size_t depth = 0;
-    // False when the walk's cards have more distinct cards than bits, and the
+    // False when the walk has more distinct cards than there are bits; the
     // path is searched instead.
     bool bitsValid = false;
+    // One card of each class of equal cards; a card's bit is its class's index.
+    std::vector<const Card*> classes;
 
     void Start(const KnowledgeList& following, Card* lead,
                const KnowledgeRepresentationModel& model);
@@ -458,13 +460,15 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     outcomes.assign(following.size() + 1, Outcome{});
     steps.resize(following.size());
 
-    // One bit per distinct card: a path holds a card when it holds one that
-    // SameCard matches, and SameCard matches exactly the cards of one class.
-    std::vector<const Card*> classes;
+    // One bit per class of equal cards: a path holds a card when it holds one
+    // that SameCard matches, and SameCard matches exactly the cards of one
+    // class.
+    classes.clear();
     bitsValid = true;
     auto bitOf = [&](const Card* card) -> std::uint64_t {
         // Most cards recur from entry to entry; the pointer finds those.
-        std::size_t index = std::find(classes.begin(), classes.end(), card) - classes.begin();
+        auto index = static_cast<std::size_t>(std::find(classes.begin(), classes.end(), card) -
+                                              classes.begin());
         if (index == classes.size()) {
             index = 0;
             while (index < classes.size() && !SameCard(classes[index], card)) {
@@ -490,6 +494,7 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
             step.points = rules->GetPointsForCard(data);
         }
     };
+    leadStep = Step{};
     fill(leadStep, lead);
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < following.size(); ++k) {
@@ -556,8 +561,7 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     }
     TrickWalk walk(result, playerID);
     result.Tree().ReserveChildren(result.GetRootNode(), leads.size());
-    for (std::size_t i = 0; i < leads.size(); ++i) {
-        Card* lead = leads[i];
+    for (Card* lead : leads) {
         const KnowledgeList following = GetFilteredKnowledgeAfterLeadPlay(
             game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken, knowledgeCheat);
         AISimulationTreeNode& node = result.AddRootNode(lead);

@@ -1,7 +1,6 @@
 #include "ai/strategy_modifier.h"
 
 #include <algorithm>
-#include <string>
 
 #include "ai/ai_simulation_result.h"
 #include "game/card.h"
@@ -101,16 +100,10 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
         memo.strategy_ = this;
         memo.card_ = &simulatedCard;
         memo.rules_ = &rules;
-        memo.kept_.assign(count, 0);
         memo.askedAlways_.clear();
         for (std::size_t i = 0; i < count; ++i) {
             const AIStrategyModifier* modifier = playModifiers_[i].get();
-            if (modifier == nullptr) {
-                continue;
-            }
-            if (modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
-                memo.kept_[i] = 1;
-            } else {
+            if (modifier != nullptr && !modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
                 memo.askedAlways_.push_back(i);
             }
         }
@@ -159,31 +152,12 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
 
 namespace modifier_facts {
 
-namespace {
-
-// Ids are two or three characters; comparing them in place is cheaper than
-// the library call a string comparison makes.
-bool SameID(const std::string& id, std::string_view other) {
-    if (id.size() != other.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        if (id[i] != other[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 bool HasID(const Card& card, std::string_view cardID) {
-    const CardData* data = card.GetCardData().get();
-    return data != nullptr && SameID(data->ID(), cardID);
+    return card.GetCardData() != nullptr && card.GetCardData()->ID() == cardID;
 }
 
 bool HasSuitID(const Card& card, std::string_view suitID) {
-    return card.Suit() != nullptr && SameID(card.Suit()->ID(), suitID);
+    return card.Suit() != nullptr && card.Suit()->ID() == suitID;
 }
 
 bool ContainsID(const std::vector<Card*>& cards, std::string_view cardID) {

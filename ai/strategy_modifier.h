@@ -16,7 +16,6 @@
 namespace hearts {
 
 class Card;
-class CardData;
 class HeartsRules;
 
 // The trick a card is scored on: one card per seat in playing order, the lead
@@ -115,34 +114,6 @@ private:
     AIStrategyType strategyType_;
     ModifierList passModifiers_;
     ModifierList playModifiers_;
-};
-
-// One card data's answers, worked out once and kept while the same data is
-// asked about: a scorer is asked about the same simulated card on every
-// completion of its trick, and comparing card ids there would cost more than
-// the rest of its answer. Holding the data keeps its address from being
-// reused for another card.
-template <class Facts>
-class CardDataMemo {
-public:
-    template <class Compute>
-    const Facts& Get(const std::shared_ptr<const CardData>& data, Compute compute) {
-        if (!known_ || data.get() != data_.get()) {
-            facts_ = compute();
-            data_ = data;
-            known_ = true;
-        }
-        return facts_;
-    }
-    void Forget() {
-        data_.reset();
-        known_ = false;
-    }
-
-private:
-    std::shared_ptr<const CardData> data_;
-    Facts facts_{};
-    bool known_ = false;
 };
 
 // Facts about a scored trick that many scorers share. The trick the result

@@ -1,7 +1,8 @@
 // One computer seat's play decision (strategy check, simulation of the
 // current trick, pick) with the authored tuning, in the situations where the
 // simulation enumerates the most completions. A decision runs inside a frame,
-// so these must stay far below a frame's budget.
+// so these must stay far below a frame's budget. The names carry "AI" so that
+// --benchmark_filter=AI picks out exactly these.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -133,22 +134,22 @@ void Decide(benchmark::State& state, Setup& setup, int seat) {
 }
 
 // Six cards is the most a leading seat enumerates without dealing out.
-void BM_LeadWithSixCards(benchmark::State& state) {
+void BM_AI_LeadWithSixCards(benchmark::State& state) {
     Setup setup(6);
     Decide(state, setup, 0);
 }
-BENCHMARK(BM_LeadWithSixCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AI_LeadWithSixCards)->Unit(benchmark::kMillisecond);
 
 // A full hand to lead: the unknown cards are dealt out once first.
-void BM_LeadWithThirteenCards(benchmark::State& state) {
+void BM_AI_LeadWithThirteenCards(benchmark::State& state) {
     Setup setup(13);
     Decide(state, setup, 0);
 }
-BENCHMARK(BM_LeadWithThirteenCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AI_LeadWithThirteenCards)->Unit(benchmark::kMillisecond);
 
 // Second to play, void in the led suit, early in the round: every card may
 // be played and the two seats after it may hold any unknown card.
-void BM_FollowVoidEarly(benchmark::State& state) {
+void BM_AI_FollowVoidEarly(benchmark::State& state) {
     Setup setup(13);
     Card* lead = setup.table.hands[0].back();
     setup.Play(0, lead);
@@ -162,6 +163,6 @@ void BM_FollowVoidEarly(benchmark::State& state) {
     }
     Decide(state, setup, 1);
 }
-BENCHMARK(BM_FollowVoidEarly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AI_FollowVoidEarly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -491,7 +491,10 @@ void BM_StrengthAgainstHeuristic(benchmark::State& state) {
     for (const LevelResult& r : results) {
         std::printf("%5d  %5d  %6.3f +/- %.3f           %6.3f                 %5d  %9d\n", r.level,
                     r.hands, r.mean, r.halfWidth, r.opponentMean, r.moonsShot, r.badChoices);
-        const std::string level = "L" + std::to_string(r.level);
+        // Appended rather than "L" + ...: GCC 12 at -O3 warns falsely (-Wrestrict)
+        // on a literal added to a temporary string.
+        std::string level = "L";
+        level += std::to_string(r.level);
         state.counters[level + "_points"] = r.mean;
         state.counters[level + "_ci95"] = r.halfWidth;
         hands += r.hands;

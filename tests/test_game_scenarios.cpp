@@ -12,9 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "game/local_hearts_game.h"
 #include "game/powerup_commands.h"
-#include "game/scoring_commands.h"
 #include "game/tutorial_rules.h"
 #include "game_scenario_fixture.h"
 #include "table/golden_hand_container.h"

@@ -21,7 +21,10 @@ using platform::json::Json;
 std::string Text(const std::vector<int>& values) {
     std::string text;
     for (const int value : values) {
-        text += (text.empty() ? "" : " ") + std::to_string(value);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += std::to_string(value);
     }
     return text;
 }
