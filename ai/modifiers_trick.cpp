@@ -191,8 +191,8 @@ float RandomStrategyModifier::Answer(const Card& simulatedCard) const {
 
 bool DumpQueenAceKingSpadesModifier::PlayAnswerReadsOnlyOutcome(
     const Card& simulatedCard, const AISimulationResult& result) const {
-    const bool honour = HasID(simulatedCard, queenOfSpades) ||
-                        HasID(simulatedCard, aceOfSpades) || HasID(simulatedCard, kingOfSpades);
+    const bool honour = HasID(simulatedCard, queenOfSpades) || HasID(simulatedCard, aceOfSpades) ||
+                        HasID(simulatedCard, kingOfSpades);
     return !honour || DecidingSeatLeads(result);
 }
 

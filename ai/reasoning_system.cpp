@@ -401,8 +401,7 @@ struct AISimulationSystem::TrickWalk {
         to.weightSum = from.weightSum + step.weight;
         to.points = from.points + step.points;
         to.held = from.held | step.bit;
-        if (depth == 0 ||
-            (step.suit == from.suit && step.rankValue >= from.bestValue)) {
+        if (depth == 0 || (step.suit == from.suit && step.rankValue >= from.bestValue)) {
             // The lead is the card to beat and beats itself.
             to.suit = step.suit;
             to.bestValue = step.rankValue;
@@ -621,8 +620,8 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
             if (scored == nullptr) {
                 continue;
             }
-            const bool wins = walk.depth == 0 ||
-                              (step.suit == from.suit && step.rankValue >= from.bestValue);
+            const bool wins =
+                walk.depth == 0 || (step.suit == from.suit && step.rankValue >= from.bestValue);
             const int winner = wins ? static_cast<int>(walk.depth) : from.winner;
             const float weight = (from.weightSum + step.weight) / size;
             result.AddFinalTreeNodeForPlay(scored, child, walk.trick, weight, winner,

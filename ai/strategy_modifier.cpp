@@ -103,7 +103,8 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
         memo.askedAlways_.clear();
         for (std::size_t i = 0; i < count; ++i) {
             const AIStrategyModifier* modifier = playModifiers_[i].get();
-            if (modifier != nullptr && !modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
+            if (modifier != nullptr &&
+                !modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
                 memo.askedAlways_.push_back(i);
             }
         }
@@ -111,8 +112,8 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
 
     const PlayAnswerMemo::Outcome* found = memo.Find(winnerPosition, points);
     const bool known = found != nullptr;
-    std::size_t outcome = known ? static_cast<std::size_t>(found - memo.outcomes_.data())
-                                : memo.outcomes_.size();
+    const std::size_t outcome =
+        known ? static_cast<std::size_t>(found - memo.outcomes_.data()) : memo.outcomes_.size();
     if (known && memo.askedAlways_.empty()) {
         return memo.outcomes_[outcome].score;
     }

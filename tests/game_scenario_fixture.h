@@ -4,6 +4,7 @@
 // human's seat driven through its controller, and a referee that watches the
 // game from outside.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -52,6 +53,27 @@
 namespace hearts::scenario {
 
 inline constexpr const char* SaveFile = "hearts_save.txt";
+
+// Tells each write of the save file cheaply enough to ask every frame, where
+// reading the growing file would not be: every write renames a new file over
+// the old one, and the new file's inode is taken while the old one still
+// exists, so it differs from the one seen before.
+class SaveWatch {
+public:
+    SaveWatch() { Written(); }
+    // True once for each write since the last call.
+    bool Written() {
+        struct stat info {};
+        const auto path = platform::FileStore::PathOf(SaveFile);
+        const ino_t inode = ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+        const bool written = inode != 0 && inode != last_;
+        last_ = inode;
+        return written;
+    }
+
+private:
+    ino_t last_ = 0;
+};
 
 // ---------------------------------------------------------------------------
 // The rules of Hearts as the authored rules state them (2C opens, hearts are

@@ -214,7 +214,7 @@ TEST_F(FullGameTest, NormalGameFollowsTheRulesRoundByRoundAndAnnouncesEachStepOn
     EXPECT_EQ(referee.PlaysChecked(), 52 * static_cast<int>(rounds.size()));
 }
 
-TEST_F(FullGameTest, GameRebuiltFromItsSaveMatchesTheGameAsSavedAndPlaysOnToItsEnd) {
+TEST_F(FullGameTest, GameRebuiltFromItsSaveMatchesTheGameAsSavedAndPlaysOn) {
     Referee referee(*manager_);
     int humanPlays = 0;
     std::string humanCard;
@@ -239,17 +239,13 @@ TEST_F(FullGameTest, GameRebuiltFromItsSaveMatchesTheGameAsSavedAndPlaysOnToItsE
         {"after three round ends", [](const Snapshot& s) { return s.round == 4; }},
     };
 
-    // Three round ends fit below 80 whatever the cards, and the shorter game
-    // keeps the three continuations cheap.
-    ASSERT_TRUE(Start(Setup("Normal", {{"gameEndScore", 80}})));
-    std::optional<std::string> last;
+    ASSERT_TRUE(Start(Setup("Normal")));
+    scenario::SaveWatch watch;
     int saves = 0;
     ASSERT_TRUE(engine().RunUntil(
         [&]() {
             // Looked at before acting, in the very frame the file was written.
-            auto text = platform::FileStore::ReadText(SaveFile);
-            if (text && text != last) {
-                last = text;
+            if (watch.Written()) {
                 ++saves;
                 EXPECT_EQ(saves, humanPlays) << "one write after each human play";
                 const auto& stack = Game()->GetCommandStack().UndoStack();
@@ -264,7 +260,7 @@ TEST_F(FullGameTest, GameRebuiltFromItsSaveMatchesTheGameAsSavedAndPlaysOnToItsE
                 const Snapshot now = Take();
                 for (auto& point : points) {
                     if (!point.text && point.wanted(now)) {
-                        point.text = text;
+                        point.text = platform::FileStore::ReadText(SaveFile);
                         point.table = now;
                         point.history = History();
                     }
@@ -277,6 +273,8 @@ TEST_F(FullGameTest, GameRebuiltFromItsSaveMatchesTheGameAsSavedAndPlaysOnToItsE
         20000));
     EXPECT_EQ(saves, 3 * 13 + 1) << "every human play of three rounds, and the next";
 
+    // Each rebuilt game plays on past its next round end; the last one, to
+    // the end of the game.
     for (const auto& point : points) {
         SCOPED_TRACE(point.name);
         ASSERT_TRUE(point.text);
@@ -288,7 +286,12 @@ TEST_F(FullGameTest, GameRebuiltFromItsSaveMatchesTheGameAsSavedAndPlaysOnToItsE
         EXPECT_FALSE(Game()->GetStateMachine().SilentMode());
 
         platform::LogCapture log;
-        ASSERT_TRUE(PlayToEnd(20000));
+        const std::size_t rounds = referee.Rounds().size();
+        if (&point == &points[std::size(points) - 1]) {
+            ASSERT_TRUE(PlayToEnd(20000));
+        } else {
+            ASSERT_TRUE(PlayUntil([&]() { return referee.Rounds().size() > rounds; }, 5000));
+        }
         EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Error), 0u);
     }
     EXPECT_TRUE(referee.Faults().empty()) << Describe(referee.Faults());

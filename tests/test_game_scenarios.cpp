@@ -41,10 +41,10 @@ protected:
     // Runs, acting for the human, up to the frame in which the save file is
     // next written; the file is looked at before acting.
     bool PlayToNextSave(int maxFrames) {
-        const auto before = platform::FileStore::ReadText(SaveFile);
+        scenario::SaveWatch watch;
         return engine().RunUntil(
             [&]() {
-                if (platform::FileStore::ReadText(SaveFile) != before) {
+                if (watch.Written()) {
                     return true;
                 }
                 ActForHuman();
@@ -138,19 +138,15 @@ TEST_F(GameScenarioTest, HumanPlayUndoneAndRedoneGroupByGroupStandsAsPlayedAndTh
     hub += manager_->GetGameEvents().OnHeartsBroken.Add([&](int seat) { humanBroke = seat == 0; });
     ASSERT_TRUE(Start(Setup("Normal")));
     std::optional<Snapshot> turnStart;
-    std::optional<std::string> last;
+    scenario::SaveWatch watch;
     // Up to the frame in which that play is saved.
     ASSERT_TRUE(engine().RunUntil(
         [&]() {
             if (AtHumanTurnStart()) {
                 turnStart = Take();
             }
-            auto text = platform::FileStore::ReadText(SaveFile);
-            if (text != last) {
-                last = text;
-                if (humanBroke) {
-                    return true;
-                }
+            if (watch.Written() && humanBroke) {
+                return true;
             }
             ActForHuman();
             return false;
