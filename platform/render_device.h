@@ -6,11 +6,14 @@
 // the offscreen software renderer (whose frame can be written as PNG) and an
 // empty one for tests that draw nothing.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "platform/event.h"
 
 namespace platform {
 
@@ -18,7 +21,7 @@ namespace platform {
 using TextureHandle = std::uint32_t;
 
 struct RenderVertex {
-    glm::vec2 position;  // pixels from the top-left corner of the frame, y down
+    glm::vec2 position;     // pixels from the top-left corner of the frame, y down
     glm::vec4 color{1.0f};  // multiplies the texel; straight (not premultiplied) alpha
     glm::vec2 uv{0.0f};     // 0..1 across the texture, v down
 };
@@ -32,7 +35,15 @@ struct PixelRect {
 
 class RenderDevice {
 public:
-    virtual ~RenderDevice() = default;
+    RenderDevice();
+    virtual ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    // Unique for the process, so that a texture can tell whether the device
+    // that holds its copy is still alive.
+    std::uint64_t Serial() const { return serial_; }
+    static RenderDevice* FindBySerial(std::uint64_t serial);
 
     // Size of the frame in pixels (for the window, its drawable size).
     virtual glm::ivec2 FrameSize() const = 0;
@@ -57,6 +68,17 @@ public:
         (void)rgba;
         return false;
     }
+
+private:
+    std::uint64_t serial_;
+};
+
+// Drawers called after the scene, lowest order first (the UI canvases).
+class RenderLayers {
+public:
+    using Drawer = std::function<void(RenderDevice&)>;
+    [[nodiscard]] static Subscription Add(int order, Drawer drawer);
+    static void DrawAll(RenderDevice& device);
 };
 
 }  // namespace platform
