@@ -1,5 +1,7 @@
 #include "platform/engine.h"
 
+#include "platform/input.h"
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -34,6 +36,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     g_current = this;
     // A new engine is a new run of the app: no quit or pause carried over.
     Application::ResetForTests();
+    Input::Reset();
     quitSubscription_ = Application::Quitting().Add([this]() { Quit(); });
     if (!config_.packagedDataPath.empty()) {
         Application::SetPackagedDataPath(config_.packagedDataPath);
@@ -107,6 +110,7 @@ void Engine::AdvanceTime() {
 
 void Engine::Step() {
     AdvanceTime();
+    Input::BeginFrame();
     ProcessSceneOps();
 
     const float dt = Time::DeltaTime();

@@ -4,7 +4,7 @@
 // process and each test makes its own.
 //
 // One frame, in order:
-//   1. time advances (fixed step or wall clock)
+//   1. time advances (fixed step or wall clock); input's touch phase is set
 //   2. scene loads and unloads requested earlier are carried out
 //   3. FixedUpdate for each fixed step due
 //   4. Start for components that have not started
