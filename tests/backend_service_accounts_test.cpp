@@ -51,6 +51,8 @@ TEST_F(AccountTest, NewAccountHoldsEveryTitleCurrencyAndSurvivesAReinstall) {
     EXPECT_EQ(service().DatabasePath().parent_path().parent_path(),
               persistent.lexically_normal().parent_path());
     EXPECT_NE(service().DatabasePath().parent_path(), persistent);
+    EXPECT_EQ(fs::status(service().DatabasePath()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     service_.reset();
     fs::remove_all(persistent);
     fs::create_directories(persistent);
