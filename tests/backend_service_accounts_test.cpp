@@ -263,3 +263,37 @@ TEST(BackendErrorTest, NamesAndReportsCarryTheCode) {
 }
 
 }  // namespace
+
+namespace {
+
+platform::EngineConfig QuietEngine() {
+    platform::EngineConfig config;
+    config.packagedDataPath = HEARTS_TEST_DATA_DIR;
+    return config;
+}
+
+TEST(BackendAnswerQueueTest, AnswersBelongToTheEngineThatWasRunning) {
+    platform::Log::SetStderrMinLevel(platform::LogLevel::Exception);
+    platform::backend::BackendAnswerQueue queue;
+    int called = 0;
+    {
+        platform::LogCapture log;
+        queue.Post([&called]() { called += 100; });
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Error,
+                                 "A back-end call was made with no engine running; it is not "
+                                 "answered"));
+        EXPECT_EQ(queue.Pending(), 0u);
+    }
+    {
+        platform::Engine first(QuietEngine());
+        queue.Post([&called]() { called += 10; });
+    }
+    // A caller that ended with its engine is never called back.
+    platform::Engine second(QuietEngine());
+    queue.Post([&called]() { called += 1; });
+    second.RunFrames(3);
+    EXPECT_EQ(called, 1);
+    platform::Log::SetStderrMinLevel(platform::LogLevel::Error);
+}
+
+}  // namespace
