@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/audio_manager.h"
 #include "platform/application.h"
@@ -13,6 +16,7 @@
 #include "platform/audio_source.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/object_template.h"
 #include "platform/resources.h"
@@ -99,6 +103,54 @@ TEST_F(AudioDataTest, TheManagerTemplateStartsWithItsMixerSettingsAndSnapshots) 
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_NEAR(source->EffectiveVolume(), platform::DecibelToLinear(-13.0f), 1e-3f)
         << "the music under play sits at the snapshot's level";
+}
+
+// Records are objects with "audioClips"; everything else is a folder of them.
+void CollectRecords(const platform::json::Json& node, const std::string& where,
+                    std::vector<std::pair<std::string, hearts::AudioClipData>>& out) {
+    if (node.is_object() && node.contains("audioClips")) {
+        out.emplace_back(where, platform::json::FromJson<hearts::AudioClipData>(node));
+    } else if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            CollectRecords(it.value(), where + "." + it.key(), out);
+        }
+    } else if (node.is_array()) {
+        for (std::size_t i = 0; i < node.size(); ++i) {
+            CollectRecords(node[i], where + "[" + std::to_string(i) + "]", out);
+        }
+    }
+}
+
+TEST_F(AudioDataTest, TheSoundRecordsNameRealClipsInFittingGroupsAndUseEveryClip) {
+    std::vector<std::pair<std::string, hearts::AudioClipData>> records;
+    for (const char* path :
+         {"Audio/SoundRecords", "Databases/CardTransitions/DealFlip",
+          "Databases/CardTransitions/LocalPlay", "Databases/CardTransitions/OpponentPlay",
+          "Databases/CardTransitions/ReceivePass", "Databases/CardTransitions/SendPass",
+          "Databases/CardTransitions/TrickCollect"}) {
+        auto json = platform::Resources::LoadJson(path);
+        ASSERT_TRUE(json) << path;
+        CollectRecords(*json, path, records);
+    }
+    std::set<hearts::eAudioTypes> used;
+    for (const auto& [where, record] : records) {
+        const auto ids = record.AudioClips();
+        ASSERT_TRUE(ids && !ids->empty()) << where;
+        used.insert(ids->begin(), ids->end());
+        const std::string first(hearts::AudioTypeName(ids->front()));
+        if (record.audioMixerGroup == hearts::eAudioMixerGroup::Ambience) {
+            EXPECT_TRUE(record.loop && first.starts_with("AMB_")) << where;
+        }
+        if (record.audioMixerGroup == hearts::eAudioMixerGroup::Music) {
+            EXPECT_TRUE(first.starts_with("MUS_")) << where;
+        }
+        EXPECT_GT(record.volume, 0.0f) << where;
+        EXPECT_LE(record.volume, 1.0f) << where;
+    }
+    for (int i = 0; i < hearts::kAudioTypeCount; ++i) {
+        EXPECT_TRUE(used.contains(static_cast<hearts::eAudioTypes>(i)))
+            << hearts::kAudioTypeNames[static_cast<std::size_t>(i)] << " has no record";
+    }
 }
 
 TEST_F(AudioDataTest, TheSdlDeviceDecodesTheOggClips) {

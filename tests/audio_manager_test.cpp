@@ -286,4 +286,27 @@ TEST_F(AudioManagerTest, TheSourcePoolGrowsPastTenAndReusesInCreationOrder) {
     EXPECT_TRUE(reused->Enabled());
 }
 
+TEST_F(AudioManagerTest, ADelayedPlayerRepeatsAtItsIntervalAndStopsItsRecordWhenDestroyed) {
+    auto& m = Start();
+    auto& object = platform::GameObject::Create("Repeater");
+    auto& player = object.AddComponent<hearts::DelayedAudioPlayer>();
+    player.audio = Record({"SFX_gameplay_cards_deal"});
+    player.audio->loop = true;  // so that every play stays listed and can be counted
+    // 0.02 s steps, five to a frame: 0.08 s gathered after four, the fifth
+    // plays, so once started it plays once a frame.
+    ASSERT_EQ(platform::Time::FixedDeltaTime(), 0.02f);
+    player.timeBetweenAudio = 0.07f;
+    ASSERT_TRUE(engine().RunUntil([&] { return !m.ClipsPlaying().empty(); }, 5));
+    engine().RunFrames(6);
+    EXPECT_EQ(m.ClipsPlaying().size(), 7u);
+    platform::GameObject::Destroy(&object);
+    engine().RunFrames(1);
+    EXPECT_TRUE(m.ClipsPlaying().empty());
+
+    auto& off = platform::GameObject::Create("Off").AddComponent<hearts::DelayedAudioPlayer>();
+    off.audio = Record({"SFX_ui_click_generic"});
+    engine().RunFrames(10);
+    EXPECT_TRUE(m.ClipsPlaying().empty()) << "-1 means off";
+}
+
 }  // namespace
