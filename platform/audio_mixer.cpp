@@ -206,8 +206,10 @@ bool AudioMixer::TransitionToSnapshots(const std::vector<std::string>& snapshots
     t.to = std::move(target);
     t.duration = timeToReach;
     transition_ = std::move(t);
-    if (!tick_.Connected() && Engine::HasCurrent()) {
-        tick_ = Engine::Current().AfterFrame().Add([this] { Update(Time::UnscaledDeltaTime()); });
+    // A tick on an engine that has since been replaced would never come.
+    if (Engine::HasCurrent() && (!tick_.Connected() || tickEngine_ != &Engine::Current())) {
+        tickEngine_ = &Engine::Current();
+        tick_ = tickEngine_->AfterFrame().Add([this] { Update(Time::UnscaledDeltaTime()); });
     }
     return true;
 }

@@ -24,6 +24,8 @@
 
 namespace platform {
 
+class Engine;
+
 constexpr float kSilenceDecibels = -80.0f;
 constexpr float kMaxDecibels = 20.0f;
 
@@ -130,6 +132,7 @@ private:
     std::vector<AudioMixerAsset::Snapshot> snapshots_;
     std::optional<Transition> transition_;
     Subscription tick_;
+    Engine* tickEngine_ = nullptr;  // only compared with the current engine
 };
 
 }  // namespace platform
