@@ -58,16 +58,40 @@ scatter() {  # out event "t1 t2 ..." volume
     S "$out.multi.wav" "${WF[@]}" "$out" remix -m "1-$n"
     rm -f "$out.multi.wav"
 }
+# Several waveforms at once, one channel each, mixed down with the given weights.
+multi() {  # out dur mixdown wave freq [wave freq]...
+    local out=$1 dur=$2 mixdown=$3
+    shift 3
+    S -n -r "$RATE" -c $(($# / 2)) -b 32 -e floating-point "$T/multi.wav" synth "$dur" "$@"
+    S "$T/multi.wav" "${WF[@]}" "$out" remix -m "$mixdown"
+}
+fx() {  # in out effects...
+    local in=$1 out=$2
+    shift 2
+    S "$in" "${WF[@]}" "$out" "$@"
+}
 # Times from a seeded generator: count times in [0, span).
 randtimes() { awk -v n="$1" -v s="$2" -v seed="$3" 'BEGIN { srand(seed); for (i = 0; i < n; i++) printf "%.3f ", rand() * s }'; }
 
 # ---- instruments ----------------------------------------------------------
 # A chime: the fundamental rings, the upper partials die quickly.
 chime() {  # out midi dur [gain]
-    local fr
+    local fr partials=() p
     fr=$(f "$2")
     gen "$T/c1.wav" synth "$3" sine "$fr" fade q 0.004 fade l 0 "$3" "$3" gain "${4:--18}"
-    gen "$T/c2.wav" synth "$3" sine "$(mul "$fr" 2)" sine "$(mul "$fr" 3.01)" \
+    # Partials above 10 kHz would fold back below the 11 kHz limit as off-key tones.
+    for p in 2 3.01; do
+        if awk -v f="$fr" -v p="$p" 'BEGIN { exit !(f * p < 10000) }'; then
+            partials+=(sine "$(mul "$fr" "$p")")
+        fi
+    done
+    if [ ${#partials[@]} -eq 0 ]; then
+        cp "$T/c1.wav" "$1"
+        return
+    fi
+    local n=$((${#partials[@]} / 2))
+    S -n -r "$RATE" -c "$n" -b 32 -e floating-point "$T/c2m.wav" synth "$3" "${partials[@]}"
+    S "$T/c2m.wav" "${WF[@]}" "$T/c2.wav" remix -m "$([ "$n" -eq 2 ] && echo 1v0.7,2v0.3 || echo 1)" \
         fade q 0.002 fade l 0 "$3" "$(mul "$3" 0.35)" gain "${4:--18}" vol 0.3
     S -m -v 1 "$T/c1.wav" -v 1 "$T/c2.wav" "${WF[@]}" "$1"
 }
@@ -109,8 +133,8 @@ whoosh() {  # out dur band-centre cents [gain]
     gen "$1" synth "$2" pinknoise bandpass "$3" 1.2o bend 0.01,"$4","$(mul "$2" 0.9)" \
         fade q "$(mul "$2" 0.55)" "$2" "$(mul "$2" 0.45)" reverb 20 50 40 gain "${5:--3}"
 }
-sizzle() {  # out dur [gain]
-    gen "$1" synth "$2" whitenoise gain "${3:--14}" highpass 4000 lowpass 9000 tremolo 37 60 \
+sizzle() {  # out dur [gain]: kept well under the whoosh it rides on
+    gen "$1" synth "$2" whitenoise gain "${3:--31}" highpass 4000 lowpass 9000 tremolo 37 60 \
         fade q "$(mul "$2" 0.4)" "$2" "$(mul "$2" 0.5)"
 }
 sparkle() {  # out dur seed [count]
@@ -347,7 +371,7 @@ place "$T/w.wav" "$T/a.wav@0" "$T/s.wav@0.2"
 wet "$T/w.wav" "$T/w2.wav"
 emit "$T/w2.wav" SFX_metagame_souvenir_unlock -3
 whoosh "$T/wh.wav" 1.2 1500 800
-sizzle "$T/sz.wav" 1.2 -12
+sizzle "$T/sz.wav" 1.2 -29
 place "$T/w.wav" "$T/wh.wav@0" "$T/sz.wav@0"
 emit "$T/w.wav" SFX_metagame_souvenir_unlocking_sizzle_woosh -6
 arp "$T/w.wav" 0.06 0.25 pluck 79 83 86 91
@@ -362,7 +386,7 @@ gen "$T/w.wav" synth 0.2 sine 300:900 fade q 0.005 fade l 0 0.2 0.2 gain -12
 wet "$T/w.wav" "$T/w2.wav" 0.3
 emit "$T/w2.wav" SFX_powerups_generic_use -6
 gen "$T/rise.wav" synth 1.0 sine 500:1000 tremolo 14 30 fade q 0.2 1.0 0.3 gain -22
-sizzle "$T/sz.wav" 1.0 -12
+sizzle "$T/sz.wav" 1.0 -29
 place "$T/w.wav" "$T/rise.wav@0" "$T/sz.wav@0"
 emit "$T/w.wav" SFX_powerups_golden_hand_01_bar_sizzle -6
 arp "$T/a.wav" 0.09 1.0 chime 84 88 91 96
@@ -379,7 +403,8 @@ sparkle "$T/w.wav" 0.8 41 8
 wet "$T/w.wav" "$T/w2.wav" 0.5
 emit "$T/w2.wav" SFX_powerups_points_blocker_01_start_sparkle -6
 gen "$T/th.wav" synth 0.4 sine 90 fade q 0.003 fade l 0 0.4 0.4 gain -8
-gen "$T/cl.wav" synth 0.3 sine 410 sine 1130 sine 2070 fade q 0.001 fade l 0 0.3 0.3 gain -18
+multi "$T/clm.wav" 0.3 1v0.5,2v0.3,3v0.2 sine 410 sine 1130 sine 2070
+fx "$T/clm.wav" "$T/cl.wav" fade q 0.001 fade l 0 0.3 0.3 gain -12
 place "$T/w.wav" "$T/th.wav@0" "$T/cl.wav@0.01"
 wet "$T/w.wav" "$T/w2.wav" 0.5
 emit "$T/w2.wav" SFX_powerups_points_blocker_02_lockdown -4
@@ -457,7 +482,8 @@ chimes() {  # out seed count: wind chimes in a pentatonic scale
     place "$1" "${items[@]}"
 }
 clinks() {  # out seed count: cups and glasses
-    gen "$T/ck.wav" synth 0.3 sine 2800 sine 4100 fade q 0.001 fade l 0 0.3 0.3 gain -12
+    multi "$T/ckm.wav" 0.3 1v0.6,2v0.4 sine 2800 sine 4100
+    fx "$T/ckm.wav" "$T/ck.wav" fade q 0.001 fade l 0 0.3 0.3 gain -8
     scatter "$1" "$T/ck.wav" "$(randtimes "$3" "$AMB" "$2")" 0.3
 }
 passing() { gen "$1" synth 4 pinknoise bandpass 600 1.5o fade q 2 4 2 gain "$2"; }
@@ -500,7 +526,8 @@ air "$T/a.wav" -22
 chimes "$T/c.wav" 71 9
 ambience AMB_tokyo_loop_01 -12 "$T/r.wav" "$T/a.wav" "$T/c.wav"
 # Souvenirs.
-gen "$T/hum.wav" synth "$AL" sine 68 sine 136 remix -m 1v0.7,2v0.3 tremolo 5.5 30 lowpass 400 gain -14
+multi "$T/humm.wav" "$AL" 1v0.7,2v0.3 sine 68 sine 136
+fx "$T/humm.wav" "$T/hum.wav" tremolo 5.5 30 lowpass 400 gain -14
 rumble "$T/r.wav" -18 300
 ambience AMB_souvenir_blimp_loop -12 "$T/hum.wav" "$T/r.wav"
 fountain_bands=(5000 3800 6500)
