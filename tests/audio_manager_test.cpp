@@ -176,6 +176,9 @@ TEST_F(AudioManagerTest, AmbienceFadesInAndOutOverItsTimesAndKeepsLooping) {
     m.StopAmbience();
     engine().RunFrames(1);
     EXPECT_NEAR(Volume(r), 0.64f, kTol);
+    m.PlayAmbience(&ambience);
+    EXPECT_EQ(m.CurrentAmbience(), r)
+        << "still current while it fades: asking again changes nothing";
     engine().RunFrames(3);
     EXPECT_NEAR(Volume(r), 0.16f, kTol);
     engine().RunFrames(2);
