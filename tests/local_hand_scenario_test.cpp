@@ -196,6 +196,15 @@ TEST_F(LocalHandScenarioTest, PassingSelectsUpToThreeCardsByTouch) {
     const auto selection = [this]() { return Hand().PassState().SelectedCards(); };
     using Cards = std::vector<Card*>;
 
+    // A touch that begins on a button over the hand selects nothing.
+    {
+        auto button = Input::SetPointerOverUiTest([](glm::vec2) { return true; });
+        TapCard(*cards[2]);
+        Settle(2);
+        EXPECT_TRUE(selection().empty());
+        EXPECT_TRUE(AtDefaultPlacement(*cards[2]));
+    }
+
     // Four taps: the fourth card evicts the oldest, which returns to the row.
     for (int k : {2, 5, 8, 11}) {
         TapCard(*cards[static_cast<std::size_t>(k)]);
