@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,14 +167,16 @@ TEST_F(LocalHandLayoutTest, PlacementsLiftTheCardAndItsColliderOrFollowTheFinger
     const float h = Card::Height();
     struct Case {
         const char* what;
-        void (LocalHand::*place)(Card&);
+        std::function<void(LocalHand&, Card&)> place;
         float lift;
     };
-    for (const Case& c : {Case{"selected", &LocalHand::SetCardSelectedPosition, 0.5f},
-                          Case{"hovered", &LocalHand::SetCardHoveredPosition, 0.3f},
-                          Case{"default", &LocalHand::SetCardDefaultPosition, 0.0f}}) {
+    const std::vector<Case> cases = {
+        {"selected", [](LocalHand& hand, Card& c) { hand.SetCardSelectedPosition(c); }, 0.5f},
+        {"hovered", [](LocalHand& hand, Card& c) { hand.SetCardHoveredPosition(c); }, 0.3f},
+        {"default", [](LocalHand& hand, Card& c) { hand.SetCardDefaultPosition(c); }, 0.0f}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        (hand_->*c.place)(card);
+        c.place(*hand_, card);
         EXPECT_EQ(card.CurrentCardTargetPosition()(card), row + glm::vec3(0, 0, h * c.lift));
         EXPECT_EQ(card.CurrentCardTargetColliderCenter()(card),
                   glm::vec3(0, 0, -h * c.lift * 0.5f));
