@@ -355,5 +355,39 @@ TEST_F(LocalHandScenarioTest, PlayingByTapAndByDragThroughAWholeRound) {
     EXPECT_EQ(leadMismatches, 0) << "over " << leadsSeen << " tricks led by others";
 }
 
+TEST_F(LocalHandScenarioTest, AWholeGameIsPassedAndPlayedThroughTouches) {
+    scenario::Referee referee(*manager_);
+    ASSERT_TRUE(Start(Setup("Normal")));
+    int passes = 0;
+    int plays = 0;
+    const auto over = [this]() { return Game() != nullptr && manager_->LastGameCompleted(); };
+    while (!over()) {
+        ASSERT_TRUE(engine().RunUntil(
+            [&]() { return over() || Hand().IsPassing() || AtHumanTurnStart(); }, 5000))
+            << "the game waits for something other than the human's touches";
+        if (over()) {
+            break;
+        }
+        Settle(6);
+        if (Hand().IsPassing()) {
+            const std::vector<Card*> cards = Hand().Cards();
+            for (int k : {1, 6, 11}) {
+                TapCard(*cards[static_cast<std::size_t>(k)]);
+            }
+            ASSERT_EQ(Hand().PassState().SelectedCards().size(), 3u);
+            LocalPlayerPassState::PassButtonClicked.Invoke();
+            ++passes;
+            continue;
+        }
+        Card* legal = ValidChoices().back();
+        TapCard(*legal);
+        ASSERT_FALSE(HumanToPlay()) << legal->CardID() << " was not played";
+        ++plays;
+    }
+    EXPECT_GT(passes, 0);
+    EXPECT_EQ(plays % 13, 0) << "thirteen plays a round";
+    EXPECT_TRUE(referee.Faults().empty()) << scenario::Describe(referee.Faults());
+}
+
 }  // namespace
 }  // namespace hearts
