@@ -12,6 +12,7 @@
 #include "platform/application.h"
 #include "platform/camera.h"
 #include "platform/game_object.h"
+#include "platform/log.h"
 #include "platform/mathf.h"
 #include "platform/object.h"
 #include "platform/object_template.h"
@@ -46,6 +47,9 @@ HeartsGame* LocalHand::RunningGame() {
 void LocalHand::Awake() {
     if (touchInputManger_ != nullptr) {
         subscriptions_ += touchInputManger_->OnDeadTap().Add(this, &LocalHand::OnDeadTap);
+    } else {
+        platform::Log::Warning("LocalHand " + GetGameObject().Name() +
+                               " has no touch input manager: taps off the hand are not seen");
     }
     passState_ = std::make_unique<LocalHandPassState>(*this);
     playState_ = std::make_unique<LocalHandPlayState>(*this);
