@@ -10,6 +10,9 @@
 #include "table/card_container.h"
 #include "table/golden_hand_container.h"
 #include "table/level_info.h"
+#include "table/local_hand.h"
+#include "table/swipe_input_handler.h"
+#include "table/touch_input_manager.h"
 #include "table/touch_input_object.h"
 
 namespace hearts {
@@ -30,6 +33,9 @@ void RegisterTableComponents() {
     ComponentRegistry::Register<MeshRendererAtlasSetter>("MeshRendererAtlasSetter");
     ComponentRegistry::Register<SkinnedMeshRendererAtlasSetter>("SkinnedMeshRendererAtlasSetter");
     ComponentRegistry::Register<LevelInfo>("LevelInfo");
+    ComponentRegistry::Register<LocalHand>("LocalHand");
+    ComponentRegistry::Register<TouchInputManager>("TouchInputManager");
+    ComponentRegistry::Register<SwipeInputHandler>("SwipeInputHandler");
 }
 
 }  // namespace hearts

@@ -723,6 +723,10 @@ protected:
                          maxFrames);
     }
 
+    // The human's hand follows deals and plays for as long as the table scene
+    // lives, not only while a game runs.
+    std::size_t TableListeners() const { return manager_->GetLevelInfo() != nullptr ? 2u : 0u; }
+
     // Every listener a game adds to the long-lived hub must go with it.
     static std::size_t HubListeners(const GameEvents& e) {
         return e.OnHeartsBroken.Count() + e.OnPlayerGameScoreUpdated.Count() +

@@ -52,7 +52,7 @@ TEST_F(FullGameTest, AIOnlyGamePlaysToItsEndAndLeavesNothingBehind) {
                             [](int score) { return score >= 100; }));
     EXPECT_EQ(results.TotalScores(), results.Scores());
     EXPECT_FALSE(platform::FileStore::Exists(SaveFile)) << "the simulation never saves";
-    EXPECT_EQ(HubListeners(manager_->GetGameEvents()), baseListeners);
+    EXPECT_EQ(HubListeners(manager_->GetGameEvents()), baseListeners + TableListeners());
     EXPECT_EQ(NotificationManager::RoundEndEvent().ObserverCount(), baseRoundEnd);
     EXPECT_EQ(NotificationManager::GameEndEvent().ObserverCount(), baseGameEnd);
     EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Error), 0u)

@@ -1,0 +1,389 @@
+#include "table/local_hand.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/game_instance_manager.h"
+#include "game/card.h"
+#include "game/card_commands.h"
+#include "game/game_events.h"
+#include "game/hearts_game.h"
+#include "game/hearts_rules.h"
+#include "platform/application.h"
+#include "platform/camera.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/mathf.h"
+#include "platform/object.h"
+#include "platform/object_template.h"
+#include "platform/transform.h"
+#include "table/touch_input_manager.h"
+#include "table/touch_input_object.h"
+
+namespace hearts {
+
+LocalHand::LocalHand() = default;
+
+LocalHand::~LocalHand() = default;
+
+void LocalHand::LoadFields(platform::FieldReader& reader) {
+    reader.Ref("touchInputManger", touchInputManger_);
+    reader.Field("minWidthSpacing", minWidthSpacing_);
+    reader.Field("maxWidthSpacing", maxWidthSpacing_);
+    reader.Field("depthSpacing", depthSpacing_);
+    reader.Field("rotationOffset", rotationOffset_);
+    reader.Field("selectedHeight", selectedHeight_);
+    reader.Field("hoveredHeight", hoveredHeight_);
+    reader.Asset("sortingValues", sortingValues_);
+    reader.Field("dragThreshold", dragThreshold_);
+    reader.Field("dragWaitTime", dragWaitTime_);
+}
+
+HeartsGame* LocalHand::RunningGame() {
+    auto* manager = GameInstanceManager::Instance();
+    return manager != nullptr ? manager->CurrentGame() : nullptr;
+}
+
+void LocalHand::Awake() {
+    if (touchInputManger_ != nullptr) {
+        subscriptions_ += touchInputManger_->OnDeadTap().Add(this, &LocalHand::OnDeadTap);
+    } else {
+        platform::Log::Warning("LocalHand " + GetGameObject().Name() +
+                               " has no touch input manager: taps off the hand are not seen");
+    }
+    passState_ = std::make_unique<LocalHandPassState>(*this);
+    playState_ = std::make_unique<LocalHandPlayState>(*this);
+    passState_->Initialize();
+    playState_->Initialize();
+    if (auto* manager = GameInstanceManager::Instance()) {
+        GameEvents& events = manager->GetGameEvents();
+        subscriptions_ += events.OnCardPlayed.Add(this, &LocalHand::OnCardPlayed);
+        subscriptions_ += events.OnCardsDealt.Add([this](const SeatCardIDs&) { OnCardsDealt(); });
+    }
+    subscriptions_ += OnCardsChanged().Add(this, &LocalHand::OnCardsChangedHandler);
+    subscriptions_ += OnCardRemoved().Add(this, &LocalHand::OnCardRemovedHandler);
+}
+
+void LocalHand::OnDestroy() {
+    subscriptions_.Clear();
+    stateMachine_.Reset();
+    if (passState_) {
+        passState_->Uninitialize();
+    }
+    if (playState_) {
+        playState_->Uninitialize();
+    }
+}
+
+bool LocalHand::IsPassing() const {
+    return passState_ && stateMachine_.GetCurrentState() == passState_.get();
+}
+
+bool LocalHand::IsPlaying() const {
+    return playState_ && stateMachine_.GetCurrentState() == playState_.get();
+}
+
+// ---- modes ----
+
+void LocalHand::SwitchToIdle() {
+    stateMachine_.PopState();
+    lastHeldCard_ = nullptr;
+}
+
+void LocalHand::SwitchToPass() {
+    stateMachine_.PushState(passState_.get());
+    DarkenInvalidCards(false);
+}
+
+void LocalHand::SwitchToPlay() {
+    stateMachine_.PushState(playState_.get());
+    DarkenInvalidCards(false);
+}
+
+// ---- per frame ----
+
+void LocalHand::Update(float deltaTime) {
+    CardContainer::Update(deltaTime);
+    stateMachine_.Update(deltaTime);
+    if (!IsPlaying() || RunningGame() == nullptr) {
+        isCardHeldBeyondThreshold_ = false;
+        return;
+    }
+    // Validity changes with the trick, so the row is laid out anew each
+    // frame; while a card stays dragged out, once is enough.
+    const bool beyond = IsLastHeldCardDraggedOut();
+    if (!beyond || !isCardHeldBeyondThreshold_) {
+        AdjustDefaultPositionTargets(true);
+    }
+    isCardHeldBeyondThreshold_ = beyond;
+}
+
+// ---- placements ----
+
+void LocalHand::SetCardDefaultPosition(Card& card) {
+    platform::WeakRef<LocalHand> self(this);
+    card.PositionCard(
+        [self](Card& c) {
+            return self ? self->GetCardDefaultPosition(c) : c.GetTransform().LocalPosition();
+        },
+        [self](Card& c) {
+            return self ? self->GetTargetCardRotation(c) : c.GetTransform().LocalRotation();
+        },
+        [](Card&) { return glm::vec3(0.0f); }, [](Card& c) { return c.DefaultColliderSize(); });
+}
+
+void LocalHand::SetCardLifted(Card& card, float liftInCardHeights) {
+    const float lift = Card::Height() * liftInCardHeights;
+    platform::WeakRef<LocalHand> self(this);
+    card.PositionCard(
+        [self, lift](Card& c) {
+            return self ? self->GetCardDefaultPosition(c) + glm::vec3(0.0f, 0.0f, lift)
+                        : c.GetTransform().LocalPosition();
+        },
+        [self](Card& c) {
+            return self ? self->GetTargetCardRotation(c) : c.GetTransform().LocalRotation();
+        },
+        [lift](Card&) { return glm::vec3(0.0f, 0.0f, -lift * 0.5f); },
+        [lift](Card& c) { return c.DefaultColliderSize() - glm::vec3(0.0f, 0.0f, lift); });
+}
+
+void LocalHand::SetCardSelectedPosition(Card& card) {
+    SetCardLifted(card, selectedHeight_);
+}
+
+void LocalHand::SetCardHoveredPosition(Card& card) {
+    SetCardLifted(card, hoveredHeight_);
+}
+
+void LocalHand::SetCardDragPosition(Card& card) {
+    platform::WeakRef<LocalHand> self(this);
+    card.PositionCard(
+        [self](Card& c) {
+            return self ? self->lastHeldPosition_ : c.GetTransform().LocalPosition();
+        },
+        [self](Card& c) {
+            return self ? self->GetTargetCardRotation(c) : c.GetTransform().LocalRotation();
+        },
+        [](Card&) { return glm::vec3(0.0f); }, [](Card& c) { return c.DefaultColliderSize(); });
+}
+
+glm::vec3 LocalHand::GetTargetCardPosition(Card& card) {
+    return GetCardDefaultPosition(card);
+}
+
+glm::quat LocalHand::GetTargetCardRotation(Card& /*card*/) {
+    return platform::Euler(rotationOffset_);
+}
+
+glm::vec3 LocalHand::GetTargetCardColliderCenter(Card& /*card*/) {
+    return glm::vec3(0.0f);
+}
+
+glm::vec3 LocalHand::GetTargetCardColliderSize(Card& card) {
+    return card.DefaultColliderSize();
+}
+
+bool LocalHand::IsLastHeldCardDraggedOut() const {
+    return lastHeldCard_ != nullptr &&
+           lastHeldCard_->GetTransform().LocalPosition().z < dragThreshold_;
+}
+
+bool LocalHand::IsValidPlay(const Card& card) const {
+    HeartsGame* game = RunningGame();
+    if (game == nullptr || game->Rules() == nullptr) {
+        return true;
+    }
+    return game->Rules()->IsValidCardPlay(Cards(), &card);
+}
+
+// ---- the row ----
+
+glm::vec3 LocalHand::GetCardDefaultPosition(Card& card) {
+    if (targetXPositions_.empty()) {
+        // No row yet: the card stays where it is. (Its world position would
+        // be read as a local one and send it elsewhere.)
+        return card.GetTransform().LocalPosition();
+    }
+    int i = GetIndexOfCard(&card);
+    if (IsLastHeldCardDraggedOut()) {
+        const int held = GetIndexOfCard(lastHeldCard_);
+        if (held >= 0 && held < i) {
+            --i;
+        }
+    }
+    const int last = static_cast<int>(targetXPositions_.size()) - 1;
+    i = std::clamp(i, 0, last);
+    const glm::vec3 world(targetXPositions_[static_cast<std::size_t>(i)], 0.0f, 0.0f);
+    const glm::vec3 local = GetTransform().InverseTransformPoint(world);
+    return {local.x, depthSpacing_ * static_cast<float>(i), 0.0f};
+}
+
+void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
+    targetXPositions_.clear();
+    std::vector<Card*> choices = Cards();
+    if (IsLastHeldCardDraggedOut()) {
+        std::erase(choices, lastHeldCard_);
+    }
+    const int n = static_cast<int>(choices.size());
+    const platform::Camera* camera = platform::Camera::Main();
+    if (n == 0 || camera == nullptr) {
+        return;
+    }
+
+    // The screen's bottom edge at the hand's distance.
+    const float d =
+        platform::Distance(GetTransform().Position(), camera->GetTransform().Position());
+    const glm::vec3 left = camera->ScreenToWorldPoint({0.0f, 0.0f, d});
+    const glm::vec3 right = camera->ScreenToWorldPoint(
+        {static_cast<float>(platform::Application::ScreenWidth()), 0.0f, d});
+    const float span = glm::length(right - left);
+    const float w = Card::Width();
+    const float first = right.x - w * 0.5f;
+    const float usable = glm::length(glm::vec3(left.x + w * 0.5f, left.y, left.z) -
+                                     glm::vec3(first, right.y, right.z));
+
+    HeartsGame* game = isCheckingPlayLegality ? RunningGame() : nullptr;
+    const HeartsRules* rules = game != nullptr ? game->Rules() : nullptr;
+    std::vector<char> valid(static_cast<std::size_t>(n), 1);
+    if (isCheckingPlayLegality && rules != nullptr) {
+        for (int k = 0; k < n; ++k) {
+            valid[static_cast<std::size_t>(k)] =
+                rules->IsValidCardPlay(choices, choices[static_cast<std::size_t>(k)]) ? 1 : 0;
+        }
+    }
+    int validCount = static_cast<int>(std::count(valid.begin(), valid.end(), 1));
+    int invalidCount = n - validCount;
+    // The n - 1 gaps belong to cards 1 .. n - 1.
+    if (isCheckingPlayLegality && valid[0] == 0) {
+        --invalidCount;
+    } else if (validCount > 1) {
+        --validCount;
+    }
+
+    // A count of zero means no gap of that kind, so its spacing is unused;
+    // it must still not be a division by zero.
+    float validSpacing = validCount > 0
+                             ? (usable - minWidthSpacing_ * static_cast<float>(invalidCount)) /
+                                   static_cast<float>(validCount)
+                             : maxWidthSpacing_;
+    float invalidSpacing = minWidthSpacing_;
+    if (validSpacing > maxWidthSpacing_) {
+        if (invalidCount > 0) {
+            invalidSpacing = std::clamp(minWidthSpacing_ + (validSpacing - maxWidthSpacing_) *
+                                                               static_cast<float>(validCount) /
+                                                               static_cast<float>(invalidCount),
+                                        minWidthSpacing_, maxWidthSpacing_);
+        }
+        validSpacing = maxWidthSpacing_;
+    }
+
+    float x = first;
+    const float fullWidth = maxWidthSpacing_ * static_cast<float>(n - 1) + w;
+    if (span > fullWidth) {
+        x -= (span - fullWidth) * 0.5f;
+    }
+    targetXPositions_.reserve(static_cast<std::size_t>(n));
+    targetXPositions_.push_back(x);
+    for (int k = 1; k < n; ++k) {
+        x -= valid[static_cast<std::size_t>(k)] != 0 ? validSpacing : invalidSpacing;
+        targetXPositions_.push_back(x);
+    }
+}
+
+void LocalHand::DarkenInvalidCards(bool forceAll) {
+    HeartsGame* game = RunningGame();
+    const HeartsRules* rules = game != nullptr ? game->Rules() : nullptr;
+    const bool passing = IsPassing();
+    std::vector<Card*> choices = Cards();
+    if (!passing && rules != nullptr) {
+        choices = rules->GetValidChoices(Cards(), game->LeadCard(game->CurrentPlayerIndex()),
+                                         game->IsFirstTrick(), game->IsHeartsBroken(), PlayerID());
+    }
+    std::vector<Card*> forced;
+    if (rules != nullptr) {
+        if (passing) {
+            if (auto cards = rules->GetForcedCardsToPass(choices, PlayerID())) {
+                forced = *cards;
+            }
+        } else if (Card* card = rules->GetForcedCardToPlay(choices, PlayerID())) {
+            forced.push_back(card);
+        }
+    }
+    const auto contains = [](const std::vector<Card*>& list, const Card* card) {
+        return std::find(list.begin(), list.end(), card) != list.end();
+    };
+    for (Card* card : Cards()) {
+        TouchInputObject* input = card->InputObject();
+        if (forceAll || !contains(choices, card)) {
+            if (input != nullptr) {
+                input->EnableTouch(false);
+            }
+            card->SetDarkened(true);
+            continue;
+        }
+        card->SetDarkened(false);
+        if (input != nullptr) {
+            input->EnableTouch(forced.empty() || contains(forced, card));
+        }
+    }
+}
+
+std::vector<Card*> LocalHand::SortCards(std::vector<Card*> cards) {
+    if (!sortingValues_) {
+        return cards;
+    }
+    const CardSortingValue& order = *sortingValues_;
+    std::stable_sort(cards.begin(), cards.end(), [&order](const Card* a, const Card* b) {
+        const int suitA = order.SuitIndex(a->Suit());
+        const int suitB = order.SuitIndex(b->Suit());
+        if (suitA != suitB) {
+            return suitA > suitB;
+        }
+        return order.RankIndex(a->Rank()) > order.RankIndex(b->Rank());
+    });
+    return cards;
+}
+
+// ---- what the hand follows ----
+
+void LocalHand::OnDeadTap(const glm::vec3& point) {
+    onTapOffHand_.Invoke(point);
+}
+
+void LocalHand::OnCardsChangedHandler() {
+    AdjustDefaultPositionTargets(false);
+}
+
+void LocalHand::OnCardRemovedHandler(Card& card) {
+    if (TouchInputObject* input = card.InputObject()) {
+        input->EnableTouch(false);
+    }
+    passState_->ForgetCard(card);
+    playState_->ForgetCard(card);
+    if (lastHeldCard_ == &card) {
+        lastHeldCard_ = nullptr;
+    }
+}
+
+void LocalHand::OnCardsDealt() {
+    AdjustDefaultPositionTargets(false);
+}
+
+void LocalHand::OnCardPlayed(const PlayCardCommand& play, bool /*heartsBroken*/) {
+    HeartsGame* game = RunningGame();
+    if (play.PlayerID() == PlayerID()) {
+        AdjustDefaultPositionTargets(false);
+        DarkenInvalidCards(true);
+        return;
+    }
+    if (game == nullptr) {
+        return;
+    }
+    const Card* lead = game->LeadCard(game->CurrentPlayerIndex());
+    if (lead != nullptr && lead->CardID() == play.CardID()) {
+        AdjustDefaultPositionTargets(true);
+        DarkenInvalidCards(false);
+    }
+}
+
+}  // namespace hearts
