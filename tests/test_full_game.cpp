@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "game_scenario_fixture.h"
+#include "platform/random.h"
 
 namespace hearts {
 namespace {
@@ -57,6 +59,34 @@ TEST_F(FullGameTest, AIOnlyGamePlaysToItsEndAndLeavesNothingBehind) {
     EXPECT_EQ(NotificationManager::GameEndEvent().ObserverCount(), baseGameEnd);
     EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Error), 0u)
         << "no refused command, no bad choice";
+}
+
+TEST_F(FullGameTest, GamesFromTheSameGlobalSeedDealTheSameHands) {
+    auto setup = Setup("Auto");
+    ASSERT_TRUE(setup);
+    // Every deal of one AI-only game, in order.
+    auto deals = [&](std::uint32_t seed) {
+        std::vector<SeatCardIDs> dealt;
+        platform::Subscription sub = manager_->GetGameEvents().OnCardsDealt.Add(
+            [&](const SeatCardIDs& hands) { dealt.push_back(hands); });
+        platform::Random::InitState(seed);
+        manager_->RequestGame(GameRequest(setup));
+        bool sawGame = false;
+        const bool ended = engine().RunUntil(
+            [&]() {
+                sawGame = sawGame || Game() != nullptr;
+                return sawGame && Game() == nullptr;
+            },
+            20000);
+        EXPECT_TRUE(ended);
+        return dealt;
+    };
+    const auto first = deals(77);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(deals(77), first) << "a seeded run replays its deals";
+    const auto other = deals(78);
+    ASSERT_FALSE(other.empty());
+    EXPECT_NE(other.front(), first.front()) << "another seed deals other hands";
 }
 
 TEST_F(FullGameTest, SinglePlayerGameWithTransitionsPlaysToItsEndWithinAFrameBudget) {
