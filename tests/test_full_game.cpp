@@ -35,13 +35,18 @@ TEST_F(FullGameTest, AIOnlyGamePlaysToItsEndAndLeavesNothingBehind) {
     platform::LogCapture log;
     manager_->RequestGame(GameRequest(setup));
     bool sawGame = false;
+    int frames = 0;
     const bool ended = engine().RunUntil(
         [&]() {
+            ++frames;
             sawGame = sawGame || Game() != nullptr;
             return sawGame && Game() == nullptr;
         },
         20000);
     ASSERT_TRUE(ended) << "the simulated game did not end";
+    // Nothing in it waits on a frame: the scene loads take a few, the game
+    // itself one.
+    EXPECT_LT(frames, 10);
 
     EXPECT_EQ(AutoHeartsGame::GameCount(), 1);
     const auto& results = AutoHeartsGame::Results();

@@ -414,6 +414,12 @@ TEST_F(FlowTableTest, EndingAGameMidTrickLeavesNothingOnTheHubs) {
     const std::size_t hub = HubListeners(Events());
     const std::size_t roundEnd = NotificationManager::RoundEndEvent().ObserverCount();
     const std::size_t gameEnd = NotificationManager::GameEndEvent().ObserverCount();
+    // The AI-only game would otherwise play through to its end within a frame.
+    subscriptions_ += Events().OnGameInitialized.Add([](HeartsGame& game) {
+        if (auto* simulated = dynamic_cast<AutoHeartsGame*>(&game)) {
+            simulated->SetStateUpdatesPerFrame(1);
+        }
+    });
     for (const char* setup : {"Normal", "Auto"}) {
         SCOPED_TRACE(setup);
         ASSERT_TRUE(Start(Setup(setup)));
