@@ -4,6 +4,7 @@
 // candidate card. Scorers read it while it is being filled; the card picker
 // reads the sorted accumulators once it is complete; the debug screens read
 // the tree of every simulated path.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,16 +46,61 @@ private:
 };
 
 // One card on one simulated path. Nodes are owned by their tree; the links
-// between them are plain observers.
+// between them are plain observers. A node links to its first and last child
+// and to its next sibling, so adding a child never allocates.
 class AISimulationTreeNode {
 public:
+    // The children of a node, in the order they were added.
+    class ChildList {
+    public:
+        class iterator {
+        public:
+            using value_type = AISimulationTreeNode*;
+            using difference_type = std::ptrdiff_t;
+            iterator() = default;
+            explicit iterator(AISimulationTreeNode* node) : node_(node) {}
+            AISimulationTreeNode* operator*() const { return node_; }
+            iterator& operator++() {
+                node_ = node_->nextSibling_;
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator before = *this;
+                ++*this;
+                return before;
+            }
+            bool operator==(const iterator&) const = default;
+
+        private:
+            AISimulationTreeNode* node_ = nullptr;
+        };
+
+        explicit ChildList(const AISimulationTreeNode& parent) : parent_(&parent) {}
+        iterator begin() const { return iterator(parent_->firstChild_); }
+        iterator end() const { return iterator(); }
+        std::size_t size() const { return parent_->childCount_; }
+        bool empty() const { return parent_->childCount_ == 0; }
+        AISimulationTreeNode* front() const { return parent_->firstChild_; }
+        AISimulationTreeNode* back() const { return parent_->lastChild_; }
+        // Walks the siblings: for the debug screens and tests, not hot paths.
+        AISimulationTreeNode* operator[](std::size_t index) const {
+            AISimulationTreeNode* node = parent_->firstChild_;
+            for (; index > 0 && node != nullptr; --index) {
+                node = node->nextSibling_;
+            }
+            return node;
+        }
+
+    private:
+        const AISimulationTreeNode* parent_;
+    };
+
     AISimulationTreeNode() = default;
     AISimulationTreeNode(AISimulationTreeNode* parent, Card* card) : parent_(parent), card_(card) {}
 
     AISimulationTreeNode* Parent() const { return parent_; }
     Card* GetCard() const { return card_; }
-    // In the order the children were added.
-    const std::vector<AISimulationTreeNode*>& Children() const { return children_; }
+    ChildList Children() const { return ChildList(*this); }
     AISimulationTreeNode* FindChild(const std::string& cardID) const;
 
     // The cards from this node's first ancestor below the root down to this
@@ -65,15 +111,27 @@ public:
 
 private:
     friend class AISimulationTree;
+    void Reset(AISimulationTreeNode* parent, Card* card) {
+        parent_ = parent;
+        card_ = card;
+        firstChild_ = nullptr;
+        lastChild_ = nullptr;
+        nextSibling_ = nullptr;
+        childCount_ = 0;
+    }
+
     AISimulationTreeNode* parent_ = nullptr;
     Card* card_ = nullptr;
-    std::vector<AISimulationTreeNode*> children_;
+    AISimulationTreeNode* firstChild_ = nullptr;
+    AISimulationTreeNode* lastChild_ = nullptr;
+    AISimulationTreeNode* nextSibling_ = nullptr;
+    std::size_t childCount_ = 0;
 };
 
 // Owns every node of one simulation. Nodes live in fixed blocks, so their
-// addresses stay stable, and a cleared tree keeps its blocks and the nodes'
-// child lists: a decision adds tens of thousands of nodes within one frame,
-// and the next decision reuses them without allocating.
+// addresses stay stable, and a cleared tree keeps its blocks: a decision adds
+// tens of thousands of nodes within one frame, and the next decision reuses
+// them without allocating.
 class AISimulationTree {
 public:
     AISimulationTree();
@@ -91,13 +149,18 @@ public:
         }
         AISimulationTreeNode& child = *next_++;
         ++count_;
-        child.parent_ = &parent;
-        child.card_ = card;
-        child.children_.clear();
-        parent.children_.push_back(&child);
+        child.Reset(&parent, card);
+        if (parent.lastChild_ != nullptr) {
+            parent.lastChild_->nextSibling_ = &child;
+        } else {
+            parent.firstChild_ = &child;
+        }
+        parent.lastChild_ = &child;
+        ++parent.childCount_;
         return child;
     }
-    // Room for count more children of parent.
+    // Room for count more children of parent: the links need none, so this
+    // only keeps the callers' intent readable.
     void ReserveChildren(AISimulationTreeNode& parent, std::size_t count);
     std::size_t NodeCount() const { return count_; }
     // Back to the root alone.

@@ -109,31 +109,39 @@ std::vector<Card*> HeartsGameView::WonCards(int seat) const {
 // ---- KRCard ------------------------------------------------------------------
 
 bool KnowledgeRepresentationModel::KRCard::AddPlayer(int playerID) {
+    if (playerID < 0 || playerID >= MaxSeats) {
+        DebugLogger::LogError("knowledge: seat id out of range: " + std::to_string(playerID));
+        return false;
+    }
     if (DoesPlayerHaveCard(playerID)) {
         return false;
     }
-    players_.push_back(playerID);
+    players_[static_cast<std::size_t>(count_++)] = static_cast<std::int8_t>(playerID);
     return true;
 }
 
 bool KnowledgeRepresentationModel::KRCard::RemovePlayer(int playerID) {
-    const auto it = std::find(players_.begin(), players_.end(), playerID);
-    if (it == players_.end()) {
+    const auto end = players_.begin() + count_;
+    const auto it = std::find(players_.begin(), end, playerID);
+    if (it == end) {
         return false;
     }
-    players_.erase(it);
+    // Shifted down, so the remaining seats keep the order they were added in.
+    std::copy(it + 1, end, it);
+    --count_;
     return true;
 }
 
 bool KnowledgeRepresentationModel::KRCard::DoesPlayerHaveCard(int playerID) const {
-    return std::find(players_.begin(), players_.end(), playerID) != players_.end();
+    const auto end = players_.begin() + count_;
+    return std::find(players_.begin(), end, playerID) != end;
 }
 
 float KnowledgeRepresentationModel::KRCard::GetPercentagePlayerHasCard(int playerID) const {
     if (!DoesPlayerHaveCard(playerID)) {
         return 0.0f;
     }
-    return 1.0f / static_cast<float>(players_.size());
+    return 1.0f / static_cast<float>(count_);
 }
 
 // ---- KRPlayerHand ------------------------------------------------------------
@@ -242,6 +250,14 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
 void KnowledgeRepresentationModel::CardKnowledge::Clear() {
     entries_.clear();
     index_.clear();
+}
+
+void KnowledgeRepresentationModel::CardKnowledge::Assign(Entries entries) {
+    entries_ = std::move(entries);
+    index_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        index_.emplace(entries_[i].first, i);
+    }
 }
 
 // ---- KnowledgeRepresentationModel --------------------------------------------
@@ -368,18 +384,18 @@ float KnowledgeRepresentationModel::GetPercentagePlayerHasCard(int playerID,
 
 void KnowledgeRepresentationModel::SaveHandKnowledge() {
     // KRCard holds its seat list by value, so the copy is already deep.
-    cardKnowledgeHistory_.push_back(cardKnowledge_);
+    cardKnowledgeHistory_.push_back(cardKnowledge_.GetEntries());
 }
 
 void KnowledgeRepresentationModel::UndoHandKnowledge() {
     if (cardKnowledgeHistory_.empty()) {
         return;
     }
-    cardKnowledge_ = std::move(cardKnowledgeHistory_.back());
+    cardKnowledge_.Assign(std::move(cardKnowledgeHistory_.back()));
     cardKnowledgeHistory_.pop_back();
     for (KRPlayerHand& hand : handKnowledge_) {
         hand.RemoveAllCards();
-        for (const auto& [cardID, known] : cardKnowledge_.Entries()) {
+        for (const auto& [cardID, known] : cardKnowledge_.GetEntries()) {
             if (known.DoesPlayerHaveCard(hand.PlayerID()) && known.GetCard() != nullptr) {
                 hand.AddCard(cardID, known.GetCard());
             }

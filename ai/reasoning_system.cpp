@@ -29,7 +29,7 @@ const CardData& DataOf(const Card& card) {
 // ---- AISimulationTreeNode ----------------------------------------------------
 
 AISimulationTreeNode* AISimulationTreeNode::FindChild(const std::string& cardID) const {
-    for (AISimulationTreeNode* child : children_) {
+    for (AISimulationTreeNode* child : Children()) {
         if (child->card_ != nullptr && child->card_->CardID() == cardID) {
             return child;
         }
@@ -88,14 +88,13 @@ void AISimulationTree::NextBlock() {
 }
 
 void AISimulationTree::ReserveChildren(AISimulationTreeNode& parent, std::size_t count) {
-    parent.children_.reserve(parent.children_.size() + count);
+    (void)parent;
+    (void)count;
 }
 
 void AISimulationTree::Clear() {
     AISimulationTreeNode& root = Root();
-    root.parent_ = nullptr;
-    root.card_ = nullptr;
-    root.children_.clear();
+    root.Reset(nullptr, nullptr);
     count_ = 1;
     block_ = 0;
     next_ = &root + 1;

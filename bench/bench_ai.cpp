@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,7 +90,16 @@ public:
     int BadChoices() const { return badChoices_; }
 
 private:
-    using Clock = std::chrono::steady_clock;
+    // The thread's own processor time: on a shared machine wall-clock
+    // samples would carry the waits for a core.
+    struct Clock {
+        using duration = std::chrono::nanoseconds;
+        static std::chrono::nanoseconds now() {
+            timespec ts{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+        }
+    };
 
     static double Micros(Clock::duration d) {
         return std::chrono::duration<double, std::micro>(d).count();
