@@ -4,7 +4,9 @@
 // candidate card. Scorers read it while it is being filled; the card picker
 // reads the sorted accumulators once it is complete; the debug screens read
 // the tree of every simulated path.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -194,6 +196,7 @@ public:
         rules_ = nullptr;
         outcomes_.clear();
         answers_.clear();
+        slots_.fill(0);
     }
 
 private:
@@ -203,13 +206,36 @@ private:
         int points = 0;
         float score = 0.0f;
     };
+    // Outcomes by winning position (-1 to 6) and points (0 to 31), so the
+    // lookup made for every completion is one read; any other outcome is
+    // searched for.
+    static constexpr int slotPoints = 32;
+    static constexpr int slotWinners = 8;
+    static int SlotOf(int winnerPosition, int points) {
+        return winnerPosition >= -1 && winnerPosition < slotWinners - 1 && points >= 0 &&
+                       points < slotPoints
+                   ? (winnerPosition + 1) * slotPoints + points
+                   : -1;
+    }
     const Outcome* Find(int winnerPosition, int points) const {
+        if (const int slot = SlotOf(winnerPosition, points); slot >= 0) {
+            const std::uint16_t at = slots_[static_cast<std::size_t>(slot)];
+            return at == 0 ? nullptr : &outcomes_[at - 1u];
+        }
         for (const Outcome& outcome : outcomes_) {
             if (outcome.winnerPosition == winnerPosition && outcome.points == points) {
                 return &outcome;
             }
         }
         return nullptr;
+    }
+    void Add(const Outcome& outcome) {
+        outcomes_.push_back(outcome);
+        // At most one outcome per slot, so the slotted ones number far below
+        // the index's range.
+        if (const int slot = SlotOf(outcome.winnerPosition, outcome.points); slot >= 0) {
+            slots_[static_cast<std::size_t>(slot)] = static_cast<std::uint16_t>(outcomes_.size());
+        }
     }
 
     const AIStrategy* strategy_ = nullptr;
@@ -220,6 +246,8 @@ private:
     std::vector<Outcome> outcomes_;
     // One answer per scorer for each outcome, in the order of outcomes_.
     std::vector<float> answers_;
+    // Per slot, the index into outcomes_ plus one; 0 for none yet.
+    std::array<std::uint16_t, slotWinners * slotPoints> slots_{};
 };
 
 class AISimulationResult {

@@ -288,23 +288,7 @@ private:
             }
             passing[static_cast<std::size_t>(seat)] = std::move(cards);
         }
-        std::vector<KnowledgeUpdater::Pass> passes;
-        for (int seat = 0; seat < Seats; ++seat) {
-            const int to = direction == 0   ? (seat + 1) % Seats
-                           : direction == 1 ? (seat + Seats - 1) % Seats
-                                            : (seat + Seats / 2) % Seats;
-            auto& from = t.hands[static_cast<std::size_t>(seat)];
-            KnowledgeUpdater::Pass pass;
-            pass.fromPlayerID = seat;
-            pass.toPlayerID = to;
-            for (Card* card : passing[static_cast<std::size_t>(seat)]) {
-                from.erase(std::find(from.begin(), from.end(), card));
-                t.hands[static_cast<std::size_t>(to)].push_back(card);
-                pass.cardIDs.push_back(card->CardID());
-            }
-            passes.push_back(std::move(pass));
-        }
-        KnowledgeUpdater::CardsPassed(Models(), t, passes);
+        KnowledgeUpdater::CardsPassed(Models(), t, t.Pass(direction, passing));
     }
 
     Card* Choose(int seat, LevelResult& out) {

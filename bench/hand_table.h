@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "ai/knowledge.h"
@@ -96,6 +97,29 @@ public:
         const bool brokeHearts = !heartsBroken && rules->GetPointsForCard(*card->GetCardData()) > 0;
         heartsBroken = heartsBroken || brokeHearts;
         return brokeHearts;
+    }
+
+    // Each seat's cards go to its receiver for the direction (0 left,
+    // 1 right, 2 across); answers the passes as the knowledge takes them.
+    std::vector<hearts::KnowledgeUpdater::Pass> Pass(
+        int direction, const std::array<std::vector<Card*>, Seats>& passing) {
+        std::vector<hearts::KnowledgeUpdater::Pass> passes;
+        for (int seat = 0; seat < Seats; ++seat) {
+            const int to = direction == 0   ? (seat + 1) % Seats
+                           : direction == 1 ? (seat + Seats - 1) % Seats
+                                            : (seat + Seats / 2) % Seats;
+            auto& from = hands[static_cast<std::size_t>(seat)];
+            hearts::KnowledgeUpdater::Pass pass;
+            pass.fromPlayerID = seat;
+            pass.toPlayerID = to;
+            for (Card* card : passing[static_cast<std::size_t>(seat)]) {
+                from.erase(std::find(from.begin(), from.end(), card));
+                hands[static_cast<std::size_t>(to)].push_back(card);
+                pass.cardIDs.push_back(card->CardID());
+            }
+            passes.push_back(std::move(pass));
+        }
+        return passes;
     }
 
     // The trick goes to its winner, who answers as the next leader.
