@@ -136,22 +136,38 @@ public:
         std::vector<const SuitData*> suitsInHand_;
     };
 
-    // Card id -> record, in the order cards were first seen this round.
+    // Card id -> record, in the order cards were first seen this round. The
+    // ids sit apart from the records and are shared with the snapshots taken
+    // while they stay the same (all of a round after its deal), so a
+    // snapshot is a copy of the flat records alone.
     class CardKnowledge {
     public:
-        using Entries = std::vector<std::pair<std::string, KRCard>>;
+        struct Snapshot {
+            std::shared_ptr<const std::vector<std::string>> ids;
+            std::vector<KRCard> cards;
+        };
+
+        CardKnowledge();
 
         KRCard* Find(const std::string& cardID);
         const KRCard* Find(const std::string& cardID) const;
         KRCard& Insert(const std::string& cardID, KRCard card);
         void Clear();
-        const Entries& GetEntries() const { return entries_; }
-        // Takes these records in place of its own, in their order.
-        void Assign(Entries entries);
-        std::size_t Size() const { return entries_.size(); }
+        std::size_t Size() const { return cards_.size(); }
+        // The id and the record at index i, in the order first seen.
+        const std::string& IDAt(std::size_t i) const { return (*ids_)[i]; }
+        const KRCard& CardAt(std::size_t i) const { return cards_[i]; }
+
+        Snapshot Save() const { return {ids_, cards_}; }
+        // Takes the snapshot's records in place of its own.
+        void Restore(Snapshot snapshot);
 
     private:
-        Entries entries_;
+        void RebuildIndex();
+
+        // Written in place while no snapshot shares it, copied first otherwise.
+        std::shared_ptr<std::vector<std::string>> ids_;
+        std::vector<KRCard> cards_;
         std::unordered_map<std::string, std::size_t> index_;
     };
 
@@ -190,9 +206,7 @@ private:
     int playerID_ = -1;
     std::vector<KRPlayerHand> handKnowledge_;
     CardKnowledge cardKnowledge_;
-    // The records alone: the index is rebuilt on the rare undo, so a
-    // snapshot is one flat copy.
-    std::vector<CardKnowledge::Entries> cardKnowledgeHistory_;
+    std::vector<CardKnowledge::Snapshot> cardKnowledgeHistory_;
 };
 
 // The inferences drawn from the game's deal, pass and play, applied to every
