@@ -4,6 +4,9 @@
 // candidate card. Scorers read it while it is being filled; the card picker
 // reads the sorted accumulators once it is complete; the debug screens read
 // the tree of every simulated path.
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,16 +48,61 @@ private:
 };
 
 // One card on one simulated path. Nodes are owned by their tree; the links
-// between them are plain observers.
+// between them are plain observers. A node links to its first and last child
+// and to its next sibling, so adding a child never allocates.
 class AISimulationTreeNode {
 public:
+    // The children of a node, in the order they were added.
+    class ChildList {
+    public:
+        class iterator {
+        public:
+            using value_type = AISimulationTreeNode*;
+            using difference_type = std::ptrdiff_t;
+            iterator() = default;
+            explicit iterator(AISimulationTreeNode* node) : node_(node) {}
+            AISimulationTreeNode* operator*() const { return node_; }
+            iterator& operator++() {
+                node_ = node_->nextSibling_;
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator before = *this;
+                ++*this;
+                return before;
+            }
+            bool operator==(const iterator&) const = default;
+
+        private:
+            AISimulationTreeNode* node_ = nullptr;
+        };
+
+        explicit ChildList(const AISimulationTreeNode& parent) : parent_(&parent) {}
+        iterator begin() const { return iterator(parent_->firstChild_); }
+        iterator end() const { return iterator(); }
+        std::size_t size() const { return parent_->childCount_; }
+        bool empty() const { return parent_->childCount_ == 0; }
+        AISimulationTreeNode* front() const { return parent_->firstChild_; }
+        AISimulationTreeNode* back() const { return parent_->lastChild_; }
+        // Walks the siblings: for the debug screens and tests, not hot paths.
+        AISimulationTreeNode* operator[](std::size_t index) const {
+            AISimulationTreeNode* node = parent_->firstChild_;
+            for (; index > 0 && node != nullptr; --index) {
+                node = node->nextSibling_;
+            }
+            return node;
+        }
+
+    private:
+        const AISimulationTreeNode* parent_;
+    };
+
     AISimulationTreeNode() = default;
     AISimulationTreeNode(AISimulationTreeNode* parent, Card* card) : parent_(parent), card_(card) {}
 
     AISimulationTreeNode* Parent() const { return parent_; }
     Card* GetCard() const { return card_; }
-    // In the order the children were added.
-    const std::vector<AISimulationTreeNode*>& Children() const { return children_; }
+    ChildList Children() const { return ChildList(*this); }
     AISimulationTreeNode* FindChild(const std::string& cardID) const;
 
     // The cards from this node's first ancestor below the root down to this
@@ -65,15 +113,27 @@ public:
 
 private:
     friend class AISimulationTree;
+    void Reset(AISimulationTreeNode* parent, Card* card) {
+        parent_ = parent;
+        card_ = card;
+        firstChild_ = nullptr;
+        lastChild_ = nullptr;
+        nextSibling_ = nullptr;
+        childCount_ = 0;
+    }
+
     AISimulationTreeNode* parent_ = nullptr;
     Card* card_ = nullptr;
-    std::vector<AISimulationTreeNode*> children_;
+    AISimulationTreeNode* firstChild_ = nullptr;
+    AISimulationTreeNode* lastChild_ = nullptr;
+    AISimulationTreeNode* nextSibling_ = nullptr;
+    std::size_t childCount_ = 0;
 };
 
 // Owns every node of one simulation. Nodes live in fixed blocks, so their
-// addresses stay stable, and a cleared tree keeps its blocks and the nodes'
-// child lists: a decision adds tens of thousands of nodes within one frame,
-// and the next decision reuses them without allocating.
+// addresses stay stable, and a cleared tree keeps its blocks: a decision adds
+// tens of thousands of nodes within one frame, and the next decision reuses
+// them without allocating.
 class AISimulationTree {
 public:
     AISimulationTree();
@@ -91,13 +151,18 @@ public:
         }
         AISimulationTreeNode& child = *next_++;
         ++count_;
-        child.parent_ = &parent;
-        child.card_ = card;
-        child.children_.clear();
-        parent.children_.push_back(&child);
+        child.Reset(&parent, card);
+        if (parent.lastChild_ != nullptr) {
+            parent.lastChild_->nextSibling_ = &child;
+        } else {
+            parent.firstChild_ = &child;
+        }
+        parent.lastChild_ = &child;
+        ++parent.childCount_;
         return child;
     }
-    // Room for count more children of parent.
+    // Room for count more children of parent: the links need none, so this
+    // only keeps the callers' intent readable.
     void ReserveChildren(AISimulationTreeNode& parent, std::size_t count);
     std::size_t NodeCount() const { return count_; }
     // Back to the root alone.
@@ -131,6 +196,7 @@ public:
         rules_ = nullptr;
         outcomes_.clear();
         answers_.clear();
+        slots_.fill(0);
     }
 
 private:
@@ -140,13 +206,36 @@ private:
         int points = 0;
         float score = 0.0f;
     };
+    // Outcomes by winning position (-1 to 6) and points (0 to 31), so the
+    // lookup made for every completion is one read; any other outcome is
+    // searched for.
+    static constexpr int slotPoints = 32;
+    static constexpr int slotWinners = 8;
+    static int SlotOf(int winnerPosition, int points) {
+        return winnerPosition >= -1 && winnerPosition < slotWinners - 1 && points >= 0 &&
+                       points < slotPoints
+                   ? (winnerPosition + 1) * slotPoints + points
+                   : -1;
+    }
     const Outcome* Find(int winnerPosition, int points) const {
+        if (const int slot = SlotOf(winnerPosition, points); slot >= 0) {
+            const std::uint16_t at = slots_[static_cast<std::size_t>(slot)];
+            return at == 0 ? nullptr : &outcomes_[at - 1u];
+        }
         for (const Outcome& outcome : outcomes_) {
             if (outcome.winnerPosition == winnerPosition && outcome.points == points) {
                 return &outcome;
             }
         }
         return nullptr;
+    }
+    void Add(const Outcome& outcome) {
+        outcomes_.push_back(outcome);
+        // At most one outcome per slot, so the slotted ones number far below
+        // the index's range.
+        if (const int slot = SlotOf(outcome.winnerPosition, outcome.points); slot >= 0) {
+            slots_[static_cast<std::size_t>(slot)] = static_cast<std::uint16_t>(outcomes_.size());
+        }
     }
 
     const AIStrategy* strategy_ = nullptr;
@@ -157,6 +246,8 @@ private:
     std::vector<Outcome> outcomes_;
     // One answer per scorer for each outcome, in the order of outcomes_.
     std::vector<float> answers_;
+    // Per slot, the index into outcomes_ plus one; 0 for none yet.
+    std::array<std::uint16_t, slotWinners * slotPoints> slots_{};
 };
 
 class AISimulationResult {

@@ -27,6 +27,14 @@ const std::string& IdOf(const Card& card) {
     return card.CardID();
 }
 
+// Card ids are two or three characters and the hands are searched by id on
+// every deal, pass and play of every model: the first character settles most
+// comparisons without a call. (A string's first character is its terminator
+// when empty, so this is plain equality.)
+bool SameID(const std::string& a, const std::string& b) {
+    return a[0] == b[0] && a == b;
+}
+
 std::vector<Card*> CardsOf(const CardContainer* container) {
     return container == nullptr ? std::vector<Card*>{} : container->Cards();
 }
@@ -109,31 +117,39 @@ std::vector<Card*> HeartsGameView::WonCards(int seat) const {
 // ---- KRCard ------------------------------------------------------------------
 
 bool KnowledgeRepresentationModel::KRCard::AddPlayer(int playerID) {
+    if (playerID < 0 || playerID >= MaxSeats) {
+        DebugLogger::LogError("knowledge: seat id out of range: " + std::to_string(playerID));
+        return false;
+    }
     if (DoesPlayerHaveCard(playerID)) {
         return false;
     }
-    players_.push_back(playerID);
+    players_[static_cast<std::size_t>(count_++)] = static_cast<std::int8_t>(playerID);
     return true;
 }
 
 bool KnowledgeRepresentationModel::KRCard::RemovePlayer(int playerID) {
-    const auto it = std::find(players_.begin(), players_.end(), playerID);
-    if (it == players_.end()) {
+    const auto end = players_.begin() + count_;
+    const auto it = std::find(players_.begin(), end, playerID);
+    if (it == end) {
         return false;
     }
-    players_.erase(it);
+    // Shifted down, so the remaining seats keep the order they were added in.
+    std::copy(it + 1, end, it);
+    --count_;
     return true;
 }
 
 bool KnowledgeRepresentationModel::KRCard::DoesPlayerHaveCard(int playerID) const {
-    return std::find(players_.begin(), players_.end(), playerID) != players_.end();
+    const auto end = players_.begin() + count_;
+    return std::find(players_.begin(), end, playerID) != end;
 }
 
 float KnowledgeRepresentationModel::KRCard::GetPercentagePlayerHasCard(int playerID) const {
     if (!DoesPlayerHaveCard(playerID)) {
         return 0.0f;
     }
-    return 1.0f / static_cast<float>(players_.size());
+    return 1.0f / static_cast<float>(count_);
 }
 
 // ---- KRPlayerHand ------------------------------------------------------------
@@ -153,7 +169,7 @@ bool KnowledgeRepresentationModel::KRPlayerHand::AddCard(const std::string& card
 
 bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCard(const std::string& cardID) {
     const auto it = std::find_if(hand_.begin(), hand_.end(),
-                                 [&](const auto& entry) { return entry.first == cardID; });
+                                 [&](const auto& entry) { return SameID(entry.first, cardID); });
     if (it == hand_.end()) {
         return false;
     }
@@ -192,12 +208,12 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveAllCards() {
 
 bool KnowledgeRepresentationModel::KRPlayerHand::HasCard(const std::string& cardID) const {
     return std::any_of(hand_.begin(), hand_.end(),
-                       [&](const auto& entry) { return entry.first == cardID; });
+                       [&](const auto& entry) { return SameID(entry.first, cardID); });
 }
 
 Card* KnowledgeRepresentationModel::KRPlayerHand::GetCard(const std::string& cardID) const {
     for (const auto& [id, card] : hand_) {
-        if (id == cardID) {
+        if (SameID(id, cardID)) {
             return card;
         }
     }
@@ -216,32 +232,58 @@ std::vector<Card*> KnowledgeRepresentationModel::KRPlayerHand::GetCards() const 
 
 // ---- CardKnowledge -----------------------------------------------------------
 
+KnowledgeRepresentationModel::CardKnowledge::CardKnowledge()
+    : ids_(std::make_shared<std::vector<std::string>>()) {}
+
 KnowledgeRepresentationModel::KRCard* KnowledgeRepresentationModel::CardKnowledge::Find(
     const std::string& cardID) {
     const auto it = index_.find(cardID);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    return it == index_.end() ? nullptr : &cards_[it->second];
 }
 
 const KnowledgeRepresentationModel::KRCard* KnowledgeRepresentationModel::CardKnowledge::Find(
     const std::string& cardID) const {
     const auto it = index_.find(cardID);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    return it == index_.end() ? nullptr : &cards_[it->second];
 }
 
 KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledge::Insert(
     const std::string& cardID, KRCard card) {
     if (KRCard* existing = Find(cardID)) {
-        *existing = std::move(card);
+        *existing = card;
         return *existing;
     }
-    index_.emplace(cardID, entries_.size());
-    entries_.emplace_back(cardID, std::move(card));
-    return entries_.back().second;
+    // Snapshots keep the id list they were taken with.
+    if (ids_.use_count() > 1) {
+        ids_ = std::make_shared<std::vector<std::string>>(*ids_);
+    }
+    ids_->push_back(cardID);
+    index_.emplace(cardID, cards_.size());
+    cards_.push_back(card);
+    return cards_.back();
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::Clear() {
-    entries_.clear();
+    ids_ = std::make_shared<std::vector<std::string>>();
+    cards_.clear();
     index_.clear();
+}
+
+void KnowledgeRepresentationModel::CardKnowledge::Restore(Snapshot snapshot) {
+    const bool sameIDs = snapshot.ids == ids_;
+    // Written in place again only once no snapshot shares it (see Insert).
+    ids_ = std::const_pointer_cast<std::vector<std::string>>(std::move(snapshot.ids));
+    cards_ = std::move(snapshot.cards);
+    if (!sameIDs) {
+        RebuildIndex();
+    }
+}
+
+void KnowledgeRepresentationModel::CardKnowledge::RebuildIndex() {
+    index_.clear();
+    for (std::size_t i = 0; i < ids_->size(); ++i) {
+        index_.emplace((*ids_)[i], i);
+    }
 }
 
 // ---- KnowledgeRepresentationModel --------------------------------------------
@@ -368,20 +410,21 @@ float KnowledgeRepresentationModel::GetPercentagePlayerHasCard(int playerID,
 
 void KnowledgeRepresentationModel::SaveHandKnowledge() {
     // KRCard holds its seat list by value, so the copy is already deep.
-    cardKnowledgeHistory_.push_back(cardKnowledge_);
+    cardKnowledgeHistory_.push_back(cardKnowledge_.Save());
 }
 
 void KnowledgeRepresentationModel::UndoHandKnowledge() {
     if (cardKnowledgeHistory_.empty()) {
         return;
     }
-    cardKnowledge_ = std::move(cardKnowledgeHistory_.back());
+    cardKnowledge_.Restore(std::move(cardKnowledgeHistory_.back()));
     cardKnowledgeHistory_.pop_back();
     for (KRPlayerHand& hand : handKnowledge_) {
         hand.RemoveAllCards();
-        for (const auto& [cardID, known] : cardKnowledge_.Entries()) {
+        for (std::size_t i = 0; i < cardKnowledge_.Size(); ++i) {
+            const KRCard& known = cardKnowledge_.CardAt(i);
             if (known.DoesPlayerHaveCard(hand.PlayerID()) && known.GetCard() != nullptr) {
-                hand.AddCard(cardID, known.GetCard());
+                hand.AddCard(cardKnowledge_.IDAt(i), known.GetCard());
             }
         }
     }

@@ -4,6 +4,8 @@
 // passes, voids and forced plays reveal more. The simulation reads the model
 // for the opponents' possible hands, for the chance that a seat holds a card
 // and for whether a seat is sure to hold a suit.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -72,12 +74,21 @@ private:
 
 class KnowledgeRepresentationModel {
 public:
-    // The seats that may still hold one card.
+    // The seats that may still hold one card. Held inline: every deal, pass
+    // and play snapshots every record of every seat's model.
     class KRCard {
     public:
+        // More seats than any table has; a seat id outside 0..MaxSeats-1 is
+        // refused with an error.
+        static constexpr int MaxSeats = 8;
+
         KRCard() = default;
-        KRCard(Card* card, int playerID) : card_(card), players_{playerID} {}
-        KRCard(Card* card, std::vector<int> players) : card_(card), players_(std::move(players)) {}
+        KRCard(Card* card, int playerID) : card_(card) { AddPlayer(playerID); }
+        KRCard(Card* card, const std::vector<int>& players) : card_(card) {
+            for (int playerID : players) {
+                AddPlayer(playerID);
+            }
+        }
 
         bool AddPlayer(int playerID);
         bool RemovePlayer(int playerID);
@@ -87,12 +98,15 @@ public:
         KRCard Copy() const { return *this; }
 
         Card* GetCard() const { return card_; }
-        const std::vector<int>& Players() const { return players_; }
+        // In the order they were added.
+        std::vector<int> Players() const { return {players_.begin(), players_.begin() + count_}; }
+        int PlayerCount() const { return count_; }
 
     private:
         // Kept with the record so that an undo rebuilds hands without a deck.
         Card* card_ = nullptr;
-        std::vector<int> players_;
+        std::array<std::int8_t, MaxSeats> players_{};
+        std::int8_t count_ = 0;
     };
 
     // The cards one seat may hold, in the order they were added.
@@ -122,18 +136,38 @@ public:
         std::vector<const SuitData*> suitsInHand_;
     };
 
-    // Card id -> record, in the order cards were first seen this round.
+    // Card id -> record, in the order cards were first seen this round. The
+    // ids sit apart from the records and are shared with the snapshots taken
+    // while they stay the same (all of a round after its deal), so a
+    // snapshot is a copy of the flat records alone.
     class CardKnowledge {
     public:
+        struct Snapshot {
+            std::shared_ptr<const std::vector<std::string>> ids;
+            std::vector<KRCard> cards;
+        };
+
+        CardKnowledge();
+
         KRCard* Find(const std::string& cardID);
         const KRCard* Find(const std::string& cardID) const;
         KRCard& Insert(const std::string& cardID, KRCard card);
         void Clear();
-        const std::vector<std::pair<std::string, KRCard>>& Entries() const { return entries_; }
-        std::size_t Size() const { return entries_.size(); }
+        std::size_t Size() const { return cards_.size(); }
+        // The id and the record at index i, in the order first seen.
+        const std::string& IDAt(std::size_t i) const { return (*ids_)[i]; }
+        const KRCard& CardAt(std::size_t i) const { return cards_[i]; }
+
+        Snapshot Save() const { return {ids_, cards_}; }
+        // Takes the snapshot's records in place of its own.
+        void Restore(Snapshot snapshot);
 
     private:
-        std::vector<std::pair<std::string, KRCard>> entries_;
+        void RebuildIndex();
+
+        // Written in place while no snapshot shares it, copied first otherwise.
+        std::shared_ptr<std::vector<std::string>> ids_;
+        std::vector<KRCard> cards_;
         std::unordered_map<std::string, std::size_t> index_;
     };
 
@@ -172,7 +206,7 @@ private:
     int playerID_ = -1;
     std::vector<KRPlayerHand> handKnowledge_;
     CardKnowledge cardKnowledge_;
-    std::vector<CardKnowledge> cardKnowledgeHistory_;
+    std::vector<CardKnowledge::Snapshot> cardKnowledgeHistory_;
 };
 
 // The inferences drawn from the game's deal, pass and play, applied to every

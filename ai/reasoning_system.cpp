@@ -29,7 +29,7 @@ const CardData& DataOf(const Card& card) {
 // ---- AISimulationTreeNode ----------------------------------------------------
 
 AISimulationTreeNode* AISimulationTreeNode::FindChild(const std::string& cardID) const {
-    for (AISimulationTreeNode* child : children_) {
+    for (AISimulationTreeNode* child : Children()) {
         if (child->card_ != nullptr && child->card_->CardID() == cardID) {
             return child;
         }
@@ -88,14 +88,13 @@ void AISimulationTree::NextBlock() {
 }
 
 void AISimulationTree::ReserveChildren(AISimulationTreeNode& parent, std::size_t count) {
-    parent.children_.reserve(parent.children_.size() + count);
+    (void)parent;
+    (void)count;
 }
 
 void AISimulationTree::Clear() {
     AISimulationTreeNode& root = Root();
-    root.parent_ = nullptr;
-    root.card_ = nullptr;
-    root.children_.clear();
+    root.Reset(nullptr, nullptr);
     count_ = 1;
     block_ = 0;
     next_ = &root + 1;
@@ -392,8 +391,16 @@ struct AISimulationSystem::TrickWalk {
     // One card of each class of equal cards; a card's bit is its class's index.
     std::vector<const Card*> classes;
 
+    // The chances of the seats after the deciding one, read once per
+    // decision from the lists every lead narrows; Start takes them from here.
+    void Prepare(const KnowledgeList& lists, const KnowledgeRepresentationModel& model);
     void Start(const KnowledgeList& following, Card* lead,
                const KnowledgeRepresentationModel& model);
+
+    // Per entry of the decision's lists, each card's chance (1 up to the
+    // deciding seat), in list order.
+    const KnowledgeList* prepared = nullptr;
+    std::vector<std::vector<float>> preparedWeights;
 
     void Push(Card* card, const Step& step) {
         const Outcome& from = outcomes[depth];
@@ -499,11 +506,40 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     for (std::size_t k = 0; k < following.size(); ++k) {
         const auto& entry = following[k];
         steps[k].clear();
+        // A lead only narrows the lists, keeping their order, so each card
+        // is met again further along its prepared entry.
+        const bool havePrepared = prepared != nullptr && k < prepared->size() &&
+                                  (*prepared)[k].PlayerID == entry.PlayerID;
+        const std::vector<Card*>* base = havePrepared ? &(*prepared)[k].Cards : nullptr;
+        std::size_t at = 0;
         for (const Card* card : entry.Cards) {
             Step& step = steps[k].emplace_back();
-            step.weight =
-                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f;
+            step.weight = 1.0f;
+            if (pastDecidingSeat) {
+                while (base != nullptr && at < base->size() && (*base)[at] != card) {
+                    ++at;
+                }
+                step.weight = base != nullptr && at < base->size()
+                                  ? preparedWeights[k][at]
+                                  : model.GetPercentagePlayerHasCard(entry.PlayerID, *card);
+            }
             fill(step, card);
+        }
+        pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
+    }
+}
+
+void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
+                                            const KnowledgeRepresentationModel& model) {
+    prepared = &lists;
+    preparedWeights.resize(lists.size());
+    bool pastDecidingSeat = false;
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        const auto& entry = lists[k];
+        preparedWeights[k].clear();
+        for (const Card* card : entry.Cards) {
+            preparedWeights[k].push_back(
+                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f);
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
@@ -559,6 +595,7 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
         return result;
     }
     TrickWalk walk(result, playerID);
+    walk.Prepare(lists, model);
     result.Tree().ReserveChildren(result.GetRootNode(), leads.size());
     for (Card* lead : leads) {
         const KnowledgeList following = GetFilteredKnowledgeAfterLeadPlay(

@@ -118,7 +118,7 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
         return memo.outcomes_[outcome].score;
     }
     if (!known) {
-        memo.outcomes_.push_back({winnerPosition, points, 0.0f});
+        memo.Add({winnerPosition, points, 0.0f});
         memo.answers_.resize(memo.answers_.size() + count, 0.0f);
     }
     float* answers = memo.answers_.data() + outcome * count;

@@ -26,6 +26,7 @@
 #include "game/hearts_game.h"
 #include "game/hearts_rules.h"
 #include "game/player_pawn.h"
+#include "hand_table.h"
 #include "platform/application.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -35,51 +36,12 @@
 namespace {
 
 using namespace hearts;
-
-constexpr int Seats = 4;
-constexpr int HandSize = 13;
+using bench::HandSize;
+using bench::HandTable;
+using bench::Seats;
 // 2,000 hands a level: 500 deals, each in its four rotations.
 constexpr int DealsPerLevel = 500;
 constexpr std::array<int, 3> LevelsUnderTest = {1, 6, 12};
-
-// One hand of Hearts on a bare table, as the AI reads the game.
-class HandTable : public AIGameView {
-public:
-    const HeartsRules& Rules() const override { return *rules; }
-    int PlayerCount() const override { return Seats; }
-    std::vector<Card*> DeckCards() const override { return deck; }
-    Card* CardByID(const std::string& id) const override {
-        const auto it = byID.find(id);
-        return it == byID.end() ? nullptr : it->second;
-    }
-    Card* LeadCard() const override {
-        return leadSeat < 0 || played[leadSeat].empty() ? nullptr : played[leadSeat].front();
-    }
-    bool IsFirstTrick() const override { return trick == 0; }
-    bool IsHeartsBroken() const override { return heartsBroken; }
-    bool IsShootTheMoonPossible() const override {
-        return std::count_if(points.begin(), points.end(), [](int p) { return p > 0; }) < 2;
-    }
-    // Hands are scored on their own, so only this hand's points count.
-    std::vector<int> PlayerTotalPoints() const override {
-        return std::vector<int>(points.begin(), points.end());
-    }
-    int CardsPerPlayer() const override { return HandSize; }
-    std::vector<Card*> HandCards(int seat) const override { return hands[seat]; }
-    std::vector<Card*> PlayedCards(int seat) const override { return played[seat]; }
-    std::vector<Card*> WonCards(int seat) const override { return won[seat]; }
-
-    const HeartsRules* rules = nullptr;
-    std::vector<Card*> deck;
-    std::map<std::string, Card*> byID;
-    std::array<std::vector<Card*>, Seats> hands;
-    std::array<std::vector<Card*>, Seats> played;
-    std::array<std::vector<Card*>, Seats> won;
-    std::array<int, Seats> points{};
-    int leadSeat = -1;
-    int trick = 0;
-    bool heartsBroken = false;
-};
 
 // The opponent: no memory, no reading of the others, a few fixed habits.
 class HeuristicPlayer {
@@ -198,48 +160,15 @@ struct LevelResult {
 
 class StrengthRun {
 public:
-    StrengthRun() {
-        // The subsystem libraries depend on each other in a ring and the
-        // linker passes over them only twice; naming the pawn's type pulls
-        // its object in on the first pass, as the table library needs it.
-        benchmark::DoNotOptimize(&typeid(PlayerPawn));
-        platform::Log::SetStderr(false);
-        platform::EngineConfig config;
-        config.seed = 7u;
-        engine_ = std::make_unique<platform::Engine>(config);
-        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
-        // A cached rules object may still be bound to a game an earlier
-        // benchmark has ended.
-        platform::Resources::ClearCache();
-        rulesAsset_ =
-            platform::Resources::Load<HeartsRulesScriptableObject>("Databases/Rules/HeartsRules");
-        if (!rulesAsset_ || !rulesAsset_->HeartsRules()) {
+    StrengthRun() : bare_(7u) {
+        if (!bare_.Ready()) {
             return;
         }
-        table_.rules = rulesAsset_->HeartsRules().get();
-        // Some scorers read the trick of the round from the game the rules
-        // are bound to; a bare game carries it.
-        rulesAsset_->HeartsRules()->Initialize(&trickClock_, nullptr);
-        for (const auto& cardData : table_.rules->DeckData()->Cards()) {
-            Card& card = platform::GameObject::Create(cardData->ID()).AddComponent<Card>();
-            card.Initialize(cardData);
-            table_.deck.push_back(&card);
-            table_.byID[card.CardID()] = &card;
-        }
-        rulesAsset_->HeartsRules()->SetMinMaxHandRankValues(table_.deck, HandSize);
         data_ = AIData::LoadPackaged();
-        heuristic_ = std::make_unique<HeuristicPlayer>(*table_.rules);
+        heuristic_ = std::make_unique<HeuristicPlayer>(*bare_.Table().rules);
     }
 
-    StrengthRun(const StrengthRun&) = delete;
-    StrengthRun& operator=(const StrengthRun&) = delete;
-    ~StrengthRun() {
-        if (rulesAsset_ && rulesAsset_->HeartsRules()) {
-            rulesAsset_->HeartsRules()->Initialize(nullptr, nullptr);
-        }
-    }
-
-    bool Ready() const { return heuristic_ != nullptr && table_.deck.size() == Seats * HandSize; }
+    bool Ready() const { return heuristic_ != nullptr && bare_.Ready(); }
 
     LevelResult RunLevel(int level, int deals) {
         LevelResult out;
@@ -253,7 +182,7 @@ public:
         double sumSquares = 0.0;
         double opponentSum = 0.0;
         for (int deal = 0; deal < deals; ++deal) {
-            const auto hands = Deal(deal);
+            const auto hands = bare_.Deal(deal);
             // The hand passing left, right, across or not at all by deal.
             const int direction = deal % Seats;
             double dealPoints = 0.0;
@@ -287,77 +216,31 @@ public:
 private:
     static constexpr int AISeat = 0;
 
-    // The same deals for every level.
-    std::array<std::vector<Card*>, Seats> Deal(int deal) const {
-        std::vector<Card*> cards = table_.deck;
-        std::mt19937 shuffle(static_cast<std::uint32_t>(0x5eed0000 + deal));
-        std::shuffle(cards.begin(), cards.end(), shuffle);
-        std::array<std::vector<Card*>, Seats> hands;
-        for (std::size_t i = 0; i < cards.size(); ++i) {
-            hands[i % Seats].push_back(cards[i]);
-        }
-        return hands;
-    }
-
     std::vector<KnowledgeRepresentationModel*> Models() const { return {model_.get()}; }
 
     std::array<int, Seats> PlayHand(const std::array<std::vector<Card*>, Seats>& hands,
                                     int direction, LevelResult& out) {
-        HandTable& t = table_;
-        t.hands = hands;
-        for (int seat = 0; seat < Seats; ++seat) {
-            t.played[static_cast<std::size_t>(seat)].clear();
-            t.won[static_cast<std::size_t>(seat)].clear();
-        }
-        t.points = {};
-        t.leadSeat = -1;
-        t.trick = 0;
-        t.heartsBroken = false;
+        HandTable& t = bare_.Table();
+        t.NewHand(hands);
+        bare_.SetTrick(0);
         // A fresh model each hand: its undo history would only grow.
         model_ = std::make_unique<KnowledgeRepresentationModel>(AISeat, Seats);
-        KnowledgeUpdater::CardsDealt(Models(), t, IDs(t.hands));
+        KnowledgeUpdater::CardsDealt(Models(), t, t.HandIDs());
 
         if (direction != Seats - 1) {
             Pass(direction, out);
         }
 
-        int leader = 0;
-        for (int seat = 0; seat < Seats; ++seat) {
-            for (const Card* card : t.hands[static_cast<std::size_t>(seat)]) {
-                if (card->GetCardData()->CompareCard(*t.rules->StartingCard())) {
-                    leader = seat;
-                }
-            }
-        }
-        for (t.trick = 0; t.trick < HandSize; ++t.trick) {
-            trickClock_.SetCurrentTrick(t.trick);
-            t.leadSeat = -1;
-            std::vector<Card*> trickCards;
+        int leader = t.StartingSeat();
+        for (int trick = 0; trick < HandSize; ++trick) {
+            bare_.SetTrick(trick);
             for (int step = 0; step < Seats; ++step) {
                 const int seat = (leader + step) % Seats;
                 Card* card = Choose(seat, out);
-                auto& hand = t.hands[static_cast<std::size_t>(seat)];
-                hand.erase(std::find(hand.begin(), hand.end(), card));
-                if (t.leadSeat < 0) {
-                    t.leadSeat = seat;
-                }
-                t.played[static_cast<std::size_t>(seat)].push_back(card);
-                // Any point card breaks them, as in the game.
-                const bool brokeHearts =
-                    !t.heartsBroken && t.rules->GetPointsForCard(*card->GetCardData()) > 0;
-                t.heartsBroken = t.heartsBroken || brokeHearts;
+                const bool brokeHearts = t.Play(seat, card);
                 KnowledgeUpdater::CardPlayed(Models(), t, seat, card->CardID(), brokeHearts);
-                trickCards.push_back(card);
             }
-            const int winnerIndex = t.rules->GetTrickWinner(trickCards, trickCards.front());
-            const int winner = (leader + std::max(winnerIndex, 0)) % Seats;
-            t.points[static_cast<std::size_t>(winner)] += t.rules->GetPointsForTrick(trickCards);
-            auto& pile = t.won[static_cast<std::size_t>(winner)];
-            pile.insert(pile.end(), trickCards.begin(), trickCards.end());
-            for (auto& cards : t.played) {
-                cards.clear();
-            }
-            leader = winner;
+            leader = t.EndTrick(leader);
         }
         std::vector<std::vector<Card*>> piles(t.won.begin(), t.won.end());
         const std::vector<int> scored = t.rules->GetPointsForRound(piles);
@@ -370,18 +253,8 @@ private:
         return result;
     }
 
-    static SeatCardIDs IDs(const std::array<std::vector<Card*>, Seats>& hands) {
-        SeatCardIDs ids;
-        for (int seat = 0; seat < Seats; ++seat) {
-            for (const Card* card : hands[static_cast<std::size_t>(seat)]) {
-                ids[seat].push_back(card->CardID());
-            }
-        }
-        return ids;
-    }
-
     void Pass(int direction, LevelResult& out) {
-        HandTable& t = table_;
+        HandTable& t = bare_.Table();
         const int count = t.rules->PassCardCount();
         std::array<std::vector<Card*>, Seats> passing;
         for (int seat = 0; seat < Seats; ++seat) {
@@ -415,27 +288,11 @@ private:
             }
             passing[static_cast<std::size_t>(seat)] = std::move(cards);
         }
-        std::vector<KnowledgeUpdater::Pass> passes;
-        for (int seat = 0; seat < Seats; ++seat) {
-            const int to = direction == 0   ? (seat + 1) % Seats
-                           : direction == 1 ? (seat + Seats - 1) % Seats
-                                            : (seat + Seats / 2) % Seats;
-            auto& from = t.hands[static_cast<std::size_t>(seat)];
-            KnowledgeUpdater::Pass pass;
-            pass.fromPlayerID = seat;
-            pass.toPlayerID = to;
-            for (Card* card : passing[static_cast<std::size_t>(seat)]) {
-                from.erase(std::find(from.begin(), from.end(), card));
-                t.hands[static_cast<std::size_t>(to)].push_back(card);
-                pass.cardIDs.push_back(card->CardID());
-            }
-            passes.push_back(std::move(pass));
-        }
-        KnowledgeUpdater::CardsPassed(Models(), t, passes);
+        KnowledgeUpdater::CardsPassed(Models(), t, t.Pass(direction, passing));
     }
 
     Card* Choose(int seat, LevelResult& out) {
-        HandTable& t = table_;
+        HandTable& t = bare_.Table();
         const auto& hand = t.hands[static_cast<std::size_t>(seat)];
         const std::vector<Card*> valid = t.rules->GetValidChoices(
             hand, t.LeadCard(), t.IsFirstTrick(), t.IsHeartsBroken(), seat);
@@ -456,11 +313,8 @@ private:
         return card;
     }
 
-    std::unique_ptr<platform::Engine> engine_;
-    HeartsGame trickClock_;
-    std::shared_ptr<const HeartsRulesScriptableObject> rulesAsset_;
+    bench::BareTable bare_;
     std::shared_ptr<AIData> data_;
-    HandTable table_;
     std::unique_ptr<HeuristicPlayer> heuristic_;
     std::unique_ptr<KnowledgeRepresentationModel> model_;
     std::shared_ptr<AIReasoningSystem> reasoning_;

@@ -1,5 +1,6 @@
 #include "game/auto_hearts_game.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -98,6 +99,23 @@ void AutoHeartsGame::Uninitialize() {
 void AutoHeartsGame::AddAction(std::function<void()> action, bool runImmediately, float delay) {
     (void)runImmediately;
     HeartsGame::AddAction(std::move(action), true, delay);
+}
+
+void AutoHeartsGame::Update(float deltaTime) {
+    // Nothing here waits on a frame: actions run as they are added and the
+    // seats answer inside the checks that ask them, so each state update
+    // that runs something leaves the next step ready at once. Updating
+    // again until an update runs nothing plays the game at the pace of its
+    // state updates without spending a frame on each; it stops where the
+    // game waits for something outside it (the return to the lobby).
+    HeartsGame::Update(deltaTime);
+    for (int i = 1; i < stateUpdatesPerFrame_ && !IsEnded() && !finished_; ++i) {
+        const std::uint64_t before = ActionsRun();
+        HeartsGame::Update(0.0f);
+        if (ActionsRun() == before) {
+            break;
+        }
+    }
 }
 
 // ---- gates ----

@@ -65,6 +65,15 @@ public:
 
     // Runs every action at once, whatever it is asked.
     void AddAction(std::function<void()> action, bool runImmediately, float delay) override;
+    // Updates the states again within the frame for as long as an update
+    // moves the game on (see the definition).
+    void Update(float deltaTime) override;
+    // A bound on those updates, so a game that never comes to rest still
+    // gives the frame back.
+    static constexpr int MaxStateUpdatesPerFrame = 4096;
+    // Fewer updates a frame (at least one, as every game has), for a caller
+    // that must see the game between steps, e.g. to end it mid-trick.
+    void SetStateUpdatesPerFrame(int updates) { stateUpdatesPerFrame_ = updates < 1 ? 1 : updates; }
     void SaveCommands() override {}
     // No HUD offers the Golden Hand here, so nobody would ever confirm a
     // round without passing: the simulation goes straight on.
@@ -97,6 +106,7 @@ private:
 
     static inline int gameCount_ = 0;
     bool finished_ = false;
+    int stateUpdatesPerFrame_ = MaxStateUpdatesPerFrame;
     platform::Subscription roundStart_;
     platform::Subscription roundEndObserver_;
     platform::Subscription gameEndObserver_;

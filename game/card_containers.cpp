@@ -39,7 +39,11 @@ void Deck::Update(float deltaTime) {
 }
 
 std::vector<Card*> Deck::SortCards(std::vector<Card*> cards) {
-    platform::Rng rng(static_cast<std::uint32_t>(platform::Guid::NewGuid().HashCode()));
+    // The GUID's bits come from the global generator, so a run seeded by a
+    // test or the host's --seed deals the same hands again; each shuffle
+    // still gets a seed of its own.
+    const platform::Guid id = platform::Guid::NewGuid(platform::Random::Global());
+    platform::Rng rng(static_cast<std::uint32_t>(id.HashCode()));
     std::vector<std::pair<int, Card*>> keyed;
     keyed.reserve(cards.size());
     for (Card* card : cards) {

@@ -187,6 +187,7 @@ void HeartsGame::Update(float deltaTime) {
 
 void HeartsGame::RunAction(const std::function<void()>& action) {
     if (!ended_ && action) {
+        ++actionsRun_;
         action();
     }
 }

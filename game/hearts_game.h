@@ -4,6 +4,7 @@
 // animations, the state machine of the six flow states, and the counters and
 // flags of the game. LocalHeartsGame and AutoHeartsGame build the states and
 // seats and start or replay the game.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -74,7 +75,7 @@ public:
     bool IsEnded() const { return ended_; }
 
     // ---- per-frame update and actions ----
-    void Update(float deltaTime);
+    virtual void Update(float deltaTime);
     virtual void AddAction(std::function<void()> action, bool runImmediately, float delay);
     void AddAction(const std::shared_ptr<CommandGroup>& group,
                    const std::shared_ptr<Command<HeartsGame>>& command, bool runImmediately,
@@ -86,6 +87,8 @@ public:
     bool IsInTransition() const;
     std::size_t QueuedActionCount() const { return actionQueue_.size(); }
     bool HasPendingAction() const { return delayedAction_.has_value(); }
+    // Actions run since the game was made, queued or immediate.
+    std::uint64_t ActionsRun() const { return actionsRun_; }
 
     // ---- command groups ----
     void AddCommandGroup(std::shared_ptr<CommandGroup> group);
@@ -256,6 +259,7 @@ private:
     std::deque<ActionItem> actionQueue_;
     std::optional<ActionItem> delayedAction_;
     float actionDelayTimer_ = 0.0f;
+    std::uint64_t actionsRun_ = 0;
     std::vector<std::string> animationList_;
     std::shared_ptr<GlobalKnowledge> globalKnowledge_;
     platform::SubscriptionSet subscriptions_;

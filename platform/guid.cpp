@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "platform/random.h"
+
 namespace platform {
 
 namespace {
@@ -33,11 +35,13 @@ bool IsHyphenPosition(std::size_t i) {
 
 }  // namespace
 
-Guid Guid::NewGuid() {
-    std::random_device device;
-    Bytes bytes{};
+namespace {
+
+template <typename WordSource>
+Guid FromWords(WordSource&& nextWord) {
+    Guid::Bytes bytes{};
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        const std::uint32_t word = device();
+        const std::uint32_t word = nextWord();
         for (std::size_t b = 0; b < 4; ++b) {
             bytes[i + b] = static_cast<std::uint8_t>(word >> (8 * b));
         }
@@ -45,6 +49,19 @@ Guid Guid::NewGuid() {
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
     return Guid(bytes);
+}
+
+}  // namespace
+
+Guid Guid::NewGuid() {
+    std::random_device device;
+    return FromWords([&device]() { return static_cast<std::uint32_t>(device()); });
+}
+
+Guid Guid::NewGuid(Rng& source) {
+    // The engine's raw 32-bit words: no distribution in between, so the id
+    // is the same on every standard library.
+    return FromWords([&source]() { return static_cast<std::uint32_t>(source.Generator()()); });
 }
 
 std::optional<Guid> Guid::Parse(std::string_view text) {

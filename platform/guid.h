@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class Rng;
+
 class Guid {
 public:
     using Bytes = std::array<std::uint8_t, 16>;
@@ -24,6 +26,9 @@ public:
     // global Random, so seeding that for a reproducible run does not hand out
     // the same ids again.
     static Guid NewGuid();
+    // Random (version 4) id whose bits come from the given generator: for ids
+    // that must come out the same on a run replayed from a seed.
+    static Guid NewGuid(Rng& source);
     // Exactly 8-4-4-4-12 hex digits with hyphens, either case; nothing else
     // (no braces, no surrounding spaces).
     static std::optional<Guid> Parse(std::string_view text);

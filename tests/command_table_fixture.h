@@ -25,6 +25,7 @@
 #include "game/player_controller.h"
 #include "game/player_info.h"
 #include "game/player_pawn.h"
+#include "pawn_node.h"
 #include "platform/application.h"
 #include "platform/game_object.h"
 #include "platform/json.h"
@@ -211,26 +212,6 @@ protected:
     std::shared_ptr<HeartsDataModel> model_;
 
 private:
-    static platform::json::Json PawnNode(int seat) {
-        using platform::json::Json;
-        const std::string s = std::to_string(seat);
-        auto container = [&](const std::string& name, const std::string& type) {
-            return Json{{"name", name + s}, {"components", {{{"type", type}, {"id", name + s}}}}};
-        };
-        return Json{{"name", "Pawn" + s},
-                    {"components",
-                     {{{"type", "PlayerPawn"},
-                       {"id", "pawn" + s},
-                       {"fields",
-                        {{"handContainer", {{"$ref", "hand" + s}}},
-                         {"tricksContainer", {{"$ref", "tricks" + s}}},
-                         {"playContainer", {{"$ref", "play" + s}}},
-                         {"collectContainer", {{"$ref", "collect" + s}}}}}}}},
-                    {"children",
-                     {container("hand", "Hand"), container("tricks", "Trick"),
-                      container("play", "Trick"), container("collect", "Trick")}}};
-    }
-
     static platform::json::Json TableNode() {
         using platform::json::Json;
         Json players = Json::array();
@@ -242,7 +223,7 @@ private:
                  {"components", {{{"type", "GoldenHandContainer"}, {"id", "golden"}}}}});
         for (int seat = 0; seat < SeatCount; ++seat) {
             players.push_back(Json{{"$ref", "pawn" + std::to_string(seat)}});
-            children.push_back(PawnNode(seat));
+            children.push_back(test_support::PawnNode(seat));
         }
         return Json{{"name", "Table"},
                     {"components",

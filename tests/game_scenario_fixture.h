@@ -37,6 +37,7 @@
 #include "game/player_info.h"
 #include "game/player_pawn.h"
 #include "game/seat_registration.h"
+#include "game_setup.h"
 #include "meta/powerup_data.h"
 #include "platform/application.h"
 #include "platform/game_object.h"
@@ -618,15 +619,7 @@ protected:
     // An authored set-up with some of its values replaced.
     static std::shared_ptr<HeartsDataModel> Setup(const std::string& name,
                                                   const platform::json::Json& changes = {}) {
-        auto data = platform::Resources::LoadJson("Databases/GameSetups/" + name);
-        if (!data) {
-            return nullptr;
-        }
-        if (changes.is_object()) {
-            (*data)["model"].update(changes);
-        }
-        auto asset = HeartsDataModelScriptableObject::LoadAsset(*data, name);
-        return asset ? Cloner::Clone(*asset->Model()) : nullptr;
+        return test_support::LoadGameSetup(name, changes);
     }
 
     // Requests the game and runs until the manager has built it.

@@ -31,6 +31,7 @@
 #include "game/player_info.h"
 #include "game/player_pawn.h"
 #include "game/seat_registration.h"
+#include "pawn_node.h"
 #include "platform/application.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
@@ -630,25 +631,6 @@ TEST_F(TunedDecisionTest, HigherLevelsPickTheBestCardMoreOften) {
 
 // ---- the seat controller at a table ------------------------------------------
 
-Json PawnNode(int seat) {
-    const std::string s = std::to_string(seat);
-    auto container = [&](const std::string& name, const std::string& type) {
-        return Json{{"name", name + s}, {"components", {{{"type", type}, {"id", name + s}}}}};
-    };
-    return Json{{"name", "Pawn" + s},
-                {"components",
-                 {{{"type", "PlayerPawn"},
-                   {"id", "pawn" + s},
-                   {"fields",
-                    {{"handContainer", {{"$ref", "hand" + s}}},
-                     {"tricksContainer", {{"$ref", "tricks" + s}}},
-                     {"playContainer", {{"$ref", "play" + s}}},
-                     {"collectContainer", {{"$ref", "collect" + s}}}}}}}},
-                {"children",
-                 {container("hand", "Hand"), container("tricks", "Trick"),
-                  container("play", "Trick"), container("collect", "Trick")}}};
-}
-
 Json TableNode() {
     Json players = Json::array();
     Json children = Json::array();
@@ -656,7 +638,7 @@ Json TableNode() {
         Json{{"name", "Deck"}, {"components", {{{"type", "Deck"}, {"id", "deck"}}}}});
     for (int seat = 0; seat < 4; ++seat) {
         players.push_back(Json{{"$ref", "pawn" + std::to_string(seat)}});
-        children.push_back(PawnNode(seat));
+        children.push_back(test_support::PawnNode(seat));
     }
     return Json{{"name", "Table"},
                 {"components",

@@ -210,6 +210,41 @@ TEST_F(KnowledgeTest, UndoingAPlayRestoresTheCardWhereverItWasPossible) {
     EXPECT_EQ(Model(0).GetCardsForPlayer(1).size(), Model(0).GetHand(1)->Entries().size());
 }
 
+TEST_F(KnowledgeTest, UndoSteppingBackOverANewDealRestoresTheRoundBefore) {
+    DealBySuit();
+    Play(0, "5C", "5C");
+    // The next round deals the cards in another order, seat by seat dealt
+    // round the table, so the records come in another order too.
+    SeatCardIDs hands;
+    for (std::size_t i = 0; i < table_.deck.size(); ++i) {
+        hands[static_cast<int>(i % 4)].push_back(table_.deck[table_.deck.size() - 1 - i]->CardID());
+    }
+    KnowledgeUpdater::CardsDealt(models_, table_, hands);
+    Play(1, "KS", "KS");
+    const std::string secondRoundCard = hands[2].front();
+    EXPECT_EQ(Model(2).GetPercentagePlayerHasCard(2, *C(secondRoundCard)), 1.0f);
+
+    for (int step = 0; step < 2; ++step) {
+        for (KnowledgeRepresentationModel* model : models_) {
+            model->UndoHandKnowledge();
+        }
+    }
+    // Back after the first round's play: its deal, by suit, and 5C gone.
+    EXPECT_EQ(Model(0).GetPercentagePlayerHasCard(0, *C("5C")), 0.0f);
+    EXPECT_EQ(Model(0).GetNumberOfCards(0), 12);
+    EXPECT_FLOAT_EQ(Model(0).GetPercentagePlayerHasCard(1, *C("KS")), 1.0f / 3.0f);
+    EXPECT_EQ(Model(1).GetPercentagePlayerHasCard(1, *C("KD")), 1.0f);
+    // The first round plays on from there, as before the second deal.
+    Play(1, "9D", "6C");
+    EXPECT_EQ(PossibleSuits(2, 1), "DS");
+    for (KnowledgeRepresentationModel* model : models_) {
+        model->UndoHandKnowledge();
+        model->UndoHandKnowledge();
+    }
+    EXPECT_EQ(Model(0).GetNumberOfCards(0), 13) << "back to the first deal";
+    EXPECT_EQ(Model(3).GetPercentagePlayerHasCard(3, *C("AS")), 1.0f);
+}
+
 TEST_F(KnowledgeTest, HandAndCardRecordsStayInStep) {
     KnowledgeRepresentationModel model(0, 4);
     platform::LogCapture log;

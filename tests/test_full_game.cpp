@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "game_scenario_fixture.h"
+#include "platform/random.h"
 
 namespace hearts {
 namespace {
@@ -33,13 +35,18 @@ TEST_F(FullGameTest, AIOnlyGamePlaysToItsEndAndLeavesNothingBehind) {
     platform::LogCapture log;
     manager_->RequestGame(GameRequest(setup));
     bool sawGame = false;
+    int frames = 0;
     const bool ended = engine().RunUntil(
         [&]() {
+            ++frames;
             sawGame = sawGame || Game() != nullptr;
             return sawGame && Game() == nullptr;
         },
         20000);
     ASSERT_TRUE(ended) << "the simulated game did not end";
+    // Nothing in it waits on a frame: the scene loads take a few, the game
+    // itself one.
+    EXPECT_LT(frames, 10);
 
     EXPECT_EQ(AutoHeartsGame::GameCount(), 1);
     const auto& results = AutoHeartsGame::Results();
@@ -57,6 +64,34 @@ TEST_F(FullGameTest, AIOnlyGamePlaysToItsEndAndLeavesNothingBehind) {
     EXPECT_EQ(NotificationManager::GameEndEvent().ObserverCount(), baseGameEnd);
     EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Error), 0u)
         << "no refused command, no bad choice";
+}
+
+TEST_F(FullGameTest, GamesFromTheSameGlobalSeedDealTheSameHands) {
+    auto setup = Setup("Auto");
+    ASSERT_TRUE(setup);
+    // Every deal of one AI-only game, in order.
+    auto deals = [&](std::uint32_t seed) {
+        std::vector<SeatCardIDs> dealt;
+        platform::Subscription sub = manager_->GetGameEvents().OnCardsDealt.Add(
+            [&](const SeatCardIDs& hands) { dealt.push_back(hands); });
+        platform::Random::InitState(seed);
+        manager_->RequestGame(GameRequest(setup));
+        bool sawGame = false;
+        const bool ended = engine().RunUntil(
+            [&]() {
+                sawGame = sawGame || Game() != nullptr;
+                return sawGame && Game() == nullptr;
+            },
+            20000);
+        EXPECT_TRUE(ended);
+        return dealt;
+    };
+    const auto first = deals(77);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(deals(77), first) << "a seeded run replays its deals";
+    const auto other = deals(78);
+    ASSERT_FALSE(other.empty());
+    EXPECT_NE(other.front(), first.front()) << "another seed deals other hands";
 }
 
 TEST_F(FullGameTest, SinglePlayerGameWithTransitionsPlaysToItsEndWithinAFrameBudget) {

@@ -37,6 +37,7 @@
 #include "game/player_pawn.h"
 #include "game/scoring_commands.h"
 #include "game/seat_registration.h"
+#include "game_setup.h"
 #include "meta/powerup_data.h"
 #include "platform/application.h"
 #include "platform/game_object.h"
@@ -308,15 +309,7 @@ protected:
     // An authored set-up with some of its values replaced.
     static std::shared_ptr<HeartsDataModel> Setup(const std::string& name,
                                                   const platform::json::Json& changes = {}) {
-        auto data = platform::Resources::LoadJson("Databases/GameSetups/" + name);
-        if (!data) {
-            return nullptr;
-        }
-        if (changes.is_object()) {
-            (*data)["model"].update(changes);
-        }
-        auto asset = HeartsDataModelScriptableObject::LoadAsset(*data, name);
-        return asset ? Cloner::Clone(*asset->Model()) : nullptr;
+        return test_support::LoadGameSetup(name, changes);
     }
 
     // Requests the game and runs until the manager has built it.
@@ -418,6 +411,12 @@ TEST_F(FlowTableTest, EndingAGameMidTrickLeavesNothingOnTheHubs) {
     const std::size_t hub = HubListeners(Events());
     const std::size_t roundEnd = NotificationManager::RoundEndEvent().ObserverCount();
     const std::size_t gameEnd = NotificationManager::GameEndEvent().ObserverCount();
+    // The AI-only game would otherwise play through to its end within a frame.
+    subscriptions_ += Events().OnGameInitialized.Add([](HeartsGame& game) {
+        if (auto* simulated = dynamic_cast<AutoHeartsGame*>(&game)) {
+            simulated->SetStateUpdatesPerFrame(1);
+        }
+    });
     for (const char* setup : {"Normal", "Auto"}) {
         SCOPED_TRACE(setup);
         ASSERT_TRUE(Start(Setup(setup)));

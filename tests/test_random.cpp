@@ -166,6 +166,16 @@ TEST(GuidTest, NewGuidIgnoresTheSeededGenerator) {
     EXPECT_NE(Guid::NewGuid(), Guid::NewGuid());
 }
 
+TEST(GuidTest, NewGuidFromAGeneratorReplaysFromItsSeed) {
+    Rng a(9);
+    Rng b(9);
+    const Guid first = Guid::NewGuid(a);
+    EXPECT_EQ(first, Guid::NewGuid(b));
+    EXPECT_NE(Guid::NewGuid(a), first) << "each draw moves the generator on";
+    EXPECT_EQ(first.GetBytes()[6] >> 4, 4);
+    EXPECT_EQ(first.GetBytes()[8] >> 6, 2);
+}
+
 TEST(GuidTest, ParseRoundTripsAndAcceptsEitherCase) {
     const Guid id = Guid::NewGuid();
     EXPECT_EQ(Guid::Parse(id.ToString()), id);

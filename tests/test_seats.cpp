@@ -26,6 +26,7 @@
 #include "game/player_pawn.h"
 #include "game/seat_registration.h"
 #include "game/tutorial_rules.h"
+#include "pawn_node.h"
 #include "platform/application.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
@@ -123,25 +124,6 @@ public:
     void AddSeat(std::shared_ptr<PlayerInfo> info) { playerInfos_.push_back(std::move(info)); }
 };
 
-Json PawnNode(int seat, const std::string& handType) {
-    const std::string s = std::to_string(seat);
-    auto container = [&](const std::string& name, const std::string& type) {
-        return Json{{"name", name + s}, {"components", {{{"type", type}, {"id", name + s}}}}};
-    };
-    return Json{{"name", "Pawn" + s},
-                {"components",
-                 {{{"type", "PlayerPawn"},
-                   {"id", "pawn" + s},
-                   {"fields",
-                    {{"handContainer", {{"$ref", "hand" + s}}},
-                     {"tricksContainer", {{"$ref", "tricks" + s}}},
-                     {"playContainer", {{"$ref", "play" + s}}},
-                     {"collectContainer", {{"$ref", "collect" + s}}}}}}}},
-                {"children",
-                 {container("hand", handType), container("tricks", "Trick"),
-                  container("play", "Trick"), container("collect", "Trick")}}};
-}
-
 // The table anchor with four pawns; seat 0 holds the scripted hand.
 Json TableNode() {
     Json players = Json::array();
@@ -150,7 +132,7 @@ Json TableNode() {
         Json{{"name", "Deck"}, {"components", {{{"type", "Deck"}, {"id", "deck"}}}}});
     for (int seat = 0; seat < SeatCount; ++seat) {
         players.push_back(Json{{"$ref", "pawn" + std::to_string(seat)}});
-        children.push_back(PawnNode(seat, seat == 0 ? "ScriptedHand" : "Hand"));
+        children.push_back(test_support::PawnNode(seat, seat == 0 ? "ScriptedHand" : "Hand"));
     }
     return Json{{"name", "Table"},
                 {"components",
