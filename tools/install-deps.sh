@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libglm-dev nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev
   libsqlite3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth python3-pil
 )
 
 missing=()
