@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -27,6 +32,67 @@ inline std::uint32_t Mul255(std::uint32_t x, std::uint32_t y) {
 // takes them, so alpha-blended seams are never drawn twice.
 inline bool OwnsEdge(float dx, float dy) {
     return dy > 0.0f || (dy == 0.0f && dx < 0.0f);
+}
+
+bool IsOpaque(std::span<const std::uint8_t> rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline std::uint32_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+// (a * (256 - f) + b * f) / 256 on all four bytes at once, f in 0..256.
+inline std::uint32_t LerpPacked(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    const std::uint32_t inv = 256 - f;
+    const std::uint32_t rb = (((a & 0x00FF00FFu) * inv + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag =
+        ((((a >> 8) & 0x00FF00FFu) * inv + ((b >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+// Bilinear blend of a 2x2 texel block, weights fx, fy in 0..255 (of 256).
+inline std::uint32_t Bilinear(std::uint32_t p00, std::uint32_t p10, std::uint32_t p01,
+                              std::uint32_t p11, std::uint32_t fx, std::uint32_t fy) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p10), static_cast<int>(p00)), zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p11), static_cast<int>(p01)), zero);
+    // Each product fits 16 bits unsigned: 255 * 256 at most.
+    const __m128i v = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
+                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy)))),
+        8);
+    const __m128i right = _mm_srli_si128(v, 8);
+    const __m128i h = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(static_cast<short>(256 - fx))),
+                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(fx)))),
+        8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+#else
+    return LerpPacked(LerpPacked(p00, p10, fx), LerpPacked(p01, p11, fx), fy);
+#endif
+}
+
+// Straight-alpha "over": colour by the source's coverage, alpha by union.
+inline std::uint32_t Over(std::uint32_t dst, std::uint32_t src) {
+    const std::uint32_t sa = src >> 24;
+    if (sa == 255) {
+        return src;
+    }
+    if (sa == 0) {
+        return dst;
+    }
+    const std::uint32_t mixed = LerpPacked(dst, src, sa + (sa >> 7));
+    const std::uint32_t outA = sa + Mul255(dst >> 24, 255 - sa);
+    return (mixed & 0x00FFFFFFu) | (outA << 24);
 }
 
 }  // namespace
@@ -65,7 +131,7 @@ SoftwareRenderDevice::~SoftwareRenderDevice() = default;
 void SoftwareRenderDevice::Resize(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
-    pixels_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
+    pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
     finished_.clear();
     clip_ = PixelRect{0, 0, width_, height_};
 }
@@ -79,15 +145,9 @@ TextureHandle SoftwareRenderDevice::CreateTexture(int width, int height,
             fmt::format("Texture of {}x{} with {} bytes refused", width, height, rgba.size()));
         return 0;
     }
-    Image image{width, height, std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + bytes), false,
-                true};
-    image.opaque = true;
-    for (std::size_t i = 3; i < bytes; i += 4) {
-        if (image.rgba[i] != 255) {
-            image.opaque = false;
-            break;
-        }
-    }
+    Image image{width, height, std::vector<std::uint32_t>(bytes / 4), false, true};
+    std::memcpy(image.texels.data(), rgba.data(), bytes);
+    image.opaque = IsOpaque(rgba.first(bytes));
     auto slot =
         std::find_if(images_.begin(), images_.end(), [](const Image& i) { return !i.live; });
     if (slot == images_.end()) {
@@ -104,15 +164,12 @@ void SoftwareRenderDevice::UpdateTexture(TextureHandle texture,
         return;
     }
     Image& image = images_[texture - 1];
-    const std::size_t n = std::min(image.rgba.size(), rgba.size());
-    std::copy(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(n), image.rgba.begin());
-    image.opaque = true;
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
-        if (image.rgba[i] != 255) {
-            image.opaque = false;
-            break;
-        }
+    const std::size_t bytes = image.texels.size() * 4;
+    if (rgba.size() < bytes) {
+        return;
     }
+    std::memcpy(image.texels.data(), rgba.data(), bytes);
+    image.opaque = IsOpaque(rgba.first(bytes));
 }
 
 void SoftwareRenderDevice::DestroyTexture(TextureHandle texture) {
@@ -128,14 +185,9 @@ std::size_t SoftwareRenderDevice::TextureCount() const {
 }
 
 void SoftwareRenderDevice::BeginFrame(const glm::vec4& clearColor) {
-    const std::uint8_t c[4] = {ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b),
-                               ToByte(clearColor.a)};
-    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-        pixels_[i] = c[0];
-        pixels_[i + 1] = c[1];
-        pixels_[i + 2] = c[2];
-        pixels_[i + 3] = c[3];
-    }
+    std::fill(pixels_.begin(), pixels_.end(),
+              Pack(ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b),
+                   ToByte(clearColor.a)));
     clip_ = PixelRect{0, 0, width_, height_};
 }
 
@@ -244,107 +296,151 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
 
     const int tw = image != nullptr ? image->width : 0;
     const int th = image != nullptr ? image->height : 0;
-    const std::uint8_t* texels = image != nullptr ? image->rgba.data() : nullptr;
+    const std::uint32_t* texels = image != nullptr ? image->texels.data() : nullptr;
+    const std::uint32_t flatPacked = Pack(flat[0], flat[1], flat[2], flat[3]);
+
+    auto colorAt = [&](int k, float px, float py) {
+        return static_cast<std::uint32_t>(
+            std::clamp(cb[k] + cdx[k] * px + cdy[k] * py, 0.0f, 255.0f) + 0.5f);
+    };
+
+    const float s0 = -e0.dy;
+    const float s1 = -e1.dy;
+    const float s2 = -e2.dy;
+    auto inside = [&](float w0, float w1, float w2) {
+        return (w0 > 0.0f || (w0 == 0.0f && own0)) && (w1 > 0.0f || (w1 == 0.0f && own1)) &&
+               (w2 > 0.0f || (w2 == 0.0f && own2));
+    };
+    const bool tinted = !whiteTint || flat[3] != 255;
 
     for (int y = minY; y <= maxY; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
         const float sx = static_cast<float>(minX) + 0.5f;
-        float w0 = e0.At(sx, py);
-        float w1 = e1.At(sx, py);
-        float w2 = e2.At(sx, py);
-        const float s0 = -e0.dy;
-        const float s1 = -e1.dy;
-        const float s2 = -e2.dy;
-        // Skip to the span: the first pixel where all three are inside.
-        int x = minX;
-        std::uint8_t* row = &pixels_[(static_cast<std::size_t>(y) * width_) * 4];
-        for (; x <= maxX; ++x, w0 += s0, w1 += s1, w2 += s2) {
-            const bool in0 = w0 > 0.0f || (w0 == 0.0f && own0);
-            const bool in1 = w1 > 0.0f || (w1 == 0.0f && own1);
-            const bool in2 = w2 > 0.0f || (w2 == 0.0f && own2);
-            if (!(in0 && in1 && in2)) {
+        const float a0 = e0.At(sx, py);
+        const float a1 = e1.At(sx, py);
+        const float a2 = e2.At(sx, py);
+        // The row's span from the edge equations, then settled exactly on the
+        // inside test at both ends (a triangle's row is one span).
+        int xs = minX;
+        int xe = maxX;
+        bool empty = false;
+        auto bound = [&](float a, float step) {
+            if (step > 0.0f) {
+                if (a < 0.0f) {
+                    xs = std::max(xs, minX + static_cast<int>(std::ceil(-a / step)) - 1);
+                }
+            } else if (step < 0.0f) {
+                xe = std::min(xe, minX + static_cast<int>(std::floor(a / -step)) + 1);
+            } else if (a < 0.0f) {
+                empty = true;
+            }
+        };
+        bound(a0, s0);
+        bound(a1, s1);
+        bound(a2, s2);
+        if (empty) {
+            continue;
+        }
+        xs = std::max(xs, minX);
+        xe = std::min(xe, maxX);
+        auto insideAt = [&](int x) {
+            const auto d = static_cast<float>(x - minX);
+            return inside(a0 + s0 * d, a1 + s1 * d, a2 + s2 * d);
+        };
+        while (xs <= xe && !insideAt(xs)) {
+            ++xs;
+        }
+        while (xe >= xs && !insideAt(xe)) {
+            --xe;
+        }
+        if (xs > xe) {
+            continue;
+        }
+        std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
+        const float px0 = static_cast<float>(xs) + 0.5f;
+
+        if (texels == nullptr) {
+            if (flatColor && (opaqueFast || flat[3] == 255)) {
+                std::fill(row + xs, row + xe + 1, flatPacked | 0xFF000000u);
                 continue;
             }
-            const float px = static_cast<float>(x) + 0.5f;
-            std::uint32_t sr, sg, sbl, sa;
-            if (texels != nullptr) {
-                // Bilinear, texel centres at half-integers, clamped to the edge.
-                const float tu = ub + udx * px + udy * py - 0.5f;
-                const float tv = vb + vdx * px + vdy * py - 0.5f;
-                const float fu = std::floor(tu);
-                const float fv = std::floor(tv);
-                const int fx = static_cast<int>((tu - fu) * 256.0f);
-                const int fy = static_cast<int>((tv - fv) * 256.0f);
-                const int x0 = std::clamp(static_cast<int>(fu), 0, tw - 1);
-                const int y0 = std::clamp(static_cast<int>(fv), 0, th - 1);
-                const int x1 = std::min(x0 + 1, tw - 1);
-                const int y1 = std::min(y0 + 1, th - 1);
-                const std::uint8_t* t00 = texels + (static_cast<std::size_t>(y0) * tw + x0) * 4;
-                const std::uint8_t* t10 = texels + (static_cast<std::size_t>(y0) * tw + x1) * 4;
-                const std::uint8_t* t01 = texels + (static_cast<std::size_t>(y1) * tw + x0) * 4;
-                const std::uint8_t* t11 = texels + (static_cast<std::size_t>(y1) * tw + x1) * 4;
-                const int ifx = 256 - fx;
-                const int ify = 256 - fy;
-                std::uint32_t s[4];
-                for (int k = 0; k < 4; ++k) {
-                    const int top = t00[k] * ifx + t10[k] * fx;
-                    const int bottom = t01[k] * ifx + t11[k] * fx;
-                    s[k] = static_cast<std::uint32_t>((top * ify + bottom * fy + 32768) >> 16);
-                }
-                if (whiteTint && flat[3] == 255) {
-                    sr = s[0];
-                    sg = s[1];
-                    sbl = s[2];
-                    sa = s[3];
-                } else if (flatColor) {
-                    sr = Mul255(s[0], flat[0]);
-                    sg = Mul255(s[1], flat[1]);
-                    sbl = Mul255(s[2], flat[2]);
-                    sa = Mul255(s[3], flat[3]);
-                } else {
-                    auto at = [&](int k) {
-                        return static_cast<std::uint32_t>(
-                            std::clamp(cb[k] + cdx[k] * px + cdy[k] * py, 0.0f, 255.0f));
-                    };
-                    sr = Mul255(s[0], at(0));
-                    sg = Mul255(s[1], at(1));
-                    sbl = Mul255(s[2], at(2));
-                    sa = Mul255(s[3], at(3));
-                }
-            } else if (flatColor) {
-                sr = flat[0];
-                sg = flat[1];
-                sbl = flat[2];
-                sa = flat[3];
-            } else {
-                auto at = [&](int k) {
-                    return static_cast<std::uint32_t>(
-                        std::clamp(cb[k] + cdx[k] * px + cdy[k] * py, 0.0f, 255.0f) + 0.5f);
-                };
-                sr = at(0);
-                sg = at(1);
-                sbl = at(2);
-                sa = at(3);
+            for (int x = xs; x <= xe; ++x) {
+                const float px = static_cast<float>(x) + 0.5f;
+                const std::uint32_t src = flatColor ? flatPacked
+                                                    : Pack(colorAt(0, px, py), colorAt(1, px, py),
+                                                           colorAt(2, px, py), colorAt(3, px, py));
+                row[x] = Over(row[x], src);
             }
-            std::uint8_t* d = row + static_cast<std::size_t>(x) * 4;
-            if (opaqueFast || sa == 255) {
-                d[0] = static_cast<std::uint8_t>(sr);
-                d[1] = static_cast<std::uint8_t>(sg);
-                d[2] = static_cast<std::uint8_t>(sbl);
-                d[3] = 255;
-            } else if (sa != 0) {
-                const std::uint32_t ia = 255 - sa;
-                d[0] = static_cast<std::uint8_t>(Mul255(sr, sa) + Mul255(d[0], ia));
-                d[1] = static_cast<std::uint8_t>(Mul255(sg, sa) + Mul255(d[1], ia));
-                d[2] = static_cast<std::uint8_t>(Mul255(sbl, sa) + Mul255(d[2], ia));
-                d[3] = static_cast<std::uint8_t>(sa + Mul255(d[3], ia));
+            continue;
+        }
+
+        // Texture position in 16.16 texels, stepped along the row.
+        std::int32_t tu = static_cast<std::int32_t>((ub + udx * px0 + udy * py - 0.5f) * 65536.0f);
+        std::int32_t tv = static_cast<std::int32_t>((vb + vdx * px0 + vdy * py - 0.5f) * 65536.0f);
+        const auto dtu = static_cast<std::int32_t>(udx * 65536.0f);
+        const auto dtv = static_cast<std::int32_t>(vdx * 65536.0f);
+        const std::int64_t span = xe - xs;
+        const std::int64_t lastU = tu + dtu * span;
+        const std::int64_t lastV = tv + dtv * span;
+        // Affine along the row: when both ends sample inside the texture,
+        // every pixel between does, and the edge clamps can be skipped.
+        const bool interior = std::min<std::int64_t>(tu, lastU) >= 0 &&
+                              std::max<std::int64_t>(tu, lastU) < (std::int64_t{tw - 1} << 16) &&
+                              std::min<std::int64_t>(tv, lastV) >= 0 &&
+                              std::max<std::int64_t>(tv, lastV) < (std::int64_t{th - 1} << 16);
+        for (int x = xs; x <= xe; ++x, tu += dtu, tv += dtv) {
+            const auto fx = static_cast<std::uint32_t>((tu >> 8) & 0xFF);
+            const auto fy = static_cast<std::uint32_t>((tv >> 8) & 0xFF);
+            std::uint32_t p00, p10, p01, p11;
+            if (interior) {
+                const std::uint32_t* t =
+                    texels + static_cast<std::size_t>(tv >> 16) * tw + (tu >> 16);
+                p00 = t[0];
+                p10 = t[1];
+                p01 = t[tw];
+                p11 = t[tw + 1];
+            } else {
+                const int ix = tu >> 16;
+                const int iy = tv >> 16;
+                const int x0 = std::clamp(ix, 0, tw - 1);
+                const int x1 = std::clamp(ix + 1, 0, tw - 1);
+                const std::size_t r0 = static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw;
+                const std::size_t r1 = static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw;
+                p00 = texels[r0 + x0];
+                p10 = texels[r0 + x1];
+                p01 = texels[r1 + x0];
+                p11 = texels[r1 + x1];
+            }
+            // Fully transparent corners (most of a rank or suit sign) cost nothing.
+            if (((p00 | p10 | p01 | p11) >> 24) == 0) {
+                continue;
+            }
+            std::uint32_t src = Bilinear(p00, p10, p01, p11, fx, fy);
+            if (tinted) {
+                const float px = static_cast<float>(x) + 0.5f;
+                std::uint32_t m[4];
+                if (flatColor) {
+                    m[0] = flat[0], m[1] = flat[1], m[2] = flat[2], m[3] = flat[3];
+                } else {
+                    for (int k = 0; k < 4; ++k) {
+                        m[k] = colorAt(k, px, py);
+                    }
+                }
+                src = Pack(Mul255(src & 0xFF, m[0]), Mul255((src >> 8) & 0xFF, m[1]),
+                           Mul255((src >> 16) & 0xFF, m[2]), Mul255(src >> 24, m[3]));
+            }
+            if (opaqueFast) {
+                row[x] = src | 0xFF000000u;
+            } else {
+                row[x] = Over(row[x], src);
             }
         }
     }
 }
 
 void SoftwareRenderDevice::EndFrame() {
-    finished_ = pixels_;
+    finished_.resize(pixels_.size() * 4);
+    std::memcpy(finished_.data(), pixels_.data(), finished_.size());
 }
 
 bool SoftwareRenderDevice::ReadFrame(std::vector<std::uint8_t>& rgba) const {

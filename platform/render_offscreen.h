@@ -39,8 +39,6 @@ public:
     void EndFrame() override;
     bool ReadFrame(std::vector<std::uint8_t>& rgba) const override;
 
-    // The pixels being drawn (or, after EndFrame, the finished frame).
-    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
     // The last finished frame as a PNG.
     bool WriteFramePng(const std::filesystem::path& file) const;
 
@@ -48,7 +46,7 @@ private:
     struct Image {
         int width = 0;
         int height = 0;
-        std::vector<std::uint8_t> rgba;
+        std::vector<std::uint32_t> texels;  // RGBA bytes in memory order
         bool opaque = false;
         bool live = false;
     };
@@ -57,7 +55,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint32_t> pixels_;  // RGBA bytes in memory order
     std::vector<std::uint8_t> finished_;
     PixelRect clip_;
     std::vector<Image> images_;  // handle - 1

@@ -101,6 +101,10 @@ class MeshRendererAtlasSetter final : public CardAtlasSetter {
 public:
     platform::MeshRenderer* Renderer() const override { return meshRenderer_; }
     platform::Mesh* EditedMesh() override;
+    void SetTargets(platform::MeshFilter* meshFilter, platform::MeshRenderer* meshRenderer) {
+        meshFilter_ = meshFilter;
+        meshRenderer_ = meshRenderer;
+    }
     // "meshFilter" and "meshRenderer": {"$ref": ...}, plus the tuning fields.
     void LoadFields(platform::FieldReader& reader) override;
 
@@ -115,6 +119,7 @@ class SkinnedMeshRendererAtlasSetter final : public CardAtlasSetter {
 public:
     platform::MeshRenderer* Renderer() const override { return skinnedMeshRenderer_; }
     platform::Mesh* EditedMesh() override { return ownMesh_.get(); }
+    void SetTarget(platform::MeshRenderer* renderer) { skinnedMeshRenderer_ = renderer; }
     // "skinnedMeshRenderer": {"$ref": ...}, plus the tuning fields.
     void LoadFields(platform::FieldReader& reader) override;
 
