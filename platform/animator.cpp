@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/mathf.h"
+#include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/resources.h"
 #include "platform/time.h"
