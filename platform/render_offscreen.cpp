@@ -133,6 +133,7 @@ void SoftwareRenderDevice::Resize(int width, int height) {
     height_ = std::max(1, height);
     pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
     finished_.clear();
+    backdrop_.clear();
     clip_ = PixelRect{0, 0, width_, height_};
 }
 
@@ -145,9 +146,10 @@ TextureHandle SoftwareRenderDevice::CreateTexture(int width, int height,
             fmt::format("Texture of {}x{} with {} bytes refused", width, height, rgba.size()));
         return 0;
     }
-    Image image{width, height, std::vector<std::uint32_t>(bytes / 4), false, true};
+    Image image{width, height, std::vector<std::uint32_t>(bytes / 4), {}, false, true};
     std::memcpy(image.texels.data(), rgba.data(), bytes);
     image.opaque = IsOpaque(rgba.first(bytes));
+    BuildMips(image);
     auto slot =
         std::find_if(images_.begin(), images_.end(), [](const Image& i) { return !i.live; });
     if (slot == images_.end()) {
@@ -170,6 +172,44 @@ void SoftwareRenderDevice::UpdateTexture(TextureHandle texture,
     }
     std::memcpy(image.texels.data(), rgba.data(), bytes);
     image.opaque = IsOpaque(rgba.first(bytes));
+    BuildMips(image);
+}
+
+void SoftwareRenderDevice::BuildMips(Image& image) {
+    image.mips.clear();
+    const std::vector<std::uint32_t>* source = &image.texels;
+    int w = image.width;
+    int h = image.height;
+    // Down to a quarter of the size; cards and sprites are never drawn smaller.
+    for (int level = 1; level <= 2 && w >= 2 && h >= 2; ++level) {
+        Level next{w / 2, h / 2,
+                   std::vector<std::uint32_t>(static_cast<std::size_t>(w / 2) * (h / 2))};
+        for (int y = 0; y < next.height; ++y) {
+            for (int x = 0; x < next.width; ++x) {
+                // Colour weighted by alpha, so transparent texels (black
+                // with zero alpha) leave no dark fringe around the glyphs.
+                std::uint32_t sum[4] = {0, 0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    const std::uint32_t p =
+                        (*source)[static_cast<std::size_t>(y * 2 + k / 2) * w + (x * 2 + k % 2)];
+                    const std::uint32_t a = p >> 24;
+                    sum[0] += (p & 0xFF) * a;
+                    sum[1] += ((p >> 8) & 0xFF) * a;
+                    sum[2] += ((p >> 16) & 0xFF) * a;
+                    sum[3] += a;
+                }
+                std::uint32_t out = 0;
+                if (sum[3] > 0) {
+                    out = Pack(sum[0] / sum[3], sum[1] / sum[3], sum[2] / sum[3], (sum[3] + 2) / 4);
+                }
+                next.texels[static_cast<std::size_t>(y) * next.width + x] = out;
+            }
+        }
+        image.mips.push_back(std::move(next));
+        source = &image.mips.back().texels;
+        w = image.mips.back().width;
+        h = image.mips.back().height;
+    }
 }
 
 void SoftwareRenderDevice::DestroyTexture(TextureHandle texture) {
@@ -280,9 +320,33 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         base = va - ddx * p0.x - ddy * p0.y;
     };
     float ub = 0, udx = 0, udy = 0, vb = 0, vdx = 0, vdy = 0;
+    int tw = 0;
+    int th = 0;
+    const std::uint32_t* texels = nullptr;
     if (image != nullptr) {
-        plane(a.uv.x * image->width, b.uv.x * image->width, c.uv.x * image->width, ub, udx, udy);
-        plane(a.uv.y * image->height, b.uv.y * image->height, c.uv.y * image->height, vb, vdx, vdy);
+        // Texels per pixel at level 0 picks the level: the largest one that
+        // is still at least as detailed as the screen.
+        tw = image->width;
+        th = image->height;
+        texels = image->texels.data();
+        plane(a.uv.x * tw, b.uv.x * tw, c.uv.x * tw, ub, udx, udy);
+        plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
+        const float rho =
+            std::max(std::sqrt(udx * udx + vdx * vdx), std::sqrt(udy * udy + vdy * vdy));
+        int level = 0;
+        float scale = 1.0f;
+        while (level < static_cast<int>(image->mips.size()) && rho * scale >= 2.0f) {
+            ++level;
+            scale *= 0.5f;
+        }
+        if (level > 0) {
+            const Level& chosen = image->mips[static_cast<std::size_t>(level - 1)];
+            tw = chosen.width;
+            th = chosen.height;
+            texels = chosen.texels.data();
+            plane(a.uv.x * tw, b.uv.x * tw, c.uv.x * tw, ub, udx, udy);
+            plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
+        }
     }
     const bool flatColor = a.color == b.color && a.color == c.color;
     float cb[4], cdx[4], cdy[4];
@@ -294,9 +358,6 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
     const bool opaqueFast = flatColor && flat[3] == 255 && (image == nullptr || image->opaque);
     const bool whiteTint = flatColor && flat[0] == 255 && flat[1] == 255 && flat[2] == 255;
 
-    const int tw = image != nullptr ? image->width : 0;
-    const int th = image != nullptr ? image->height : 0;
-    const std::uint32_t* texels = image != nullptr ? image->texels.data() : nullptr;
     const std::uint32_t flatPacked = Pack(flat[0], flat[1], flat[2], flat[3]);
 
     auto colorAt = [&](int k, float px, float py) {
@@ -441,6 +502,19 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
 void SoftwareRenderDevice::EndFrame() {
     finished_.resize(pixels_.size() * 4);
     std::memcpy(finished_.data(), pixels_.data(), finished_.size());
+}
+
+bool SoftwareRenderDevice::KeepBackdrop() {
+    backdrop_ = pixels_;
+    return true;
+}
+
+bool SoftwareRenderDevice::RestoreBackdrop() {
+    if (backdrop_.size() != pixels_.size()) {
+        return false;
+    }
+    std::copy(backdrop_.begin(), backdrop_.end(), pixels_.begin());
+    return true;
 }
 
 bool SoftwareRenderDevice::ReadFrame(std::vector<std::uint8_t>& rgba) const {

@@ -38,18 +38,30 @@ public:
                        std::span<const int> indices) override;
     void EndFrame() override;
     bool ReadFrame(std::vector<std::uint8_t>& rgba) const override;
+    bool KeepBackdrop() override;
+    bool RestoreBackdrop() override;
 
     // The last finished frame as a PNG.
     bool WriteFramePng(const std::filesystem::path& file) const;
 
 private:
+    struct Level {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> texels;  // RGBA bytes in memory order
+    };
     struct Image {
         int width = 0;
         int height = 0;
         std::vector<std::uint32_t> texels;  // RGBA bytes in memory order
+        // Halved copies (a mip chain): a minified triangle samples the level
+        // nearest its own scale, which is both sharper than skipping texels
+        // and far lighter on memory.
+        std::vector<Level> mips;
         bool opaque = false;
         bool live = false;
     };
+    static void BuildMips(Image& image);
     void Rasterize(const Image* image, const RenderVertex& a, const RenderVertex& b,
                    const RenderVertex& c);
 
@@ -57,6 +69,7 @@ private:
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;  // RGBA bytes in memory order
     std::vector<std::uint8_t> finished_;
+    std::vector<std::uint32_t> backdrop_;
     PixelRect clip_;
     std::vector<Image> images_;  // handle - 1
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/application.h"
 #include "platform/camera.h"
@@ -78,13 +79,68 @@ void SceneRenderer::DrawScene(const Camera& camera) {
         }
         return a.sequence < b.sequence;
     });
-    for (const Item& item : items_) {
+    std::size_t backdrop = 0;
+    while (backdrop < items_.size() && items_[backdrop].sortingOrder < 0) {
+        ++backdrop;
+    }
+    std::size_t first = 0;
+    if (backdrop > 0) {
+        BackdropKey(backdrop, backdropKey_);
+        if (backdropKept_ && backdropKey_ == lastBackdropKey_ && device_.RestoreBackdrop()) {
+            stats_.backdropReused = true;
+            for (std::size_t i = 0; i < backdrop; ++i) {
+                order_.push_back(items_[i].renderer);
+            }
+            first = backdrop;
+        }
+    }
+    for (std::size_t i = first; i < items_.size(); ++i) {
+        const Item& item = items_[i];
         order_.push_back(item.renderer);
         ++stats_.renderers;
         if (item.sprite) {
             DrawSprite(item);
         } else {
             DrawMesh(item);
+        }
+        if (i + 1 == backdrop) {
+            backdropKept_ = device_.KeepBackdrop();
+            lastBackdropKey_ = backdropKey_;
+        }
+    }
+}
+
+void SceneRenderer::BackdropKey(std::size_t count, std::vector<double>& key) const {
+    key.clear();
+    auto add = [&](const float* values, int n) { key.insert(key.end(), values, values + n); };
+    add(&viewProjection_[0][0], 16);
+    add(&frame_[0], 2);
+    add(&clearColor_[0], 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Item& item = items_[i];
+        key.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(item.renderer)));
+        const glm::mat4 world = item.renderer->GetTransform().LocalToWorldMatrix();
+        add(&world[0][0], 16);
+        if (item.sprite) {
+            const auto& sprite = static_cast<const SpriteRenderer&>(*item.renderer);
+            add(&sprite.Color()[0], 4);
+            add(&sprite.Size()[0], 2);
+            key.push_back(static_cast<double>(
+                reinterpret_cast<std::uintptr_t>(sprite.SpriteTexture().get())));
+        } else {
+            const auto& mesh = static_cast<const MeshRenderer&>(*item.renderer);
+            const Mesh* m = mesh.RenderMesh();
+            key.push_back(static_cast<double>(reinterpret_cast<std::uintptr_t>(m)));
+            key.push_back(m != nullptr ? m->Version() : 0);
+            for (const auto& material : mesh.Materials()) {
+                key.push_back(
+                    static_cast<double>(reinterpret_cast<std::uintptr_t>(material.get())));
+                if (material) {
+                    add(&material->Color()[0], 4);
+                    key.push_back(static_cast<double>(
+                        reinterpret_cast<std::uintptr_t>(material->MainTextureAsset().get())));
+                }
+            }
         }
     }
 }

@@ -24,6 +24,7 @@ public:
         int renderers = 0;        // drawn this frame
         int triangles = 0;        // handed to the device
         int culledTriangles = 0;  // facing away or behind the camera
+        bool backdropReused = false;
     };
 
     explicit SceneRenderer(RenderDevice& device);
@@ -60,6 +61,8 @@ private:
     void EmitTriangle(const glm::vec3 (&world)[3], const glm::vec2 (&uv)[3], const glm::vec4& color,
                       bool cull, bool hasTexture);
     void Flush(unsigned handle);
+    // A fingerprint of everything the backdrop's pixels depend on.
+    void BackdropKey(std::size_t count, std::vector<double>& key) const;
 
     RenderDevice& device_;
     glm::vec4 clearColor_{0.0f, 0.0f, 0.0f, 1.0f};
@@ -72,6 +75,9 @@ private:
     glm::mat4 viewProjection_{1.0f};
     glm::vec3 cameraPosition_{0.0f};
     glm::vec2 frame_{1.0f};
+    std::vector<double> backdropKey_;
+    std::vector<double> lastBackdropKey_;
+    bool backdropKept_ = false;
 };
 
 }  // namespace platform
