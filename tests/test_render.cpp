@@ -20,6 +20,7 @@
 #include "platform/renderers.h"
 #include "platform/scene_renderer.h"
 #include "platform/transform.h"
+#include "platform/window.h"
 #include "temp_data_dir.h"
 
 namespace {
@@ -235,6 +236,67 @@ TEST_F(SceneRenderTest, LowerSortingOrderFirstThenBackToFront) {
     std::vector<std::uint8_t> frame;
     ASSERT_TRUE(device.ReadFrame(frame));
     ExpectNear(PixelAt(frame, 64, 32, 32), {0, 255, 0, 255}, 0, "the nearest one on top");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneRenderTest, UnchangedBackdropIsRestoredAndAMovedOneRedrawn) {
+    auto& felt = platform::GameObject::Create("felt");
+    auto& feltSprite = felt.AddComponent<platform::SpriteRenderer>();
+    feltSprite.SetColor({0, 0, 1, 1});
+    feltSprite.SetSize({4, 4});
+    feltSprite.SetSortingOrder(-1);
+    auto& card = platform::GameObject::Create("card");
+    card.GetTransform().SetPosition({0, 0.5f, 0});
+    auto& cardSprite = card.AddComponent<platform::SpriteRenderer>();
+    cardSprite.SetColor({1, 1, 1, 1});
+    cardSprite.SetSize({1, 1});
+    SoftwareRenderDevice device(64, 64);
+    platform::SceneRenderer renderer(device);
+
+    renderer.RenderFrame();
+    EXPECT_FALSE(renderer.LastStats().backdropReused);
+    std::vector<std::uint8_t> first;
+    ASSERT_TRUE(device.ReadFrame(first));
+    // The card moves; the felt does not.
+    card.GetTransform().SetPosition({1.2f, 0.5f, 0});
+    renderer.RenderFrame();
+    EXPECT_TRUE(renderer.LastStats().backdropReused);
+    std::vector<std::uint8_t> second;
+    ASSERT_TRUE(device.ReadFrame(second));
+    ExpectNear(PixelAt(second, 64, 32, 32), {0, 0, 255, 255}, 0, "felt where the card was");
+
+    felt.GetTransform().SetPosition({3, 0, 0});
+    renderer.RenderFrame();
+    EXPECT_FALSE(renderer.LastStats().backdropReused) << "a moved backdrop is drawn again";
+    std::vector<std::uint8_t> third;
+    ASSERT_TRUE(device.ReadFrame(third));
+    ExpectNear(PixelAt(third, 64, 2, 32), {0, 0, 0, 255}, 0, "the felt left the left edge");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowInput, WindowPointsBecomeDrawablePixelsFromTheBottomLeft) {
+    struct Case {
+        glm::vec2 window;
+        glm::ivec2 windowSize;
+        glm::ivec2 drawable;
+        glm::vec2 screen;
+    };
+    const Case cases[] = {
+        {{0, 0}, {360, 640}, {360, 640}, {0, 640}},         // top-left corner
+        {{360, 640}, {360, 640}, {360, 640}, {360, 0}},     // bottom-right corner
+        {{100, 40}, {360, 640}, {720, 1280}, {200, 1200}},  // high-DPI: twice the pixels
+    };
+    for (const Case& c : cases) {
+        const glm::vec2 got = platform::Window::ToScreen(c.window, c.windowSize, c.drawable);
+        EXPECT_FLOAT_EQ(got.x, c.screen.x);
+        EXPECT_FLOAT_EQ(got.y, c.screen.y);
+    }
 }
 
 }  // namespace
