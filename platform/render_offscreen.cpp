@@ -225,10 +225,17 @@ std::size_t SoftwareRenderDevice::TextureCount() const {
 }
 
 void SoftwareRenderDevice::BeginFrame(const glm::vec4& clearColor) {
-    std::fill(pixels_.begin(), pixels_.end(),
-              Pack(ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b),
-                   ToByte(clearColor.a)));
+    // Filled on first use: a frame that starts from the backdrop never needs it.
+    pendingClear_ = Pack(ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b),
+                         ToByte(clearColor.a));
     clip_ = PixelRect{0, 0, width_, height_};
+}
+
+void SoftwareRenderDevice::ApplyClear() {
+    if (pendingClear_) {
+        std::fill(pixels_.begin(), pixels_.end(), *pendingClear_);
+        pendingClear_.reset();
+    }
 }
 
 void SoftwareRenderDevice::SetClip(std::optional<PixelRect> clip) {
@@ -246,6 +253,7 @@ void SoftwareRenderDevice::SetClip(std::optional<PixelRect> clip) {
 void SoftwareRenderDevice::DrawTriangles(TextureHandle texture,
                                          std::span<const RenderVertex> vertices,
                                          std::span<const int> indices) {
+    ApplyClear();
     const Image* image = nullptr;
     if (texture != 0) {
         if (texture > images_.size() || !images_[texture - 1].live) {
@@ -500,11 +508,13 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
 }
 
 void SoftwareRenderDevice::EndFrame() {
+    ApplyClear();
     finished_.resize(pixels_.size() * 4);
     std::memcpy(finished_.data(), pixels_.data(), finished_.size());
 }
 
 bool SoftwareRenderDevice::KeepBackdrop() {
+    ApplyClear();
     backdrop_ = pixels_;
     return true;
 }
@@ -514,6 +524,7 @@ bool SoftwareRenderDevice::RestoreBackdrop() {
         return false;
     }
     std::copy(backdrop_.begin(), backdrop_.end(), pixels_.begin());
+    pendingClear_.reset();
     return true;
 }
 

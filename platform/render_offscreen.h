@@ -62,6 +62,7 @@ private:
         bool live = false;
     };
     static void BuildMips(Image& image);
+    void ApplyClear();
     void Rasterize(const Image* image, const RenderVertex& a, const RenderVertex& b,
                    const RenderVertex& c);
 
@@ -70,6 +71,7 @@ private:
     std::vector<std::uint32_t> pixels_;  // RGBA bytes in memory order
     std::vector<std::uint8_t> finished_;
     std::vector<std::uint32_t> backdrop_;
+    std::optional<std::uint32_t> pendingClear_;
     PixelRect clip_;
     std::vector<Image> images_;  // handle - 1
 };
