@@ -130,6 +130,8 @@ class SceneRenderTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        previousScreen_ = {platform::Application::ScreenWidth(),
+                           platform::Application::ScreenHeight()};
         platform::Application::SetScreenSize(64, 64);
         auto& cameraObject = platform::GameObject::Create("Camera");
         // Above the origin, looking straight down, +Z of the world up on screen.
@@ -138,6 +140,12 @@ protected:
         camera_ = &cameraObject.AddComponent<platform::Camera>();
         camera_->SetFieldOfView(60);
         engine().RunFrames(1);
+    }
+
+    void TearDown() override {
+        EngineTest::TearDown();
+        // The drawer sets the screen to its frame; later tests expect theirs.
+        platform::Application::SetScreenSize(previousScreen_.x, previousScreen_.y);
     }
 
     static std::shared_ptr<platform::Material> Colored(glm::vec4 color) {
@@ -165,6 +173,7 @@ protected:
     }
 
     platform::Camera* camera_ = nullptr;
+    glm::ivec2 previousScreen_{0};
 };
 
 TEST_F(SceneRenderTest, WorldToScreenAndBackRoundTrip) {
