@@ -213,6 +213,10 @@ void SceneRenderer::DrawMesh(const Item& item) {
             const auto a = static_cast<std::size_t>(indices[t]);
             const auto b = static_cast<std::size_t>(mirrored ? indices[t + 2] : indices[t + 1]);
             const auto c = static_cast<std::size_t>(mirrored ? indices[t + 1] : indices[t + 2]);
+            // Vertices replaced by a shorter list after the triangles were set.
+            if (std::max({a, b, c}) >= world_.size()) {
+                continue;
+            }
             const glm::vec3 world[3] = {world_[a], world_[b], world_[c]};
             const glm::vec2 uv[3] = {uvs[a], uvs[b], uvs[c]};
             EmitTriangle(world, uv, material->Color(), true, handle != 0);

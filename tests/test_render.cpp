@@ -309,3 +309,22 @@ TEST(WindowInput, WindowPointsBecomeDrawablePixelsFromTheBottomLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneRenderTest, TrianglesPastAShortenedVertexListAreSkipped) {
+    auto& card = platform::GameObject::Create("Card");
+    auto mesh = TwoSidedQuad();
+    auto& renderer = card.AddComponent<platform::MeshRenderer>();
+    renderer.SetSharedMesh(mesh);
+    renderer.SetMaterials({Colored({1, 0, 0, 1}), Colored({0, 0, 1, 1})});
+    // Three vertices left: the front's second triangle (and the back) name a fourth.
+    mesh->SetVertices({{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}});
+    platform::NullRenderDevice device(64, 64);
+    platform::SceneRenderer drawer(device);
+    drawer.RenderFrame();
+    EXPECT_EQ(drawer.LastStats().triangles, 1);
+    EXPECT_EQ(device.TrianglesDrawn(), 1u);
+}
+
+}  // namespace
