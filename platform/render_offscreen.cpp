@@ -393,13 +393,21 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         int xs = minX;
         int xe = maxX;
         bool empty = false;
+        // Truncation instead of floor and ceil (library calls on baseline
+        // x86-64): the bounds only need to be within a pixel, the exact
+        // inside test below settles them.
+        const float rowLimit = static_cast<float>(maxX - minX + 2);
         auto bound = [&](float a, float step) {
             if (step > 0.0f) {
                 if (a < 0.0f) {
-                    xs = std::max(xs, minX + static_cast<int>(std::ceil(-a / step)) - 1);
+                    xs = std::max(xs, minX + static_cast<int>(std::min(-a / step, rowLimit)) - 1);
                 }
             } else if (step < 0.0f) {
-                xe = std::min(xe, minX + static_cast<int>(std::floor(a / -step)) + 1);
+                if (a < 0.0f) {
+                    empty = true;
+                } else {
+                    xe = std::min(xe, minX + static_cast<int>(std::min(a / -step, rowLimit)) + 1);
+                }
             } else if (a < 0.0f) {
                 empty = true;
             }
