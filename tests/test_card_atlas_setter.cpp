@@ -86,6 +86,16 @@ TEST_F(CardAtlasSetterTest, BackMapsIntoTheNormalOrGoldRectangleAndBackExactly) 
     EXPECT_EQ(filter->SharedMesh()->UV()[3], glm::vec2(0, 0));
 }
 
+TEST_F(CardAtlasSetterTest, InitializingAgainRemapsFromTheFirstCapture) {
+    auto& setter = MakeSetter("QH");
+    setter.SetUVOffsetGold();
+    const std::vector<glm::vec2> original = setter.OriginalUVs();
+    setter.Initialize(Resources::Load<CardData>("Cards/Cards/2S"));
+    EXPECT_EQ(setter.OriginalUVs(), original) << "remapped coordinates are never the originals";
+    EXPECT_EQ(setter.CurrentBack(), CardAtlasSetter::Back::Normal);
+    ExpectUV(setter.EditedMesh()->UV()[3], {1.5f, 1.075f}, "normal back, not a remap of a remap");
+}
+
 TEST_F(CardAtlasSetterTest, EachSubMeshTakesItsCardsRectangle) {
     auto& queenHearts = MakeSetter("QH");
     auto& twoHearts = MakeSetter("2H");
