@@ -1,7 +1,9 @@
-// The desktop host. Until the window exists it runs the engine headless:
-// loads the Entry scene, runs frames at a fixed step and prints a summary.
-// With --auto-games it instead runs the AI-only simulation for that many
-// games, every card move snapped, and prints the simulation's results.
+// The desktop host. It opens the window and, until the start-up sequence and
+// the screens exist, shows AI-only games on the table one after another,
+// every card move animated. --headless draws offscreen at a fixed step
+// instead (--screenshot writes the last frame as PNG). With --auto-games it
+// runs the AI-only simulation for that many games, every card move snapped,
+// without drawing, and prints the simulation's results.
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -33,9 +35,12 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
+#include "platform/render_offscreen.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "platform/scene_renderer.h"
 #include "platform/time.h"
+#include "platform/window.h"
 #include "table/table_registration.h"
 #include "table/transition_factory.h"
 
@@ -47,8 +52,18 @@ void OnSignal(int sig) {
     g_signal = sig;
 }
 
+// The portrait phone the table is laid out for.
+constexpr int ReferenceWidth = 720;
+constexpr int ReferenceHeight = 1280;
+// Frames of a headless run that names no count.
+constexpr int DefaultHeadlessFrames = 600;
+
 struct Options {
-    int frames = 600;
+    std::optional<int> frames;
+    bool headless = false;
+    std::string screenshot;
+    int width = ReferenceWidth;
+    int height = ReferenceHeight;
     std::optional<int> autoGames;
     std::optional<std::uint32_t> seed;
     std::string dataDir;
@@ -56,10 +71,15 @@ struct Options {
 };
 
 void Usage() {
-    std::cerr << "usage: hearts [--frames N | --auto-games N] [--seed S] [--data-dir DIR]"
-                 " [--packaged-dir DIR]\n"
-                 "  --auto-games N  play N AI-only games (1.."
-              << hearts::AutoHeartsGame::totalGamesToSim << ") headless and print their results\n";
+    std::cerr << "usage: hearts [--headless] [--frames N] [--screenshot FILE] [--size WxH]\n"
+                 "              [--auto-games N] [--seed S] [--data-dir DIR] [--packaged-dir DIR]\n"
+                 "  --headless       draw offscreen at a fixed step (600 frames unless --frames)\n"
+                 "  --frames N       stop after N frames (the window runs until closed)\n"
+                 "  --screenshot F   write the last frame drawn as a PNG file\n"
+                 "  --size WxH       frame size of a headless run (720x1280)\n"
+                 "  --auto-games N   play N AI-only games (1.."
+              << hearts::AutoHeartsGame::totalGamesToSim
+              << ") without drawing, moves snapped, and print their results\n";
 }
 
 std::optional<Options> ParseArgs(int argc, char** argv) {
@@ -78,6 +98,26 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 if (!v)
                     return std::nullopt;
                 o.frames = std::stoi(*v);
+            } else if (arg == "--headless") {
+                o.headless = true;
+            } else if (arg == "--screenshot") {
+                auto v = next();
+                if (!v || v->empty())
+                    return std::nullopt;
+                o.screenshot = *v;
+            } else if (arg == "--size") {
+                auto v = next();
+                if (!v)
+                    return std::nullopt;
+                const auto x = v->find('x');
+                if (x == std::string::npos)
+                    return std::nullopt;
+                o.width = std::stoi(v->substr(0, x));
+                o.height = std::stoi(v->substr(x + 1));
+                if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192) {
+                    std::cerr << "--size takes 16x16 .. 8192x8192\n";
+                    return std::nullopt;
+                }
             } else if (arg == "--auto-games") {
                 auto v = next();
                 if (!v)
@@ -109,7 +149,7 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (o.frames < 0) {
+    if (o.frames && *o.frames < 0) {
         return std::nullopt;
     }
     // The simulation refuses to begin more games than one run compares.
@@ -179,10 +219,9 @@ int RecordedGames() {
     return recorded;
 }
 
-// The AI-only mode as the app runs it: the back end and the game instance
-// manager as start-up leaves them, one "Auto" game requested after another,
-// each built on the table scene and ended by its return to the lobby.
-int RunAutoGames(platform::Engine& engine, int gameCount) {
+// The back end and the game instance manager as start-up leaves them, and the
+// AI-only set-up; null when the set-up cannot be read.
+std::shared_ptr<hearts::HeartsDataModel> StartAutoMode(hearts::GameInstanceManager*& managerOut) {
     using namespace hearts;
     auto& backend = platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
     backend.Initialize();
@@ -192,13 +231,26 @@ int RunAutoGames(platform::Engine& engine, int gameCount) {
     auto& manager =
         platform::GameObject::Create("GameInstanceManager").AddComponent<GameInstanceManager>();
     manager.Initialize();
+    managerOut = &manager;
     auto asset =
         platform::Resources::Load<HeartsDataModelScriptableObject>("Databases/GameSetups/Auto");
     if (!asset || !asset->Model()) {
         std::cerr << "hearts: the AI-only set-up could not be loaded\n";
+        return nullptr;
+    }
+    return Cloner::Clone(*asset->Model());
+}
+
+// The AI-only mode as the app runs it: one "Auto" game requested after
+// another, each built on the table scene and ended by its return to the lobby.
+int RunAutoGames(platform::Engine& engine, int gameCount) {
+    using namespace hearts;
+    GameInstanceManager* managerPtr = nullptr;
+    const auto setup = StartAutoMode(managerPtr);
+    if (!setup) {
         return 1;
     }
-    const auto setup = Cloner::Clone(*asset->Model());
+    GameInstanceManager& manager = *managerPtr;
     platform::Subscription skip = manager.GetGameEvents().OnGameInitialized.Add(
         [](HeartsGame& game) { game.GetTransitionFactory()->SetSkipTransitions(true); });
 
@@ -262,6 +314,92 @@ int RunAutoGames(platform::Engine& engine, int gameCount) {
     return status;
 }
 
+// What the app shows until its start-up sequence and screens exist: AI-only
+// games on the table, one after another, every move animated, drawn in the
+// window or offscreen.
+int RunTable(platform::Engine& engine, const Options& options) {
+    using namespace hearts;
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::SoftwareRenderDevice> offscreen;
+    platform::RenderDevice* device = nullptr;
+    if (options.headless) {
+        offscreen = std::make_unique<platform::SoftwareRenderDevice>(options.width, options.height);
+        device = offscreen.get();
+    } else {
+        // Half the reference phone, so the window fits a desktop screen.
+        window = platform::Window::Open("Hearts", ReferenceWidth / 2, ReferenceHeight / 2);
+        if (!window) {
+            std::cerr << "hearts: no window could be opened (use --headless without a display)\n";
+            return 1;
+        }
+        device = &window->Device();
+    }
+    const glm::ivec2 frameSize = device->FrameSize();
+    platform::Application::SetScreenSize(frameSize.x, frameSize.y);
+    if (platform::Time::TargetFrameRate() <= 0) {
+        platform::Time::SetTargetFrameRate(60);
+    }
+    platform::SceneRenderer renderer(*device);
+    renderer.SetClearColor({0.04f, 0.16f, 0.09f, 1.0f});
+    platform::Subscription drawing = renderer.AttachTo(engine);
+
+    GameInstanceManager* manager = nullptr;
+    const auto setup = StartAutoMode(manager);
+    if (!setup) {
+        return 1;
+    }
+    const std::optional<int> frames =
+        options.frames
+            ? options.frames
+            : (options.headless ? std::optional<int>(DefaultHeadlessFrames) : std::nullopt);
+    manager->RequestGame(GameRequest(setup));
+    bool started = false;
+    int games = 0;
+    int frame = 0;
+    while ((!frames || frame < *frames) && !engine.QuitRequested()) {
+        if (g_signal != 0) {
+            break;
+        }
+        if (window && !window->PumpEvents()) {
+            break;
+        }
+        if (window && !options.screenshot.empty() && frames && frame + 1 == *frames) {
+            window->Device().SetKeepFrames(true);
+        }
+        engine.Step();
+        ++frame;
+        if (window) {
+            window->PaceFrame();
+        }
+        started = started || manager->CurrentGame() != nullptr;
+        // A finished game returns to the lobby; the next one starts from there.
+        if (started && manager->CurrentGame() == nullptr &&
+            platform::SceneManager::GetActiveScene().Name() ==
+                GameInstanceManager::LobbySceneName &&
+            AutoHeartsGame::GameCount() < AutoHeartsGame::totalGamesToSim) {
+            ++games;
+            started = false;
+            manager->RequestGame(GameRequest(setup));
+        }
+    }
+    platform::Application::Quit();
+    std::cout << "hearts: ran " << frame << " frames (" << platform::Time::GameTime()
+              << " s game time), scene " << platform::SceneManager::GetActiveScene().Name() << ", "
+              << engine.ObjectCount() << " objects, " << games << " games finished\n";
+    if (!options.screenshot.empty()) {
+        std::vector<std::uint8_t> pixels;
+        const glm::ivec2 size = device->FrameSize();
+        if (!device->ReadFrame(pixels) ||
+            !platform::WritePng(options.screenshot, size.x, size.y, pixels)) {
+            std::cerr << "hearts: the screenshot could not be written\n";
+            return 1;
+        }
+        std::cout << "hearts: wrote " << options.screenshot << " (" << size.x << "x" << size.y
+                  << ")\n";
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,7 +412,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     platform::EngineConfig config;
-    config.fixedStep = true;
+    // The window runs on the wall clock; headless runs and the simulation
+    // take fixed steps, so they replay exactly from a seed.
+    config.fixedStep = options->headless || options->autoGames.has_value();
     config.seed = options->seed;
     config.persistentDataPath = options->dataDir;
     config.packagedDataPath = options->packagedDir;
@@ -302,18 +442,5 @@ int main(int argc, char** argv) {
         platform::Application::Quit();
         return status;
     }
-    int frames = 0;
-    while (frames < options->frames && !engine.QuitRequested()) {
-        if (g_signal != 0) {
-            platform::Application::Quit();
-            break;
-        }
-        engine.Step();
-        ++frames;
-    }
-    platform::Application::Quit();
-    std::cout << "hearts: ran " << frames << " frames (" << platform::Time::GameTime()
-              << " s game time), scene " << platform::SceneManager::GetActiveScene().Name() << ", "
-              << engine.ObjectCount() << " objects\n";
-    return 0;
+    return RunTable(engine, *options);
 }

@@ -1,6 +1,7 @@
 #include "platform/material.h"
 
 #include "platform/log.h"
+#include "platform/texture.h"
 
 namespace platform {
 
@@ -25,6 +26,21 @@ std::shared_ptr<Material> Material::LoadAsset(const json::Json& data, std::strin
         return nullptr;
     }
     return material;
+}
+
+void Material::SetMainTexture(std::string path) {
+    mainTexture_ = std::move(path);
+    mainTextureAsset_.reset();
+    mainTextureLoaded_ = false;
+}
+
+const std::shared_ptr<const Texture>& Material::MainTextureAsset() const {
+    if (!mainTextureLoaded_) {
+        // Tried once per path, so a missing file is logged once, not per frame.
+        mainTextureLoaded_ = true;
+        mainTextureAsset_ = mainTexture_.empty() ? nullptr : Texture::Load(mainTexture_);
+    }
+    return mainTextureAsset_;
 }
 
 bool Material::HasFloat(std::string_view name) const {

@@ -1,7 +1,8 @@
 #pragma once
-// Rendering state of a surface: a colour, a main texture and named float and
-// texture properties. Nothing draws yet; renderers keep materials so that a
-// later renderer, and tests, can read what each object would show.
+// Rendering state of a surface: a colour that tints its main texture, and
+// named float and texture properties set at run time (read by whatever draws
+// with the material). Texture coordinates repeat: a coordinate outside 0..1
+// samples the texture as if tiled, as the card atlas rectangles expect.
 //
 // Asset: { "name": "CardRed", "color": [r, g, b, a], "texture": "Textures/CardAtlas",
 //          "floats": { "_Glossiness": 0.2 }, "textures": { "_DetailTex": "..." } }
@@ -16,6 +17,8 @@
 
 namespace platform {
 
+class Texture;
+
 class Material {
 public:
     static std::shared_ptr<Material> LoadAsset(const json::Json& data, std::string_view path);
@@ -29,7 +32,9 @@ public:
     void SetColor(const glm::vec4& color) { color_ = color; }
 
     const std::string& MainTexture() const { return mainTexture_; }
-    void SetMainTexture(std::string path) { mainTexture_ = std::move(path); }
+    void SetMainTexture(std::string path);
+    // The main texture, read once per path; null when unset or unreadable.
+    const std::shared_ptr<const Texture>& MainTextureAsset() const;
 
     bool HasFloat(std::string_view name) const;
     // 0 when the property was never set.
@@ -45,6 +50,8 @@ private:
     std::string name_;
     glm::vec4 color_{1.0f};
     std::string mainTexture_;
+    mutable std::shared_ptr<const Texture> mainTextureAsset_;
+    mutable bool mainTextureLoaded_ = false;
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, std::string, std::less<>> textures_;
 };

@@ -62,6 +62,12 @@ public:
                                std::span<const int> indices) = 0;
     virtual void EndFrame() = 0;
 
+    // Backends that draw on the CPU can keep what is drawn so far as a
+    // backdrop and start a later frame from it, so an unchanged background
+    // (the felt) is not drawn again. False: not supported, draw as usual.
+    virtual bool KeepBackdrop() { return false; }
+    virtual bool RestoreBackdrop() { return false; }
+
     // The last finished frame as RGBA8 rows from the top; false when the
     // backend keeps no pixels.
     virtual bool ReadFrame(std::vector<std::uint8_t>& rgba) const {

@@ -1,26 +1,172 @@
 #include "table/card_atlas_setter.h"
 
+#include <algorithm>
+
+#include "platform/mathf.h"
 #include "platform/object_template.h"
 
 namespace hearts {
 
 void CardAtlasSetter::Initialize(std::shared_ptr<const CardData> cardData) {
     cardData_ = std::move(cardData);
+    PrepareMesh();
+    CaptureOriginalUVs();
     SetUVOffsetNormal();
+}
+
+void CardAtlasSetter::CaptureOriginalUVs() {
+    platform::Mesh* mesh = EditedMesh();
+    if (mesh == nullptr || mesh == capturedMesh_) {
+        return;
+    }
+    mesh->GetUVs(0, originalUVs_);
+    capturedMesh_ = mesh;
+}
+
+void CardAtlasSetter::SetUVOffsetNormal() {
+    back_ = Back::Normal;
+    SetUVOffset(CardData::CardBackOffsetScaleX, CardData::CardBackOffsetScaleY,
+                CardData::CardBackOffsetX, CardData::CardBackOffsetY);
+}
+
+void CardAtlasSetter::SetUVOffsetGold() {
+    back_ = Back::Gold;
+    SetUVOffset(CardData::CardBackGoldOffsetScaleX, CardData::CardBackGoldOffsetScaleY,
+                CardData::CardBackGoldOffsetX, CardData::CardBackGoldOffsetY);
+}
+
+UVData CardAtlasSetter::RectangleFor(int submesh, const UVData& back) const {
+    const SuitData* suit = cardData_ ? cardData_->Suit() : nullptr;
+    const RankData* rank = cardData_ ? cardData_->Rank() : nullptr;
+    switch (submesh) {
+        case CardFrontSubmeshIndex:
+            if (debug_.cardFront) {
+                return tuning_;
+            }
+            return UVData{CardData::CardFrontOffsetScaleX, CardData::CardFrontOffsetScaleY,
+                          CardData::CardFrontOffsetX, CardData::CardFrontOffsetY};
+        case CardBackSubmeshIndex:
+            return debug_.cardBack ? tuning_ : back;
+        case CardSuitSmallSubmeshIndex:
+            if (debug_.cardSuitSmall) {
+                return tuning_;
+            }
+            return suit != nullptr ? suit->UVDataSmall() : UVData{};
+        case CardSuitLargeSubmeshIndex:
+            if (debug_.cardSuitLarge) {
+                return tuning_;
+            }
+            return suit != nullptr ? suit->UVDataLarge() : UVData{};
+        default:
+            if (debug_.cardRank) {
+                return tuning_;
+            }
+            return rank != nullptr ? rank->UVData() : UVData{};
+    }
+}
+
+void CardAtlasSetter::SetUVOffset(float backScaleX, float backScaleY, float backOffsetX,
+                                  float backOffsetY) {
+    platform::Mesh* mesh = EditedMesh();
+    if (mesh == nullptr || originalUVs_.size() != mesh->Vertices().size()) {
+        // A setter without a mesh to edit (a card built without its model).
+        return;
+    }
+    std::vector<glm::vec2> working;
+    mesh->GetUVs(0, working);
+    const UVData back{backScaleX, backScaleY, backOffsetX, backOffsetY};
+    const int submeshes = std::min(mesh->SubMeshCount(), CardSubmeshCount);
+    std::vector<int> used;
+    for (int k = 0; k < submeshes; ++k) {
+        used = mesh->GetTriangles(k);
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        const UVData r = RectangleFor(k, back);
+        for (int v : used) {
+            const glm::vec2 o = originalUVs_[static_cast<std::size_t>(v)];
+            working[static_cast<std::size_t>(v)] = {r.OffsetX() + r.OffsetScaleX() * o.x,
+                                                    r.OffsetY() + r.OffsetScaleY() * o.y};
+        }
+    }
+    mesh->SetUVs(0, working);
+    mesh->RecalculateNormals();
 }
 
 void CardAtlasSetter::SetColourMaterial(std::shared_ptr<const platform::Material> normalMaterial,
                                         std::shared_ptr<const platform::Material> suitMaterial) {
     normalMaterial_ = std::move(normalMaterial);
     suitMaterial_ = std::move(suitMaterial);
-    if (renderer_ != nullptr) {
-        renderer_->SetMaterials(
+    if (platform::MeshRenderer* renderer = Renderer()) {
+        renderer->SetMaterials(
             {normalMaterial_, normalMaterial_, suitMaterial_, suitMaterial_, suitMaterial_});
     }
 }
 
 void CardAtlasSetter::LoadFields(platform::FieldReader& reader) {
-    reader.Ref("renderer", renderer_);
+    reader.Field("debugCardFront", debug_.cardFront);
+    reader.Field("debugCardBack", debug_.cardBack);
+    reader.Field("debugCardSuitSmall", debug_.cardSuitSmall);
+    reader.Field("debugCardSuitLarge", debug_.cardSuitLarge);
+    reader.Field("debugCardRank", debug_.cardRank);
+    reader.Field("offsetScaleX", tuning_.offsetScaleX);
+    reader.Field("offsetScaleY", tuning_.offsetScaleY);
+    reader.Field("offsetX", tuning_.offsetX);
+    reader.Field("offsetY", tuning_.offsetY);
+}
+
+void CardAtlasSetter::Awake() {
+    if (!debug_.Any()) {
+        return;
+    }
+    PrepareMesh();
+    CaptureOriginalUVs();
+    SetUVOffsetNormal();
+}
+
+void CardAtlasSetter::Update(float) {
+    if (!debug_.Any()) {
+        return;
+    }
+    if (platform::Approximately(tuning_.offsetScaleX, prevOffsetScaleX_) &&
+        platform::Approximately(tuning_.offsetScaleY, prevOffsetScaleY_) &&
+        platform::Approximately(tuning_.offsetX, prevOffsetX_) &&
+        platform::Approximately(tuning_.offsetY, prevOffsetY_)) {
+        return;
+    }
+    SetUVOffsetNormal();
+    prevOffsetScaleX_ = tuning_.offsetScaleX;
+    prevOffsetScaleY_ = tuning_.offsetScaleY;
+    prevOffsetX_ = tuning_.offsetX;
+    prevOffsetY_ = tuning_.offsetY;
+}
+
+platform::Mesh* MeshRendererAtlasSetter::EditedMesh() {
+    return meshFilter_ != nullptr ? meshFilter_->Mesh() : nullptr;
+}
+
+void MeshRendererAtlasSetter::LoadFields(platform::FieldReader& reader) {
+    CardAtlasSetter::LoadFields(reader);
+    reader.Ref("meshFilter", meshFilter_);
+    reader.Ref("meshRenderer", meshRenderer_);
+}
+
+void SkinnedMeshRendererAtlasSetter::PrepareMesh() {
+    if (skinnedMeshRenderer_ == nullptr) {
+        return;
+    }
+    const auto& shared = skinnedMeshRenderer_->SharedMesh();
+    // Already holding its own copy: copying again would capture remapped
+    // coordinates as the originals.
+    if (!shared || (ownMesh_ && shared.get() == ownMesh_.get())) {
+        return;
+    }
+    ownMesh_ = std::make_shared<platform::Mesh>(*shared);
+    skinnedMeshRenderer_->SetSharedMesh(ownMesh_);
+}
+
+void SkinnedMeshRendererAtlasSetter::LoadFields(platform::FieldReader& reader) {
+    CardAtlasSetter::LoadFields(reader);
+    reader.Ref("skinnedMeshRenderer", skinnedMeshRenderer_);
 }
 
 }  // namespace hearts

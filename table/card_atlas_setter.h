@@ -1,14 +1,20 @@
 #pragma once
-// Which face a card mesh shows: the card it belongs to, the back it uses
-// (normal or gold) and the materials of its five sub-mesh slots. The static
-// and the animated card mesh each carry one setter; the card keeps both in
-// step. Remapping the mesh's texture coordinates into the atlas is not done
-// yet, only the choice is kept.
+// Gives a card mesh its face: each of the mesh's five sub-meshes (front
+// background, back, small suit sign, large suit sign, rank sign) samples its
+// own rectangle of the shared card atlas, chosen by the card's rank and suit
+// and by the back (normal or gold). The texture coordinates are always
+// computed from the ones captured before any remapping, so switching backs
+// back and forth is exact. The static and the animated card mesh each carry a
+// setter; they differ only in how they reach their mesh.
 #include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include "game/card_data.h"
 #include "platform/component.h"
 #include "platform/material.h"
+#include "platform/mesh.h"
 #include "platform/renderers.h"
 
 namespace hearts {
@@ -25,8 +31,10 @@ public:
     static constexpr int CardSubmeshCount = 5;
 
     void Initialize(std::shared_ptr<const CardData> cardData);
-    void SetUVOffsetNormal() { back_ = Back::Normal; }
-    void SetUVOffsetGold() { back_ = Back::Gold; }
+    void SetUVOffsetNormal();
+    void SetUVOffsetGold();
+    // Remaps every sub-mesh, the back into the given rectangle.
+    void SetUVOffset(float backScaleX, float backScaleY, float backOffsetX, float backOffsetY);
     // Front and back keep the plain card material; the suit and rank signs
     // take the colour material.
     void SetColourMaterial(std::shared_ptr<const platform::Material> normalMaterial,
@@ -36,23 +44,91 @@ public:
     Back CurrentBack() const { return back_; }
     const platform::Material* NormalMaterial() const { return normalMaterial_.get(); }
     const platform::Material* SuitMaterial() const { return suitMaterial_.get(); }
-    platform::MeshRenderer* Renderer() const { return renderer_; }
+    virtual platform::MeshRenderer* Renderer() const = 0;
+    // The mesh this setter edits; null before it has one.
+    virtual platform::Mesh* EditedMesh() = 0;
+    const std::vector<glm::vec2>& OriginalUVs() const { return originalUVs_; }
 
-    // "renderer": {"$ref": the mesh's renderer}.
+    // Tuning aid: a set flag makes its sub-mesh use the tuning rectangle.
+    struct DebugFlags {
+        bool cardFront = false;
+        bool cardBack = false;
+        bool cardSuitSmall = false;
+        bool cardSuitLarge = false;
+        bool cardRank = false;
+        bool Any() const {
+            return cardFront || cardBack || cardSuitSmall || cardSuitLarge || cardRank;
+        }
+    };
+    void SetDebug(const DebugFlags& flags, const UVData& tuning) {
+        debug_ = flags;
+        tuning_ = tuning;
+    }
+
+    // "debugCardFront".."debugCardRank", "offsetScaleX", "offsetScaleY",
+    // "offsetX", "offsetY".
     void LoadFields(platform::FieldReader& reader) override;
 
+protected:
+    void Awake() override;
+    void Update(float deltaTime) override;
+    // Makes the mesh this setter may edit (the animated one copies its
+    // renderer's shared mesh); called by Initialize and the tuning aid.
+    virtual void PrepareMesh() {}
+
 private:
+    void CaptureOriginalUVs();
+    UVData RectangleFor(int submesh, const UVData& back) const;
+
     std::shared_ptr<const CardData> cardData_;
-    platform::MeshRenderer* renderer_ = nullptr;
     Back back_ = Back::Normal;
     std::shared_ptr<const platform::Material> normalMaterial_;
     std::shared_ptr<const platform::Material> suitMaterial_;
+    DebugFlags debug_;
+    UVData tuning_;
+    std::vector<glm::vec2> originalUVs_;
+    // The mesh whose coordinates were captured, so that a second
+    // initialisation does not capture already remapped ones.
+    const platform::Mesh* capturedMesh_ = nullptr;
+    float prevOffsetScaleX_ = 0.0f;
+    float prevOffsetScaleY_ = 0.0f;
+    float prevOffsetX_ = 0.0f;
+    float prevOffsetY_ = 0.0f;
 };
 
-// The card's static mesh.
-class MeshRendererAtlasSetter final : public CardAtlasSetter {};
+// The card's static mesh: the copy its MeshFilter gives this object alone.
+class MeshRendererAtlasSetter final : public CardAtlasSetter {
+public:
+    platform::MeshRenderer* Renderer() const override { return meshRenderer_; }
+    platform::Mesh* EditedMesh() override;
+    void SetTargets(platform::MeshFilter* meshFilter, platform::MeshRenderer* meshRenderer) {
+        meshFilter_ = meshFilter;
+        meshRenderer_ = meshRenderer;
+    }
+    // "meshFilter" and "meshRenderer": {"$ref": ...}, plus the tuning fields.
+    void LoadFields(platform::FieldReader& reader) override;
 
-// The card's animated mesh, shown while a flip plays.
-class SkinnedMeshRendererAtlasSetter final : public CardAtlasSetter {};
+private:
+    platform::MeshFilter* meshFilter_ = nullptr;
+    platform::MeshRenderer* meshRenderer_ = nullptr;
+};
+
+// The card's animated mesh, shown while a flip plays: its renderer's shared
+// mesh is replaced by a copy of its own before editing.
+class SkinnedMeshRendererAtlasSetter final : public CardAtlasSetter {
+public:
+    platform::MeshRenderer* Renderer() const override { return skinnedMeshRenderer_; }
+    platform::Mesh* EditedMesh() override { return ownMesh_.get(); }
+    void SetTarget(platform::MeshRenderer* renderer) { skinnedMeshRenderer_ = renderer; }
+    // "skinnedMeshRenderer": {"$ref": ...}, plus the tuning fields.
+    void LoadFields(platform::FieldReader& reader) override;
+
+protected:
+    void PrepareMesh() override;
+
+private:
+    platform::MeshRenderer* skinnedMeshRenderer_ = nullptr;
+    std::shared_ptr<platform::Mesh> ownMesh_;
+};
 
 }  // namespace hearts

@@ -23,6 +23,7 @@ void RegisterTableComponents() {
     // registering a name twice is a no-op.
     ComponentRegistry::Register<platform::BoxCollider>("BoxCollider");
     ComponentRegistry::Register<platform::Camera>("Camera");
+    ComponentRegistry::Register<platform::MeshFilter>("MeshFilter");
     ComponentRegistry::Register<platform::MeshRenderer>("MeshRenderer");
     ComponentRegistry::Register<platform::SpriteRenderer>("SpriteRenderer");
     ComponentRegistry::Register<SceneInfo>("SceneInfo");
