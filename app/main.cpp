@@ -348,22 +348,21 @@ int RunTable(platform::Engine& engine, const Options& options) {
     if (!setup) {
         return 1;
     }
-    const std::optional<int> frames =
-        options.frames
-            ? options.frames
-            : (options.headless ? std::optional<int>(DefaultHeadlessFrames) : std::nullopt);
+    // Negative: run until quit.
+    const int frames =
+        options.frames ? *options.frames : (options.headless ? DefaultHeadlessFrames : -1);
     manager->RequestGame(GameRequest(setup));
     bool started = false;
     int games = 0;
     int frame = 0;
-    while ((!frames || frame < *frames) && !engine.QuitRequested()) {
+    while ((frames < 0 || frame < frames) && !engine.QuitRequested()) {
         if (g_signal != 0) {
             break;
         }
         if (window && !window->PumpEvents()) {
             break;
         }
-        if (window && !options.screenshot.empty() && frames && frame + 1 == *frames) {
+        if (window && !options.screenshot.empty() && frames > 0 && frame + 1 == frames) {
             window->Device().SetKeepFrames(true);
         }
         engine.Step();

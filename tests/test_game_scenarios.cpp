@@ -3,6 +3,8 @@
 // scripted and a referee watching the rules.
 #include <gtest/gtest.h>
 
+#include "platform/random.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -136,6 +138,9 @@ TEST_F(GameScenarioTest, HumanPlayUndoneAndRedoneGroupByGroupStandsAsPlayedAndTh
     bool humanBroke = false;
     platform::SubscriptionSet hub;
     hub += manager_->GetGameEvents().OnHeartsBroken.Add([&](int seat) { humanBroke = seat == 0; });
+    // A deal in which the human is first to shed a heart; on most deals
+    // another seat breaks hearts first every round.
+    platform::Random::InitState(1);
     ASSERT_TRUE(Start(Setup("Normal")));
     std::optional<Snapshot> turnStart;
     scenario::SaveWatch watch;
