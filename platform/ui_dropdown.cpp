@@ -57,7 +57,7 @@ void Dropdown::AddOptions(const std::vector<std::string>& texts) {
     RefreshShownValue();
 }
 
-void Dropdown::AddOptions(const std::vector<OptionData>& options) {
+void Dropdown::AddOptionData(const std::vector<OptionData>& options) {
     options_.insert(options_.end(), options.begin(), options.end());
     RefreshShownValue();
 }

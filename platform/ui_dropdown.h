@@ -28,7 +28,7 @@ public:
     const std::vector<OptionData>& Options() const { return options_; }
     void ClearOptions();
     void AddOptions(const std::vector<std::string>& texts);
-    void AddOptions(const std::vector<OptionData>& options);
+    void AddOptionData(const std::vector<OptionData>& options);
 
     int Value() const { return value_; }
     // Clamped to the options; the listeners are called when it changes.
