@@ -5,6 +5,7 @@
 
 #include "platform/application.h"
 #include "platform/game_object.h"
+#include "platform/time.h"
 #include "platform/transform.h"
 #include "platform/ui_fields.h"
 #include "platform/ui_graphic.h"
@@ -104,6 +105,8 @@ void Canvas::UpdateLayout() {
         t.SetPosition(glm::vec3(screen * pivot, 0.0f));
     }
     LayoutTree(GetTransform());
+    layoutFrame_ = Time::FrameCount();
+    layoutScreen_ = glm::ivec2(Application::ScreenWidth(), Application::ScreenHeight());
 }
 
 void Canvas::CollectGraphics(GameObject& object, std::vector<Graphic*>& out,
@@ -150,7 +153,12 @@ std::vector<Graphic*> Canvas::RaycastAll(glm::vec2 screenPoint) {
     if (!IsActiveAndEnabled()) {
         return hits;
     }
-    UpdateLayout();
+    // Several tests may ask in one frame (the game's touch handling asks the
+    // pointer-over-UI test); one layout per frame and screen size serves them.
+    const glm::ivec2 screen(Application::ScreenWidth(), Application::ScreenHeight());
+    if (Time::FrameCount() != layoutFrame_ || screen != layoutScreen_) {
+        UpdateLayout();
+    }
     std::vector<Graphic*> graphics;
     std::vector<std::optional<UiRect>> clips;
     CollectGraphics(GetGameObject(), graphics, clips, std::nullopt);

@@ -77,6 +77,8 @@ private:
     float match_ = 0.0f;
     float constantScale_ = 1.0f;
     std::uint64_t enableSerial_ = 0;
+    std::int64_t layoutFrame_ = -1;
+    glm::ivec2 layoutScreen_{0};
     Subscription layer_;
 };
 

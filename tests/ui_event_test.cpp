@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/animator.h"
 #include "platform/input.h"
 #include "platform/object_template.h"
 #include "platform/random.h"
@@ -33,6 +34,12 @@ public:
     Toggle* music = nullptr;
     Slider* speed = nullptr;
     Dropdown* seat = nullptr;
+    int shown = 0;
+
+    void OnShown() { ++shown; }
+    static void RegisterCues(CueTable<TestUiView>& cues) {
+        cues.Add("OnShown", &TestUiView::OnShown);
+    }
 
     void LoadFields(FieldReader& r) override {
         r.Ref("okButton", okButton);
@@ -190,6 +197,29 @@ TEST_F(UiEventTest, AViewTemplateBindsItsControls) {
     Tap({360, 440});
     EXPECT_EQ(clicks, 1);
     sub.Reset();  // a removed listener hears nothing
+    Tap({360, 440});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiEventTest, AnAnimatorClipFadesAndMovesTheViewAndCallsItsCue) {
+    TestUiView& view = LoadView();
+    auto* animator = view.GetGameObject().GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    animator->SetTrigger("show");
+    engine().RunFrames(6);
+    const float alpha = view.title->Alpha();
+    EXPECT_GT(alpha, 0.1f);
+    EXPECT_LT(alpha, 0.9f);
+    const float y = RectTransform::Of(view.okButton->GetGameObject()).AnchoredPosition().y;
+    EXPECT_GT(y, -600.0f);
+    EXPECT_LT(y, -200.0f);
+    EXPECT_EQ(view.shown, 0);
+    engine().RunFrames(6);
+    EXPECT_EQ(view.shown, 1);
+    EXPECT_NEAR(view.title->Alpha(), 1.0f, 1e-4f);
+    // Where the clip left it, the button takes touches.
+    int clicks = 0;
+    auto sub = view.okButton->AddClickListener([&] { ++clicks; });
     Tap({360, 440});
     EXPECT_EQ(clicks, 1);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/animator.h"
 #include "platform/camera.h"
+#include "platform/log.h"
 #include "platform/transform.h"
 #include "platform/ui_image.h"
 #include "platform/ui_mask.h"
@@ -280,6 +281,36 @@ TEST_F(UiLayoutTest, FilledImagesCoverTheirShareOfTheRect) {
     }
     image.SetFillAmount(0.0f);
     EXPECT_EQ(area(), 0.0f);
+}
+
+TEST_F(UiLayoutTest, SpritesComeFromTexturesOrAtlasRegionsAndKeepTheirAspect) {
+    auto blue = Sprite::Load("ui/Icons#blue");
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(blue->Size(), glm::vec2(4, 4));
+    EXPECT_EQ(blue->UvMin(), glm::vec2(0.5f, 0.0f));
+    EXPECT_EQ(blue->UvMax(), glm::vec2(1.0f, 1.0f));
+    EXPECT_EQ(blue->GetTexture()->Texel(blue->UvMin().x * 8, 0), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(Sprite::Load("ui/Icons#blue"), blue);  // cached
+    auto whole = Sprite::Load("ui/IconsAtlas");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->Size(), glm::vec2(8, 4));
+    {
+        LogCapture log;
+        EXPECT_EQ(Sprite::Load("ui/Icons#green"), nullptr);
+        EXPECT_TRUE(log.ContainsText("no such region"));
+    }
+
+    Canvas& canvas = MakeCanvas();
+    RectTransform& r =
+        MakeRect(canvas.GetTransform(), "icon", {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {100, 20});
+    auto& image = r.GetGameObject().AddComponent<Image>();
+    image.SetSprite(whole);
+    image.SetPreserveAspect(true);
+    ExpectRect(image.DrawRect(), {-20, -10}, {20, 10});  // 2:1 inside 100 × 20
+    image.SetPreserveAspect(false);
+    ExpectRect(image.DrawRect(), {-50, -10}, {50, 10});
+    image.SetNativeSize();
+    EXPECT_EQ(r.Size(), glm::vec2(8, 4));
 }
 
 TEST_F(UiLayoutTest, WorldPointsOfTheSceneMapToUiPositions) {
