@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/game_object.h"
+#include "platform/log.h"
 #include "platform/transform.h"
 #include "platform/ui_canvas.h"
 #include "platform/ui_fields.h"
@@ -69,6 +70,8 @@ Text::RenderKey Text::CurrentKey() const {
 
 namespace {
 
+constexpr float kMaxTextureSize = 8192.0f;
+
 std::vector<TextLine> LayoutPixels(const std::string& text, const Font& font, int pixelSize,
                                    bool rich, float wrapWidth) {
     const auto runs = ParseRichText(text, rich);
@@ -123,10 +126,23 @@ std::vector<TextLine> Text::Lines() const {
 
 void Text::Render(const RenderKey& key) {
     const Font& font = *key.font;
-    const auto lines = LayoutPixels(key.text, font, key.pixelSize, key.richText, key.wrapWidth);
+    auto lines = LayoutPixels(key.text, font, key.pixelSize, key.richText, key.wrapWidth);
     const float lineHeight = font.LineHeight(key.pixelSize);
+    // Devices refuse larger textures; a long log shown in a debug label
+    // keeps its first lines rather than showing nothing.
+    const float lineStep = lineHeight * key.lineSpacing;
+    const std::size_t fit =
+        lineStep > 0 ? static_cast<std::size_t>((kMaxTextureSize - lineHeight) / lineStep) + 1 : 1;
+    if (lines.size() > fit) {
+        Log::Warning("Text \"" + GetGameObject().Name() + "\": " +
+                     std::to_string(lines.size() - fit) + " lines beyond the largest texture");
+        lines.resize(fit);
+    }
     float widest = 0;
-    for (const auto& line : lines) {
+    for (auto& line : lines) {
+        if (line.width > kMaxTextureSize) {
+            line.width = kMaxTextureSize;  // the pixels past the edge are cut when blitting
+        }
         widest = std::max(widest, line.width);
     }
     const int width = static_cast<int>(std::ceil(widest));
@@ -138,7 +154,6 @@ void Text::Render(const RenderKey& key) {
         return;
     }
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 0);
-    const float lineStep = lineHeight * key.lineSpacing;
     const int column = static_cast<int>(key.alignment) % 3;  // 0 left, 1 centre, 2 right
     std::vector<std::uint8_t> coverage;
     for (std::size_t li = 0; li < lines.size(); ++li) {

@@ -261,6 +261,20 @@ TEST_F(UiTextTest, AlignsItsBlockInTheRect) {
     EXPECT_NEAR((lo.y + hi.y) * 0.5f, 1180.0f, 0.5f);
 }
 
+TEST_F(UiTextTest, AVeryLongTextKeepsItsFirstLinesWithinTheLargestTexture) {
+    std::string log;
+    for (int i = 0; i < 2000; ++i) {
+        log += "line " + std::to_string(i) + "\n";
+    }
+    Text& text = MakeText(log);
+    LogCapture capture;
+    const Texture* texture = text.RenderedTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_LE(texture->Height(), 8192);
+    EXPECT_GT(texture->Height(), 8000);
+    EXPECT_TRUE(capture.ContainsText("lines beyond the largest texture"));
+}
+
 TEST_F(UiTextTest, AMissingFontIsReported) {
     LogCapture capture;
     EXPECT_EQ(Font::Load("Fonts/NoSuchFont"), nullptr);
