@@ -1,9 +1,11 @@
 #include "platform/ui_event_system.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/game_object.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/transform.h"
 #include "platform/ui_canvas.h"
 #include "platform/ui_graphic.h"
@@ -12,9 +14,12 @@ namespace platform {
 
 namespace {
 
-EventSystem*& CurrentSystem() {
-    static EventSystem* current = nullptr;
-    return current;
+// Enabled event systems, the newest last: the newest one routes touches and
+// answers the pointer-over-UI test, so that two scenes with one each never
+// handle a touch twice.
+std::vector<EventSystem*>& EnabledSystems() {
+    static std::vector<EventSystem*> systems;
+    return systems;
 }
 
 }  // namespace
@@ -42,7 +47,13 @@ PointerHandler* FindPointerHandler(Graphic& graphic, Component** component) {
 }
 
 EventSystem* EventSystem::Current() {
-    return CurrentSystem();
+    const auto& systems = EnabledSystems();
+    return systems.empty() ? nullptr : systems.back();
+}
+
+void EventSystem::TakeOver() {
+    overUiTest_ =
+        Input::SetPointerOverUiTest([this](glm::vec2 point) { return IsPointerOverUI(point); });
 }
 
 Graphic* EventSystem::RaycastTopmost(glm::vec2 screenPoint) const {
@@ -57,16 +68,23 @@ Graphic* EventSystem::RaycastTopmost(glm::vec2 screenPoint) const {
 }
 
 void EventSystem::OnEnable() {
-    CurrentSystem() = this;
-    overUiTest_ =
-        Input::SetPointerOverUiTest([this](glm::vec2 point) { return IsPointerOverUI(point); });
+    auto& systems = EnabledSystems();
+    if (!systems.empty()) {
+        Log::Warning("More than one event system is enabled; the newest routes touches");
+        systems.back()->ForgetPress();
+    }
+    systems.push_back(this);
+    TakeOver();
 }
 
 void EventSystem::OnDisable() {
     ForgetPress();
     overUiTest_.Reset();
-    if (CurrentSystem() == this) {
-        CurrentSystem() = nullptr;
+    auto& systems = EnabledSystems();
+    const bool wasCurrent = !systems.empty() && systems.back() == this;
+    std::erase(systems, this);
+    if (wasCurrent && !systems.empty()) {
+        systems.back()->TakeOver();
     }
 }
 
@@ -75,7 +93,9 @@ void EventSystem::OnDestroy() {
 }
 
 void EventSystem::Update(float) {
-    Process();
+    if (Current() == this) {
+        Process();
+    }
 }
 
 void EventSystem::ForgetPress() {

@@ -47,7 +47,7 @@ public:
 
 class EventSystem : public Component {
 public:
-    // The enabled event system, or null.
+    // The enabled event system (the newest, when several are), or null.
     static EventSystem* Current();
 
     // Pixels a touch must move before it counts as a drag.
@@ -77,6 +77,7 @@ private:
     void Release(glm::vec2 position, bool canceled);
     void ForgetPress();
     bool PressAlive() const;
+    void TakeOver();
 
     float dragThreshold_ = 10.0f;
     Subscription overUiTest_;

@@ -38,12 +38,12 @@ void Text::SetLineSpacing(float spacing) {
     lineSpacing_ = spacing;
 }
 
-const Font& Text::EffectiveFont() const {
+const Font* Text::EffectiveFont() const {
     if (font_) {
-        return *font_;
+        return font_.get();
     }
     static const std::shared_ptr<const Font> fallback = Font::Default();
-    return *fallback;
+    return fallback.get();
 }
 
 float Text::PixelScale() const {
@@ -56,7 +56,7 @@ float Text::PixelScale() const {
 Text::RenderKey Text::CurrentKey() const {
     RenderKey key;
     key.text = text_;
-    key.font = &EffectiveFont();
+    key.font = EffectiveFont();
     const float scale = PixelScale();
     key.pixelSize =
         std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize_) * scale)));
@@ -93,10 +93,10 @@ std::uint8_t ToByte(float v) {
 }  // namespace
 
 float Text::PreferredWidth() const {
-    if (text_.empty()) {
+    const RenderKey key = CurrentKey();
+    if (text_.empty() || key.font == nullptr) {
         return 0.0f;
     }
-    const RenderKey key = CurrentKey();
     float widest = 0;
     for (const auto& line : LayoutPixels(text_, *key.font, key.pixelSize, richText_, 0.0f)) {
         widest = std::max(widest, line.width);
@@ -105,10 +105,10 @@ float Text::PreferredWidth() const {
 }
 
 float Text::PreferredHeight() const {
-    if (text_.empty()) {
+    const RenderKey key = CurrentKey();
+    if (text_.empty() || key.font == nullptr) {
         return 0.0f;
     }
-    const RenderKey key = CurrentKey();
     const auto lines = LayoutPixels(text_, *key.font, key.pixelSize, richText_, key.wrapWidth);
     return BlockHeight(lines.size(), key.font->LineHeight(key.pixelSize), lineSpacing_) /
            PixelScale();
@@ -116,6 +116,9 @@ float Text::PreferredHeight() const {
 
 std::vector<TextLine> Text::Lines() const {
     const RenderKey key = CurrentKey();
+    if (key.font == nullptr) {
+        return {};
+    }
     auto lines = LayoutPixels(text_, *key.font, key.pixelSize, richText_, key.wrapWidth);
     const float scale = PixelScale();
     for (auto& line : lines) {
@@ -125,6 +128,11 @@ std::vector<TextLine> Text::Lines() const {
 }
 
 void Text::Render(const RenderKey& key) {
+    ++renderCount_;
+    if (key.font == nullptr) {
+        texture_.reset();
+        return;
+    }
     const Font& font = *key.font;
     auto lines = LayoutPixels(key.text, font, key.pixelSize, key.richText, key.wrapWidth);
     const float lineHeight = font.LineHeight(key.pixelSize);
@@ -148,7 +156,6 @@ void Text::Render(const RenderKey& key) {
     const int width = static_cast<int>(std::ceil(widest));
     const int height =
         static_cast<int>(std::ceil(BlockHeight(lines.size(), lineHeight, key.lineSpacing)));
-    ++renderCount_;
     if (width <= 0 || height <= 0) {
         texture_.reset();
         return;

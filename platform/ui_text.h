@@ -85,7 +85,8 @@ private:
         glm::vec3 rgb{1.0f};
         bool operator==(const RenderKey&) const = default;
     };
-    const Font& EffectiveFont() const;
+    // Null only when no font can be read at all (logged by Font).
+    const Font* EffectiveFont() const;
     float PixelScale() const;
     RenderKey CurrentKey() const;
     void Render(const RenderKey& key);

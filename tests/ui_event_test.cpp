@@ -178,6 +178,23 @@ TEST_F(UiEventTest, PointerOverUiIsTrueOverTargetsAndFalseElsewhere) {
     EXPECT_FALSE(Input::IsPointerOverUI({100, 100}));
 }
 
+TEST_F(UiEventTest, WithTwoEventSystemsTheNewestRoutesEachTouchOnce) {
+    std::vector<std::string> clicks;
+    Canvas& canvas = MakeCanvas();
+    MakeButton(canvas.GetTransform(), "button", {100, 100}, {100, 100}, clicks);
+    auto& second = GameObject::Create("Second").AddComponent<EventSystem>();
+    EXPECT_EQ(EventSystem::Current(), &second);
+    Tap({100, 100});
+    EXPECT_EQ(clicks.size(), 1u);
+    // When it goes, the first one answers again.
+    GameObject::Destroy(&second.GetGameObject());
+    engine().Step();
+    EXPECT_NE(EventSystem::Current(), nullptr);
+    EXPECT_TRUE(Input::IsPointerOverUI({100, 100}));
+    Tap({100, 100});
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
 TEST_F(UiEventTest, AViewTemplateBindsItsControls) {
     TestUiView& view = LoadView();
     ASSERT_NE(view.okButton, nullptr);
