@@ -153,6 +153,12 @@ void RectTransform::SetParent(RectTransform* parent, bool worldPositionStays) {
         PushToTransform();
         return;
     }
+    if (!writtenInLayout_) {
+        // Nothing to keep outside any UI: the world position means nothing.
+        GetTransform().SetParent(target, true);
+        PushToTransform();
+        return;
+    }
     const glm::vec2 oldSize = Size();
     GetTransform().SetParent(target, true);
     // Keep the size too, whatever the new parent's rectangle.
@@ -205,7 +211,14 @@ void RectTransform::PullFromTransform() const {
     const Transform& t = GetTransform();
     const glm::vec2 local(t.LocalPosition());
     if (t.Parent() != writtenParent_) {
-        // Re-parented through the plain transform: it kept its world pose.
+        // Re-parented through the plain transform: it kept its world pose,
+        // unless it comes from outside any UI (a view instantiated at the
+        // origin and then put under its canvas), where the world position
+        // means nothing and the authored anchored position counts.
+        if (!writtenInLayout_) {
+            PushToTransform();
+            return;
+        }
         anchoredPosition_ = local - AnchorReference();
         writtenParent_ = t.Parent();
         writtenReference_ = AnchorReference();
@@ -216,7 +229,7 @@ void RectTransform::PullFromTransform() const {
     }
 }
 
-void RectTransform::PushToTransform() {
+void RectTransform::PushToTransform() const {
     if (RootCanvasOn(GetGameObject()) != nullptr) {
         return;  // the canvas places its own root
     }
@@ -229,6 +242,7 @@ void RectTransform::PushToTransform() {
     writtenLocal_ = glm::vec2(local);
     writtenReference_ = reference;
     writtenParent_ = t.Parent();
+    writtenInLayout_ = LayoutParentOf(t) != nullptr;
     written_ = true;
 }
 

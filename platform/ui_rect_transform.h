@@ -80,7 +80,8 @@ public:
     // The parent's rect transform, or null at a root.
     RectTransform* ParentRect() const;
     // Re-parents; keeps the world position when worldPositionStays, else the
-    // anchored position (and size) relative to the new parent.
+    // anchored position (and size) relative to the new parent. An element that
+    // was outside any UI keeps its anchored position either way.
     void SetParent(RectTransform* parent, bool worldPositionStays = true);
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
@@ -110,7 +111,7 @@ protected:
 private:
     glm::vec2 AnchorReference() const;
     void PullFromTransform() const;
-    void PushToTransform();
+    void PushToTransform() const;
 
     glm::vec2 anchorMin_{0.5f};
     glm::vec2 anchorMax_{0.5f};
@@ -122,6 +123,7 @@ private:
     mutable glm::vec2 writtenLocal_{0.0f};
     mutable glm::vec2 writtenReference_{0.0f};
     mutable const Transform* writtenParent_ = nullptr;
+    mutable bool writtenInLayout_ = false;
     mutable bool written_ = false;
 };
 

@@ -185,6 +185,21 @@ TEST_F(UiLayoutTest, ReparentingKeepsTheWorldPositionOrTheAnchoredOne) {
     ExpectRect(item.ScreenRect(), {10, 10}, {60, 60});
 }
 
+TEST_F(UiLayoutTest, AViewMadeOutsideTheCanvasKeepsItsAnchorsWhenPutUnderIt) {
+    Canvas& canvas = MakeCanvas();
+    // As a view template arrives: made at the scene root, at the origin.
+    auto& view = GameObject::Create("view");
+    RectTransform& r = RectTransform::Of(view);
+    r.SetAnchorMin({0, 0});
+    r.SetAnchorMax({1, 1});
+    r.SetSizeDelta({0, 0});
+    r.SetAnchoredPosition({0, 0});
+    view.GetTransform().SetPosition({0, 0, 0});
+    view.GetTransform().SetParent(&canvas.GetTransform(), true);
+    EXPECT_EQ(r.AnchoredPosition(), glm::vec2(0, 0));
+    ExpectRect(r.ScreenRect(), {0, 0}, {720, 1280});
+}
+
 TEST_F(UiLayoutTest, AnimatorDrivesColourAlphaAndFill) {
     Canvas& canvas = MakeCanvas();
     RectTransform& r =
