@@ -229,10 +229,7 @@ public:
         Append(lines_.back().runs, text, color);
         Remeasure();
     }
-    void NewLine() {
-        lines_.emplace_back();
-        trailing_ = 0;
-    }
+    void NewLine() { lines_.emplace_back(); }
     float Width() const { return lines_.back().width; }
     bool Empty() const { return lines_.back().runs.empty(); }
     void Remeasure() {
@@ -261,7 +258,6 @@ public:
 private:
     const TextMeasure& measure_;
     std::vector<TextLine>& lines_;
-    float trailing_ = 0;
 };
 
 }  // namespace
