@@ -260,6 +260,24 @@ TEST_F(UiLayoutTest, CanvasesDrawBySortOrderThenHierarchyWithMaskClips) {
     EXPECT_EQ(device.draws[0].vertices[0].color, glm::vec4(0, 0, 1, 1));
 }
 
+TEST_F(UiLayoutTest, AFrameWithMorePixelsThanTheScreenIsDrawnToScale) {
+    // A high-DPI window: twice the pixels of the screen that touches use.
+    RecordingRenderDevice device({1440, 2560});
+    Canvas& canvas = MakeCanvas();
+    MakeRect(canvas.GetTransform(), "box", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50})
+        .GetGameObject()
+        .AddComponent<Image>();
+    RenderLayers::DrawAll(device);
+    ASSERT_EQ(device.draws.size(), 1u);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const auto& v : device.draws[0].vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    EXPECT_EQ(lo, glm::vec2(20, 2560 - 140));
+    EXPECT_EQ(hi, glm::vec2(220, 2560 - 40));
+}
+
 TEST_F(UiLayoutTest, FilledImagesCoverTheirShareOfTheRect) {
     RecordingRenderDevice device({720, 1280});
     Canvas& canvas = MakeCanvas();
