@@ -11,6 +11,7 @@
 #include "platform/physics.h"
 #include "platform/resources.h"
 #include "platform/time.h"
+#include "platform/ui_components.h"
 
 namespace platform {
 
@@ -631,6 +632,7 @@ void Animator::Advance() {
 
 void RegisterPlatformComponents() {
     ComponentRegistry::Register<Animator>("Animator");
+    RegisterUiComponents();
 }
 
 }  // namespace platform

@@ -212,7 +212,8 @@ private:
     bool registered_ = false;
 };
 
-// Registers the engine's own component types (Animator).
+// Registers the engine's own component types (Animator and the UI toolkit's);
+// every engine does this when it is made.
 void RegisterPlatformComponents();
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 // The UI toolkit's component types for object templates: RectTransform,
 // Canvas, Image, Text, Button, Toggle, Slider, Dropdown, UiMask,
-// UiParticleSystem and EventSystem. The host and every test that
-// instantiates UI templates call this once, beside RegisterPlatformComponents.
+// UiParticleSystem and EventSystem. RegisterPlatformComponents (which every
+// Engine runs when it is made) calls this, so hosts and tests need nothing.
 //
 // A view is a template whose root (or an ancestor it is instantiated under)
 // holds a Canvas, with its view class as a component that names its

@@ -15,7 +15,6 @@
 #include "platform/input.h"
 #include "platform/render_device.h"
 #include "platform/ui_canvas.h"
-#include "platform/ui_components.h"
 #include "platform/ui_rect_transform.h"
 
 namespace testing_support {
@@ -63,9 +62,7 @@ private:
 class UiTest : public EngineTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        platform::RegisterPlatformComponents();
-        platform::RegisterUiComponents();
+        EngineTest::SetUp();  // the engine registers the UI components
         platform::Input::Reset();
         SetScreen(720, 1280);
     }
