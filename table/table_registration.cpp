@@ -5,12 +5,14 @@
 #include "platform/object_template.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
+#include "table/billboard_rotator.h"
 #include "table/card_animation.h"
 #include "table/card_atlas_setter.h"
 #include "table/card_container.h"
 #include "table/golden_hand_container.h"
 #include "table/level_info.h"
 #include "table/touch_input_object.h"
+#include "table/transform_interpolator.h"
 
 namespace hearts {
 
@@ -30,6 +32,8 @@ void RegisterTableComponents() {
     ComponentRegistry::Register<MeshRendererAtlasSetter>("MeshRendererAtlasSetter");
     ComponentRegistry::Register<SkinnedMeshRendererAtlasSetter>("SkinnedMeshRendererAtlasSetter");
     ComponentRegistry::Register<LevelInfo>("LevelInfo");
+    ComponentRegistry::Register<TransformInterpolator>("TransformInterpolator");
+    ComponentRegistry::Register<BillboardRotator>("BillboardRotator");
 }
 
 }  // namespace hearts
