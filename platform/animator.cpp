@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/mathf.h"
-#include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/resources.h"
 #include "platform/time.h"
@@ -38,6 +38,20 @@ bool ParseProperty(std::string_view text, AnimationTrack& track) {
     } else if (base == "active") {
         track.property = P::Active;
         return axis.empty();
+    } else if (base == "fillAmount") {
+        track.property = P::FillAmount;
+        return axis.empty();
+    } else if (base == "anchoredPosition") {
+        track.property = P::AnchoredPosition;
+        if (axis.empty()) {
+            track.axis = -1;
+            return true;
+        }
+        if (axis == "x" || axis == "y") {
+            track.axis = axis == "x" ? 0 : 1;
+            return true;
+        }
+        return false;
     } else {
         return false;
     }
@@ -60,8 +74,12 @@ bool ParseProperty(std::string_view text, AnimationTrack& track) {
 
 int CurvesNeeded(const AnimationTrack& t) {
     if (t.axis >= 0 || t.property == AnimationTrack::Property::Alpha ||
-        t.property == AnimationTrack::Property::Active) {
+        t.property == AnimationTrack::Property::Active ||
+        t.property == AnimationTrack::Property::FillAmount) {
         return 1;
+    }
+    if (t.property == AnimationTrack::Property::AnchoredPosition) {
+        return 2;
     }
     return t.property == AnimationTrack::Property::Color ? 4 : 3;
 }
@@ -189,6 +207,23 @@ void AnimationClip::Sample(GameObject& root, float t) const {
                 break;
             case P::Active:
                 g.SetActive(track.curves[0].Evaluate(t) > 0.5f);
+                break;
+            case P::AnchoredPosition:
+                for (AnimatedAnchoredPosition* r : g.GetComponents<AnimatedAnchoredPosition>()) {
+                    glm::vec2 p = r->GetAnimatedAnchoredPosition();
+                    if (track.axis >= 0) {
+                        p[track.axis] = track.curves[0].Evaluate(t);
+                    } else {
+                        p.x = track.curves[0].Evaluate(t);
+                        p.y = track.curves[1].Evaluate(t);
+                    }
+                    r->SetAnimatedAnchoredPosition(p);
+                }
+                break;
+            case P::FillAmount:
+                for (AnimatedFill* f : g.GetComponents<AnimatedFill>()) {
+                    f->SetAnimatedFill(track.curves[0].Evaluate(t));
+                }
                 break;
         }
     }

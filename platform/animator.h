@@ -18,7 +18,8 @@
 //     "events": [ {"time": 0.5, "function": "OnFadeInFinished", "string": "x" | "bool": true
 //                  | "float": 1.5} ] }
 // Properties: localPosition, localScale, localEulerAngles (".x", ".y", ".z" for one axis),
-// color (".r" ".g" ".b" ".a"), alpha, active.
+// color (".r" ".g" ".b" ".a"), alpha, active, anchoredPosition (".x", ".y"; UI rect
+// transforms), fillAmount (filled UI images).
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,22 @@ public:
     virtual void SetAnimatedColor(const glm::vec4& color) = 0;
 };
 
+// Implemented by UI rect transforms, whose anchored-position clips move them.
+class AnimatedAnchoredPosition {
+public:
+    virtual ~AnimatedAnchoredPosition() = default;
+    virtual glm::vec2 GetAnimatedAnchoredPosition() const = 0;
+    virtual void SetAnimatedAnchoredPosition(const glm::vec2& position) = 0;
+};
+
+// Implemented by filled UI images, whose fill clips drive them.
+class AnimatedFill {
+public:
+    virtual ~AnimatedFill() = default;
+    virtual float GetAnimatedFill() const = 0;
+    virtual void SetAnimatedFill(float amount) = 0;
+};
+
 struct AnimationEvent {
     float time = 0;
     std::string function;
@@ -51,7 +68,16 @@ struct AnimationEvent {
 };
 
 struct AnimationTrack {
-    enum class Property { LocalPosition, LocalScale, LocalEulerAngles, Color, Alpha, Active };
+    enum class Property {
+        LocalPosition,
+        LocalScale,
+        LocalEulerAngles,
+        Color,
+        Alpha,
+        Active,
+        AnchoredPosition,
+        FillAmount
+    };
     std::string path;
     Property property = Property::LocalPosition;
     int axis = -1;  // -1: every axis, one curve each; else the single axis
