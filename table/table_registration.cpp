@@ -5,6 +5,8 @@
 #include "platform/object_template.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
+#include "platform/ui_components.h"
+#include "table/alpha_interpolator.h"
 #include "table/billboard_rotator.h"
 #include "table/card_animation.h"
 #include "table/card_atlas_setter.h"
@@ -13,6 +15,8 @@
 #include "table/level_info.h"
 #include "table/touch_input_object.h"
 #include "table/transform_interpolator.h"
+#include "table/trick_points_animation.h"
+#include "table/trick_points_text.h"
 
 namespace hearts {
 
@@ -34,6 +38,11 @@ void RegisterTableComponents() {
     ComponentRegistry::Register<LevelInfo>("LevelInfo");
     ComponentRegistry::Register<TransformInterpolator>("TransformInterpolator");
     ComponentRegistry::Register<BillboardRotator>("BillboardRotator");
+    // The fly-out's template is a canvas of texts.
+    platform::RegisterUiComponents();
+    ComponentRegistry::Register<AlphaInterpolator>("AlphaInterpolator");
+    ComponentRegistry::Register<TrickTakingPointsText>("TrickTakingPointsText");
+    ComponentRegistry::Register<TrickTakingPointsAnimation>("TrickTakingPointsAnimation");
 }
 
 }  // namespace hearts
