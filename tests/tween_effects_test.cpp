@@ -8,6 +8,8 @@
 #include "platform/camera.h"
 #include "platform/game_object.h"
 #include "platform/mathf.h"
+#include "platform/ui_text.h"
+#include "table/alpha_interpolator.h"
 #include "table/billboard_rotator.h"
 #include "table/colored_text.h"
 
@@ -67,6 +69,45 @@ TEST_F(BillboardTest, TurnsItsObjectTowardsTheCamera) {
     platform::GameObject::Destroy(&cameraObject);
     engine().RunFrames(2);
     EXPECT_LT(platform::Angle(label.GetTransform().LocalRotation(), last), 0.01f);
+}
+
+class AlphaTweenTest : public testing_support::EngineTest {};
+
+TEST_F(AlphaTweenTest, FadesByItsCurveKeepingTheColourAndRestartsAtEachActivation) {
+    auto& object = platform::GameObject::Create("Label");
+    object.SetActive(false);
+    auto& text = object.AddComponent<platform::Text>();
+    text.SetColor({0.2f, 0.4f, 0.6f, 1.0f});
+    auto& fade = object.AddComponent<hearts::AlphaInterpolator>();
+    fade.SetText(&text);
+    fade.SetDuration(1.0f);
+    // In for the first fifth, held, then out.
+    fade.SetOpacityCurve(platform::AnimationCurve(
+        {{0, 0, 5, 5}, {0.2f, 1, 5, 0}, {0.6f, 1, 0, -2.5f}, {1, 0, -2.5f, -2.5f}}));
+
+    for (int play = 0; play < 2; ++play) {
+        object.SetActive(true);
+        EXPECT_FLOAT_EQ(fade.Elapsed(), 0.0f);
+        // Frames of 0.1 s.
+        const std::vector<float> alphas = {0.5f, 1, 1, 1, 1, 1, 0.75f, 0.5f, 0.25f, 0};
+        for (std::size_t i = 0; i < alphas.size(); ++i) {
+            engine().Step();
+            EXPECT_NEAR(text.Color().a, alphas[i], 1e-3f) << "play " << play << ", frame " << i;
+            EXPECT_FLOAT_EQ(text.Color().r, 0.2f);
+            EXPECT_FLOAT_EQ(text.Color().b, 0.6f);
+        }
+        EXPECT_TRUE(object.ActiveSelf());
+        engine().Step();
+        EXPECT_FALSE(object.ActiveSelf());
+    }
+
+    // No duration: hidden at the first frame, the colour untouched.
+    text.SetColor({1, 1, 1, 1});
+    fade.SetDuration(0.0f);
+    object.SetActive(true);
+    engine().Step();
+    EXPECT_FALSE(object.ActiveSelf());
+    EXPECT_FLOAT_EQ(text.Color().a, 1.0f);
 }
 
 }  // namespace
