@@ -71,7 +71,13 @@ void TrickTakingPointsAnimation::OnDisable() {
 
 void TrickTakingPointsAnimation::EndFlights() {
     // With their landing routines gone, nothing would ever free the texts or
-    // let the game go on.
+    // let the game go on; a text left showing would replay its flight when
+    // the HUD comes back.
+    for (TrickTakingPointsText* text : pointsTexts_) {
+        if (text != nullptr && IsTextBusy(text)) {
+            text->GetGameObject().SetActive(false);
+        }
+    }
     for (auto& [text, busy] : animatingTexts_) {
         busy = false;
     }

@@ -426,6 +426,9 @@ TEST_F(FlyOutTest, UninitializeInMidFlightFreesTheTextsAndLetsTheGameGoOn) {
 
 TEST_F(FlyOutTest, DeactivationInMidFlightFreesTheTextsAndLetsTheGameGoOn) {
     ShutDownInMidFlight([this] { hud_->SetActive(false); });
+    // Back on, it shows nothing until the next points.
+    hud_->SetActive(true);
+    EXPECT_EQ(ActiveTexts(), 0);
 }
 
 TEST_F(FlyOutTest, TheTableScenesFlyOutIsWholeAndFliesToItsBoards) {
@@ -488,6 +491,30 @@ TEST_F(FlyOutTest, TheTableScenesFlyOutIsWholeAndFliesToItsBoards) {
     EXPECT_EQ(adds, (std::vector<Call>{{"add", 1, 13, 13}}));
     // Lands on seat 1's board.
     EXPECT_LT(glm::distance(last, board), 1.0f);
+    flyOut->Uninitialize();
+}
+
+TEST_F(FlyOutTest, EveryPointOfARoundReachesThePanelsBeforeTheRoundEnds) {
+    flyOut_->Uninitialize();
+    auto* flyOut =
+        GameObject::Find("TrickPointsFlyOut")->GetComponent<TrickTakingPointsAnimation>();
+    int landed = 0;
+    int landedAtRoundEnd = -1;
+    bool busyAtRoundEnd = false;
+    subs_ += flyOut->IncrementPlayerRoundScore.Add([&](int, int amount, int) { landed += amount; });
+    subs_ += manager_->GetGameEvents().OnRoundOverCheck.Add([&](bool show) {
+        if (show && landedAtRoundEnd < 0) {
+            landedAtRoundEnd = landed;
+            for (const TrickTakingPointsText* text : flyOut->PointsTexts()) {
+                busyAtRoundEnd = busyAtRoundEnd || flyOut->IsTextBusy(text);
+            }
+        }
+    });
+    flyOut->Initialize();
+    ASSERT_TRUE(PlayUntil([&] { return landedAtRoundEnd >= 0; }, 6000));
+    // A moon shot's 26s are not flown; every trick's points are.
+    EXPECT_EQ(landedAtRoundEnd, 26);
+    EXPECT_FALSE(busyAtRoundEnd);
     flyOut->Uninitialize();
 }
 
