@@ -5,6 +5,8 @@
 #include "platform/object_template.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
+#include "table/alpha_interpolator.h"
+#include "table/billboard_rotator.h"
 #include "table/card_animation.h"
 #include "table/card_atlas_setter.h"
 #include "table/card_container.h"
@@ -14,6 +16,9 @@
 #include "table/swipe_input_handler.h"
 #include "table/touch_input_manager.h"
 #include "table/touch_input_object.h"
+#include "table/transform_interpolator.h"
+#include "table/trick_points_animation.h"
+#include "table/trick_points_text.h"
 
 namespace hearts {
 
@@ -37,6 +42,11 @@ void RegisterTableComponents() {
     ComponentRegistry::Register<LocalHand>("LocalHand");
     ComponentRegistry::Register<TouchInputManager>("TouchInputManager");
     ComponentRegistry::Register<SwipeInputHandler>("SwipeInputHandler");
+    ComponentRegistry::Register<TransformInterpolator>("TransformInterpolator");
+    ComponentRegistry::Register<BillboardRotator>("BillboardRotator");
+    ComponentRegistry::Register<AlphaInterpolator>("AlphaInterpolator");
+    ComponentRegistry::Register<TrickTakingPointsText>("TrickTakingPointsText");
+    ComponentRegistry::Register<TrickTakingPointsAnimation>("TrickTakingPointsAnimation");
 }
 
 }  // namespace hearts
