@@ -19,6 +19,7 @@
 #include "ai/ai_registration.h"
 #include "backend/backend_manager.h"
 #include "foundation/animation_utils.h"
+#include "foundation/audio_manager.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/json_logger.h"
 #include "game/auto_hearts_game.h"
@@ -31,6 +32,7 @@
 #include "game/seat_registration.h"
 #include "meta/powerup_data.h"
 #include "platform/application.h"
+#include "platform/audio_backend.h"
 #include "platform/backend_service.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -43,6 +45,7 @@
 #include "platform/window.h"
 #include "table/table_registration.h"
 #include "table/transition_factory.h"
+#include "table/trick_points_animation.h"
 
 namespace {
 
@@ -221,7 +224,8 @@ int RecordedGames() {
 
 // The back end and the game instance manager as start-up leaves them, and the
 // AI-only set-up; null when the set-up cannot be read.
-std::shared_ptr<hearts::HeartsDataModel> StartAutoMode(hearts::GameInstanceManager*& managerOut) {
+std::shared_ptr<hearts::HeartsDataModel> StartAutoMode(hearts::GameInstanceManager*& managerOut,
+                                                       std::string_view setupName = "Auto") {
     using namespace hearts;
     auto& backend = platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
     backend.Initialize();
@@ -232,10 +236,10 @@ std::shared_ptr<hearts::HeartsDataModel> StartAutoMode(hearts::GameInstanceManag
         platform::GameObject::Create("GameInstanceManager").AddComponent<GameInstanceManager>();
     manager.Initialize();
     managerOut = &manager;
-    auto asset =
-        platform::Resources::Load<HeartsDataModelScriptableObject>("Databases/GameSetups/Auto");
+    auto asset = platform::Resources::Load<HeartsDataModelScriptableObject>(
+        std::string("Databases/GameSetups/") + std::string(setupName));
     if (!asset || !asset->Model()) {
-        std::cerr << "hearts: the AI-only set-up could not be loaded\n";
+        std::cerr << "hearts: the set-up " << setupName << " could not be loaded\n";
         return nullptr;
     }
     return Cloner::Clone(*asset->Model());
@@ -343,11 +347,49 @@ int RunTable(platform::Engine& engine, const Options& options) {
     renderer.SetClearColor({0.04f, 0.16f, 0.09f, 1.0f});
     platform::Subscription drawing = renderer.AttachTo(engine);
 
+    // The sounds of the table: the device with a window, silence headless.
+    if (window) {
+        platform::Audio::UseSdlBackend();
+    }
+    platform::GameObject* audio = platform::Instantiate("Audio/AudioManager");
+    if (audio != nullptr) {
+        platform::GameObject::DontDestroyOnLoad(*audio);
+        if (auto* audioManager = audio->GetComponent<AudioManager>()) {
+            audioManager->Initialize();
+        }
+    }
+
+    // Four computer seats in a single-player game, so that every move is
+    // paced and animated as a player sees it (the AI-only simulation runs
+    // its actions at once).
     GameInstanceManager* manager = nullptr;
-    const auto setup = StartAutoMode(manager);
+    const auto setup = StartAutoMode(manager, "Watch");
     if (!setup) {
         return 1;
     }
+    // In place of the round banner, the round-end board and the hold-round
+    // prompt, which the screens will show: the table goes straight on.
+    GameEvents& events = manager->GetGameEvents();
+    platform::SubscriptionSet prompts;
+    prompts += events.OnRoundStartCheck.Add([&events](bool show, int) {
+        if (show) {
+            events.OnRoundStartContinue.Invoke();
+        }
+    });
+    prompts += events.OnRoundOverCheck.Add([&events](bool show) {
+        if (show) {
+            events.OnRoundEndContinue.Invoke();
+        }
+    });
+    // The trick points fly to the seats while a game runs.
+    platform::Subscription flyOutStart =
+        manager->GetGameEvents().OnGameInitialized.Add([](HeartsGame&) {
+            if (auto* object = platform::GameObject::Find("TrickPointsFlyOut")) {
+                if (auto* flyOut = object->GetComponentInChildren<TrickTakingPointsAnimation>()) {
+                    flyOut->Initialize();
+                }
+            }
+        });
     // Negative: run until quit.
     const int frames =
         options.frames ? *options.frames : (options.headless ? DefaultHeadlessFrames : -1);
@@ -374,14 +416,14 @@ int RunTable(platform::Engine& engine, const Options& options) {
         // A finished game returns to the lobby; the next one starts from there.
         if (started && manager->CurrentGame() == nullptr &&
             platform::SceneManager::GetActiveScene().Name() ==
-                GameInstanceManager::LobbySceneName &&
-            AutoHeartsGame::GameCount() < AutoHeartsGame::totalGamesToSim) {
+                GameInstanceManager::LobbySceneName) {
             ++games;
             started = false;
             manager->RequestGame(GameRequest(setup));
         }
     }
     platform::Application::Quit();
+    platform::Audio::Shutdown();
     std::cout << "hearts: ran " << frame << " frames (" << platform::Time::GameTime()
               << " s game time), scene " << platform::SceneManager::GetActiveScene().Name() << ", "
               << engine.ObjectCount() << " objects, " << games << " games finished\n";
@@ -424,6 +466,7 @@ int main(int argc, char** argv) {
     hearts::RegisterTableComponents();
     hearts::RegisterSeatComponents();
     hearts::RegisterAIComponents();
+    hearts::RegisterAudioComponents();
     hearts::RegisterGameCommands();
     hearts::RegisterFlowCommands();
     platform::Log::SetFile(platform::Application::PersistentDataPath() / "hearts.log");
