@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Writes the local back-end service's content under data/backend: the title
+(its id, primary catalog and currencies with their initial balances), the
+catalog with its drop tables, and the stores. Title data lives beside them in
+data/backend/TitleData and is authored by hand.
+
+Progression is made of virtual currencies and stores: a player level is an
+item sold for "PX" whose bundle raises "PL" and pays diamonds; a location
+level is an item sold for the location's own experience currency whose bundle
+holds the unlock token naming the store of souvenir choices for that level."""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "backend")
+
+TITLE_ID = "A7C3"
+CATALOG = "Hearts_1.0"
+PLAYER_STORE = "PlayerProgression.Default"
+LOCATION_STORE = "LocationProgression.{0}.Default"
+SOUVENIR_STORE = "Souvenirs.{0}.{1}"
+ITEM_STORE = "ItemStore"
+
+# id, display name, experience currency, player level that unlocks it
+LOCATIONS = [
+    ("Paris", "Paris", "LP", 1),
+    ("Venice", "Venice", "LV", 3),
+    ("Kyoto", "Kyoto", "LK", 6),
+    ("Havana", "Havana", "LH", 10),
+    ("Cairo", "Cairo", "LC", 15),
+]
+# One souvenir per level, shown in slots 1 to 7 of the location scene.
+LOCATION_LEVELS = 7
+# Location experience price of each level; level 1 is bought at the unlock.
+LOCATION_PRICES = [0, 60, 100, 150, 220, 300, 400]
+PLAYER_LEVELS = 25
+AD_PRICE = 1
+
+SOUVENIR_NAMES = {
+    "Paris": ["Beret", "Baguette", "Postcard", "Croissant", "Easel", "Perfume", "Lamp Post",
+              "Scarf", "Macaron Box", "Accordion", "Bicycle", "Bookstall", "Cafe Table",
+              "Carousel", "Street Sign", "Flower Cart", "Painter's Palette", "Music Box",
+              "Snow Globe", "Tower Model", "Opera Mask"],
+    "Venice": ["Gondola", "Carnival Mask", "Glass Vase", "Lace Fan", "Oar", "Lantern",
+               "Bridge Model", "Striped Shirt", "Mandolin", "Mosaic Tile", "Bell", "Lion Statue",
+               "Pigeon Feeder", "Canal Map", "Straw Hat", "Bead Necklace", "Fresco",
+               "Quill Pen", "Harbour Flag", "Clock Face", "Palazzo Key"],
+    "Kyoto": ["Paper Lantern", "Folding Fan", "Tea Set", "Bonsai", "Kimono", "Lucky Cat",
+              "Temple Bell", "Origami Crane", "Wind Chime", "Calligraphy Brush", "Koi Kite",
+              "Torii Model", "Sake Cup", "Parasol", "Zen Garden", "Cherry Branch", "Drum",
+              "Wooden Sandals", "Maple Leaf", "Inkstone", "Moss Bowl"],
+    "Havana": ["Fedora", "Maracas", "Vintage Car", "Guitar", "Palm Fan", "Cigar Box",
+               "Dominoes", "Sunglasses", "Conga Drum", "Mural", "Rocking Chair", "Trumpet",
+               "Coffee Pot", "Parrot", "Seashell", "Straw Basket", "Dance Shoes", "Radio",
+               "Harbour Postcard", "Sugar Cane", "Lighthouse"],
+    "Cairo": ["Pyramid Model", "Scarab", "Papyrus", "Camel", "Lantern", "Spice Jar",
+              "Hookah", "Carpet", "Sphinx Statue", "Ankh", "Brass Tray", "Obelisk",
+              "Felucca", "Cartouche", "Sand Bottle", "Mask", "Incense Burner", "Oud",
+              "Palm Basket", "Star Map", "Lotus Bowl"],
+}
+
+CURRENCIES = [
+    ("HC", "Diamonds", 50),
+    ("PX", "Player Experience", 0),
+    ("PL", "Player Level", 1),
+    # Rewarded-video souvenirs are priced in "AD", which nothing credits: the
+    # account starts with more than every such souvenir together costs.
+    ("AD", "Rewarded Video", 1000),
+] + [(code, name + " Experience", 0) for (_, name, code, _) in LOCATIONS]
+
+CONSUMABLES = [
+    ("Consumable.GoldenHand", "Golden Hand", "Deals you a hand without the worst cards."),
+    ("Consumable.PointBlocker", "Points Blocker", "Keeps the points of one trick off your score."),
+    ("Consumable.Undo", "Undo", "Takes back your last card."),
+]
+# pack id, consumable, count, diamond price
+PACKS = [
+    ("Consumable.Pack.GoldenHand", "Consumable.GoldenHand", 3, 30),
+    ("Consumable.Pack.PointBlocker", "Consumable.PointBlocker", 3, 25),
+    ("Consumable.Pack.Undo", "Consumable.Undo", 5, 20),
+]
+
+
+def player_level_price(level):
+    """Experience from level - 1 to level: a couple of games at first, many later."""
+    if level <= 1:
+        return 0
+    raw = 60 * (level - 1) ** 1.35 + 40
+    return int(round(raw / 5.0)) * 5
+
+
+def player_level_reward(level):
+    return 0 if level <= 1 else 10 + 2 * level
+
+
+def item(item_id, item_class, name, description="", custom=None, bundle=None, container=None,
+         consumable=None, tags=None):
+    out = {"ItemId": item_id, "ItemClass": item_class, "DisplayName": name,
+           "Description": description}
+    out["CustomData"] = json.dumps(custom, separators=(",", ":")) if custom is not None else ""
+    if tags:
+        out["Tags"] = tags
+    if bundle is not None:
+        out["Bundle"] = bundle
+    if container is not None:
+        out["Container"] = container
+    if consumable is not None:
+        out["Consumable"] = consumable
+    return out
+
+
+def bundle(items=(), currencies=None, tables=()):
+    out = {"BundledItems": list(items)}
+    if tables:
+        out["BundledResultTables"] = list(tables)
+    out["BundledVirtualCurrencies"] = currencies or {}
+    return out
+
+
+def souvenir_id(loc, level, option):
+    return "{0}.{1}.{2}".format(loc, level, "ABC"[option])
+
+
+def build():
+    catalog = []
+    stores = []
+
+    player_store = []
+    for level in range(1, PLAYER_LEVELS + 1):
+        item_id = "PlayerLevel.{0}".format(level)
+        catalog.append(item(item_id, "PlayerLevel", "Level {0}".format(level),
+                            custom={"Level": level},
+                            bundle=bundle(currencies=({"HC": 0} if level == 1 else
+                                                      {"PL": 1, "HC": player_level_reward(level)}))))
+        player_store.append({"ItemId": item_id,
+                             "VirtualCurrencyPrices": {"PX": player_level_price(level)}})
+    stores.append({"StoreId": PLAYER_STORE, "CatalogVersion": CATALOG, "Store": player_store})
+
+    for loc, name, code, _ in LOCATIONS:
+        names = SOUVENIR_NAMES[loc]
+        level_store = []
+        for level in range(1, LOCATION_LEVELS + 1):
+            level_id = "LocationLevel.{0}.{1}".format(loc, level)
+            token_id = "SouvenirUnlock.{0}.{1}".format(loc, level)
+            store_id = SOUVENIR_STORE.format(loc, level)
+            catalog.append(item(level_id, "LocationLevel", "{0} Level {1}".format(name, level),
+                                custom={"Location": name, "LocationID": loc, "Level": level},
+                                bundle=bundle(items=[token_id])))
+            catalog.append(item(token_id, "SouvenirUnlockToken",
+                                "{0} Souvenir Choice {1}".format(name, level),
+                                custom={"Location": name, "LocationID": loc, "Level": level,
+                                        "StoreId": store_id}))
+            level_store.append({"ItemId": level_id,
+                                "VirtualCurrencyPrices": {code: LOCATION_PRICES[level - 1]}})
+            choices = []
+            for option in range(3):
+                sid = souvenir_id(loc, level, option)
+                item_id = "Souvenir." + sid
+                catalog.append(item(item_id, "Souvenir", names[(level - 1) * 3 + option],
+                                    "A souvenir of {0}.".format(name),
+                                    custom={"Location": name, "LocationID": loc, "Id": sid}))
+                if option == 0:
+                    price = {"HC": 0}
+                elif option == 1:
+                    price = {"AD": AD_PRICE}
+                else:
+                    price = {"HC": 10 + 5 * level}
+                choices.append({"ItemId": item_id, "VirtualCurrencyPrices": price})
+            stores.append({"StoreId": store_id, "CatalogVersion": CATALOG, "Store": choices})
+        stores.append({"StoreId": LOCATION_STORE.format(loc), "CatalogVersion": CATALOG,
+                       "Store": level_store})
+
+    for item_id, name, description in CONSUMABLES:
+        catalog.append(item(item_id, "Consumable", name, description, consumable={"UsageCount": 1}))
+    item_store = []
+    for pack_id, consumable_id, count, price in PACKS:
+        name = next(n for (i, n, _) in CONSUMABLES if i == consumable_id)
+        catalog.append(item(pack_id, "ConsumablePack", "{0} x{1}".format(name, count),
+                            "{0} uses of {1}.".format(count, name),
+                            bundle=bundle(items=[consumable_id] * count)))
+        item_store.append({"ItemId": pack_id, "VirtualCurrencyPrices": {"HC": price}})
+    stores.append({"StoreId": ITEM_STORE, "CatalogVersion": CATALOG, "Store": item_store})
+
+    # Prize-box rewards: bundles, so that an opened box lists what it brought.
+    rewards = {}
+
+    def reward(reward_id, name, items=(), hc=0, px=0):
+        if reward_id not in rewards:
+            currencies = {}
+            if hc:
+                currencies["HC"] = hc
+            if px:
+                currencies["PX"] = px
+            rewards[reward_id] = item(reward_id, "PrizeBoxReward", name,
+                                      bundle=bundle(items=items, currencies=currencies))
+        return reward_id
+
+    def diamonds(n):
+        return reward("Reward.Diamonds.{0}".format(n), "{0} Diamonds".format(n), hc=n)
+
+    def xp(n):
+        return reward("Reward.XP.{0}".format(n), "{0} XP".format(n), px=n)
+
+    def uses(consumable_id, n, hc=0):
+        short = consumable_id.split(".")[1]
+        name = next(nm for (i, nm, _) in CONSUMABLES if i == consumable_id)
+        rid = "Reward.{0}.{1}".format(short, n) + (".Diamonds.{0}".format(hc) if hc else "")
+        label = "{0} x{1}".format(name, n) + (" and {0} Diamonds".format(hc) if hc else "")
+        return reward(rid, label, items=[consumable_id] * n, hc=hc)
+
+    GH, PB, UN = "Consumable.GoldenHand", "Consumable.PointBlocker", "Consumable.Undo"
+    drop_tables = []
+    tiers = [
+        [(diamonds(5), 30), (xp(25), 30), (uses(UN, 1), 25), (uses(PB, 1), 15)],
+        [(diamonds(10), 30), (xp(50), 25), (uses(UN, 2), 20), (uses(PB, 1), 15),
+         (uses(GH, 1), 10)],
+        [(diamonds(20), 30), (xp(100), 20), (uses(UN, 2, 10), 20), (uses(PB, 2), 15),
+         (uses(GH, 1), 15)],
+        [(diamonds(40), 30), (xp(200), 20), (uses(UN, 3, 20), 20), (uses(PB, 3), 15),
+         (uses(GH, 2), 15)],
+        [(diamonds(80), 30), (xp(400), 20), (uses(UN, 5, 40), 20), (uses(PB, 5), 15),
+         (uses(GH, 3, 40), 15)],
+    ]
+    for rarity, nodes in enumerate(tiers, start=1):
+        table_id = "Drops.Rarity_{0:02d}".format(rarity)
+        drop_tables.append({"TableId": table_id, "Nodes": [
+            {"ResultItemType": "ItemId", "ResultItem": rid, "Weight": w} for rid, w in nodes]})
+        catalog.append(item("PrizeBox.Rarity_{0:02d}".format(rarity), "PrizeBox",
+                            "Prize Box {0}".format(rarity),
+                            container={"ResultTableContents": [table_id]}))
+    # The first box of each of the two lowest types always holds power-ups, so
+    # that a new player meets them early.
+    catalog.append(item("PrizeBox.Rarity_01.First", "PrizeBox", "Prize Box 1",
+                        container={"ItemContents": [uses(UN, 2, 10)]}))
+    catalog.append(item("PrizeBox.Rarity_02.First", "PrizeBox", "Prize Box 2",
+                        container={"ItemContents": [uses(GH, 1)]}))
+    catalog.extend(rewards[k] for k in sorted(rewards))
+
+    return catalog, drop_tables, stores
+
+
+def write(name, data):
+    path = os.path.join(ROOT, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=2)
+        f.write("\n")
+
+
+def main():
+    catalog, drop_tables, stores = build()
+    write("Title.json", {
+        "TitleId": TITLE_ID,
+        "PrimaryCatalogVersion": CATALOG,
+        "Currencies": [{"CurrencyCode": c, "DisplayName": n, "InitialDeposit": d}
+                       for c, n, d in CURRENCIES],
+    })
+    write("Catalog.json", {"CatalogVersion": CATALOG, "Catalog": catalog,
+                           "DropTables": drop_tables})
+    write("Stores.json", {"Stores": stores})
+
+
+if __name__ == "__main__":
+    main()
