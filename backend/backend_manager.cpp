@@ -26,8 +26,8 @@
 #include "meta/player_records.h"
 #include "meta/powerup_quick_store.h"
 #include "platform/guid.h"
-#include "platform/storage.h"
 #include "platform/routine.h"
+#include "platform/storage.h"
 #include "platform/time.h"
 #include "services/analytics_manager.h"
 #include "services/variable_manager.h"
@@ -37,7 +37,7 @@ namespace hearts {
 namespace {
 
 std::string& TitleIdSetting() {
-    static std::string titleId = "4E8D";
+    static std::string titleId = "A7C3";
     return titleId;
 }
 
@@ -133,9 +133,15 @@ BackendManager::ConnectionPopupChannel& BackendManager::OnSetConnectionPopup() {
     return channel;
 }
 
-const std::string& BackendManager::TitleId() { return TitleIdSetting(); }
-void BackendManager::SetTitleId(std::string titleId) { TitleIdSetting() = std::move(titleId); }
-NetworkReachability BackendManager::InternetReachability() { return ReachabilitySetting(); }
+const std::string& BackendManager::TitleId() {
+    return TitleIdSetting();
+}
+void BackendManager::SetTitleId(std::string titleId) {
+    TitleIdSetting() = std::move(titleId);
+}
+NetworkReachability BackendManager::InternetReachability() {
+    return ReachabilitySetting();
+}
 void BackendManager::SetInternetReachability(NetworkReachability reachability) {
     ReachabilitySetting() = reachability;
 }
@@ -145,22 +151,22 @@ void BackendManager::Initialize() {
         return;
     }
     Singleton::Initialize();
-    if (auto* client = playfab_.Client()) {
-        client->SetTitleId(TitleId());
-    }
-    lobbyVideo_ = events_.OnLobbyRewardedVideoWatched.Add(
-        this, &BackendManager::OnLobbyRewardedVideoWatched);
+    lobbyVideo_ =
+        events_.OnLobbyRewardedVideoWatched.Add(this, &BackendManager::OnLobbyRewardedVideoWatched);
     DebugLogger::LogTime("Backend started initialization");
-    if (playfab_.Client() == nullptr) {
+    if (!PlayFabBridge::HasClient()) {
         // Without a service there is nobody to log in to; the records stay
         // as the caller sets them (headless games of the card game alone).
         DebugLogger::LogError("No back-end service is configured: not logging in");
         return;
     }
+    PlayFabBridge::Client().SetTitleId(TitleId());
     Login();
 }
 
-void BackendManager::AutoLogin() { Login(); }
+void BackendManager::AutoLogin() {
+    Login();
+}
 
 std::string BackendManager::LoadOrCreateLoginId() {
     const auto name = BackendConsts::LoginInfoFileName;
@@ -173,16 +179,17 @@ std::string BackendManager::LoadOrCreateLoginId() {
         }
         if (info && IsLoginId(info->Id)) {
             // Older files may have been written readable by others.
-            std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::replace, ec);
+            std::filesystem::permissions(
+                path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                std::filesystem::perm_options::replace, ec);
             return info->Id;
         }
         // Kept, not deleted: it may still name an account someone can recover.
         const auto aside = path.string() + ".unreadable";
         std::filesystem::rename(path, aside, ec);
-        DebugLogger::LogError("Login.json could not be read; moved aside to Login.json.unreadable "
-                              "and a new login id is created");
+        DebugLogger::LogError(
+            "Login.json could not be read; moved aside to Login.json.unreadable "
+            "and a new login id is created");
     }
     LoginInfo info{platform::Guid::NewGuid().ToString()};
     WritePrivateFile(path, JsonLogger::GetJsonString(info, false, false));
@@ -229,13 +236,11 @@ void BackendManager::OnLoginSuccess(const LoginResult& result) {
         DebugLogger::LogException(e);
         return;
     }
-    playfab_.RequestGetCatlog(catalog,
-                              APIActionData(LoginGetCatalogAPIAction, false,
-                                            ApiActionSpinnerType::Never,
-                                            APIActionFailureHandlingType::AutoRetry),
-                              [this](const std::vector<CatalogItem>& items) {
-                                  OnCatalogLoaded(items);
-                              });
+    playfab_.RequestGetCatlog(
+        catalog,
+        APIActionData(LoginGetCatalogAPIAction, false, ApiActionSpinnerType::Never,
+                      APIActionFailureHandlingType::AutoRetry),
+        [this](const std::vector<CatalogItem>& items) { OnCatalogLoaded(items); });
 }
 
 void BackendManager::OnCatalogLoaded(const std::vector<CatalogItem>& items) {
@@ -331,7 +336,8 @@ void BackendManager::OnGameEnd(const void* /*sender*/, const GameEndEventArgs& a
         return;
     }
     std::vector<std::shared_ptr<const HeartsDataModel>> tutorials;
-    for (const auto& asset : {manager->HeartsLocalGameOneData(), manager->HeartsLocalGameTwoData()}) {
+    for (const auto& asset :
+         {manager->HeartsLocalGameOneData(), manager->HeartsLocalGameTwoData()}) {
         if (asset && asset->Model()) {
             tutorials.push_back(asset->Model());
         }
@@ -387,18 +393,21 @@ void BackendManager::Debug_LevelUpLocation() {
     }
     const int missing = progression_->GetRequiredXpForNextLocationLevel(location) -
                         progression_->GetLocationXp(location);
-    playfab_.RequestAddCurrency(code->second, missing,
-                                APIActionData(Debug_LevelUpLocationAPIAction, true,
-                                              ApiActionSpinnerType::Never,
-                                              APIActionFailureHandlingType::None),
-                                nullptr, nullptr);
+    playfab_.RequestAddCurrency(
+        code->second, missing,
+        APIActionData(Debug_LevelUpLocationAPIAction, true, ApiActionSpinnerType::Never,
+                      APIActionFailureHandlingType::None),
+        nullptr, nullptr);
     if (events_.OnLocationXPChanged.HasListeners()) {
-        events_.OnLocationXPChanged.Invoke(progression_->GetLocationXp(location), missing,
-                                           progression_->GetRequiredXpForNextLocationLevel(location));
+        events_.OnLocationXPChanged.Invoke(
+            progression_->GetLocationXp(location), missing,
+            progression_->GetRequiredXpForNextLocationLevel(location));
     }
 }
 
-void BackendManager::Debug_ResetLocation() { progression_->ResetLocation(CurrentLocationId()); }
+void BackendManager::Debug_ResetLocation() {
+    progression_->ResetLocation(CurrentLocationId());
+}
 
 void BackendManager::Debug_Grant1111(const std::string& /*location*/) {
     progression_->OnTrickEnd(this, TrickEndEventArgs(2, {1, 1, 1, 1}, {}));
@@ -409,11 +418,11 @@ void BackendManager::Debug_Grant13111(const std::string& /*location*/) {
 }
 
 void BackendManager::Debug_ShowMeTheDiamonds() {
-    playfab_.RequestAddCurrency(std::string(BackendConsts::Currency_Diamond), 1000,
-                                APIActionData(Debug_ShowMeTheDiamondsAPIAction, true,
-                                              ApiActionSpinnerType::Never,
-                                              APIActionFailureHandlingType::None),
-                                nullptr, nullptr);
+    playfab_.RequestAddCurrency(
+        std::string(BackendConsts::Currency_Diamond), 1000,
+        APIActionData(Debug_ShowMeTheDiamondsAPIAction, true, ApiActionSpinnerType::Never,
+                      APIActionFailureHandlingType::None),
+        nullptr, nullptr);
 }
 
 void BackendManager::Debug_ClearDiamonds() {
@@ -421,11 +430,11 @@ void BackendManager::Debug_ClearDiamonds() {
         return;
     }
     const std::string diamonds(BackendConsts::Currency_Diamond);
-    playfab_.RequestSubtractCurrency(diamonds, inventory_->GetCurrency(diamonds),
-                                     APIActionData(Debug_ClearDiamondsAPIAction, true,
-                                                   ApiActionSpinnerType::Never,
-                                                   APIActionFailureHandlingType::None),
-                                     nullptr, nullptr);
+    playfab_.RequestSubtractCurrency(
+        diamonds, inventory_->GetCurrency(diamonds),
+        APIActionData(Debug_ClearDiamondsAPIAction, true, ApiActionSpinnerType::Never,
+                      APIActionFailureHandlingType::None),
+        nullptr, nullptr);
 }
 
 }  // namespace hearts

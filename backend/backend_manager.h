@@ -60,9 +60,8 @@ struct LoginInfo {
 
 class BackendManager : public Singleton<BackendManager> {
 public:
-    using ConnectionPopupChannel =
-        platform::Event<bool, ConnectionPopupType, const std::string&, const std::string&,
-                        std::function<void(bool)>>;
+    using ConnectionPopupChannel = platform::Event<bool, ConnectionPopupType, const std::string&,
+                                                   const std::string&, std::function<void(bool)>>;
 
     static constexpr const char* defaultVariant = "Default";
     static constexpr const char* LoginAPIAction = "Login";

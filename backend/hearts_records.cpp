@@ -13,8 +13,8 @@ namespace hearts {
 HeartsTitleData::HeartsTitleData(const std::map<std::string, std::string>* titleData) {
     // The AI's scorers are named by "$type" and resolve only once registered.
     RegisterStrategyModifiers();
-    AppMetaData = PlayFabData::GetTitleData<hearts::AppMetaData>(titleData, TitleDataKey_AppMeta,
-                                                                 false);
+    AppMetaData =
+        PlayFabData::GetTitleData<hearts::AppMetaData>(titleData, TitleDataKey_AppMeta, false);
     GoldenHandData = PlayFabData::GetTitleData<hearts::GoldenHandData>(
         titleData, TitleDataKey_GoldenHand, false);
     AIData = PlayFabData::GetTitleData<hearts::AIData>(titleData, TitleDataKey_AI, true);
@@ -33,8 +33,8 @@ HeartsUserData::HeartsUserData(const std::map<std::string, std::string>* userDat
         userData, UserDataKey_UnlockedLocations, false);
     UserFlagsData =
         PlayFabData::GetUserData<hearts::UserFlagsData>(userData, UserDataKey_UserFlags, false);
-    RecentGamesData = PlayFabData::GetUserData<hearts::RecentGamesData>(
-        userData, UserDataKey_RecentGames, false);
+    RecentGamesData =
+        PlayFabData::GetUserData<hearts::RecentGamesData>(userData, UserDataKey_RecentGames, false);
     UserAIData = PlayFabData::GetUserData<hearts::UserAIData>(userData, UserDataKey_AI, false);
     UnlockedPowerupsData = PlayFabData::GetUserData<hearts::UnlockedPowerupsData>(
         userData, UserDataKey_UnlockedPowerups, false);

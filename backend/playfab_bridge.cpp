@@ -17,13 +17,14 @@ using Json = platform::json::Json;
 
 // The code of a failure that the game makes up itself.
 constexpr int kLocalErrorCode = 0;
-// What a failed attempt reports when no service is configured at all.
-constexpr int kConnectionErrorCode = 2;
 // What a server script's own error reports: the service refused the call.
 constexpr int kScriptErrorCode = 1000;
 
-PlayFabError LocalError(std::string message) {
-    return PlayFabError{kLocalErrorCode, std::move(message), {}};
+PlayFabError MakeError(int code, std::string message) {
+    PlayFabError error;
+    error.Error = code;
+    error.ErrorMessage = std::move(message);
+    return error;
 }
 
 std::string DefaultCatalog(const std::string& catalog) {
@@ -112,20 +113,7 @@ void PlayFabBridge::RunAction(const APIActionPtr& apiAction) {
     if (std::find(live_.begin(), live_.end(), apiAction) == live_.end()) {
         live_.push_back(apiAction);
     }
-    if (!RequireClient(*apiAction)) {
-        return;
-    }
     apiAction->Run();
-}
-
-bool PlayFabBridge::RequireClient(APIAction& action) {
-    if (client_) {
-        return true;
-    }
-    DebugLogger::LogError("[PLAYFAB BRIDGE] - no back-end service is configured");
-    OnRequestAttemptFailure(action,
-                            PlayFabError{kConnectionErrorCode, "No back-end service", {}});
-    return false;
 }
 
 PlayFabBridge::APIActionPtr PlayFabBridge::Find(const APIAction& action) const {
@@ -284,8 +272,9 @@ void PlayFabBridge::ShowPopup(bool visible, ConnectionPopupType type, const APIA
 
 std::string PlayFabBridge::GetCustomId() const {
     if (loginResult_ && loginResult_->InfoResultPayload &&
-        loginResult_->InfoResultPayload->AccountInfo) {
-        return loginResult_->InfoResultPayload->AccountInfo->CustomId;
+        loginResult_->InfoResultPayload->AccountInfo &&
+        loginResult_->InfoResultPayload->AccountInfo->CustomIdInfo) {
+        return loginResult_->InfoResultPayload->AccountInfo->CustomIdInfo->CustomId;
     }
     return {};
 }
@@ -296,8 +285,9 @@ std::string PlayFabBridge::GetPlayfabId() const {
 
 std::chrono::system_clock::time_point PlayFabBridge::GetAccountCreationDate() const {
     if (loginResult_ && loginResult_->InfoResultPayload &&
-        loginResult_->InfoResultPayload->AccountInfo) {
-        return loginResult_->InfoResultPayload->AccountInfo->Created;
+        loginResult_->InfoResultPayload->AccountInfo &&
+        loginResult_->InfoResultPayload->AccountInfo->TitleInfo) {
+        return loginResult_->InfoResultPayload->AccountInfo->TitleInfo->Created;
     }
     return {};
 }
@@ -306,9 +296,8 @@ double PlayFabBridge::GetAccountTotalValueUSD() const {
     if (loginResult_ && loginResult_->InfoResultPayload &&
         loginResult_->InfoResultPayload->PlayerProfile &&
         loginResult_->InfoResultPayload->PlayerProfile->TotalValueToDateInUSD) {
-        return static_cast<double>(*loginResult_->InfoResultPayload->PlayerProfile
-                                        ->TotalValueToDateInUSD /
-                                   100);
+        return static_cast<double>(
+            *loginResult_->InfoResultPayload->PlayerProfile->TotalValueToDateInUSD / 100);
     }
     return 0.0;
 }
@@ -331,14 +320,24 @@ void PlayFabBridge::Login(const std::string& id, const APIActionData& actionData
     RequestLoginWithCustomId(id, actionData, std::move(onSuccess), std::move(onFailure));
 }
 
-void PlayFabBridge::RequestLoginWithCustomId(const std::string& id,
-                                             const APIActionData& actionData,
+void PlayFabBridge::RequestLoginWithCustomId(const std::string& id, const APIActionData& actionData,
                                              LoginSuccess onSuccess, LoginFailure onFailure) {
     QueueAction(
         actionData,
         [this, id, onSuccess, onFailure](APIAction& action) {
-            client_->LoginWithCustomID(
-                id, true,
+            platform::backend::LoginWithCustomIDRequest request;
+            request.CustomId = id;
+            request.CreateAccount = true;
+            platform::backend::GetPlayerCombinedInfoRequestParams info;
+            info.GetUserInventory = true;
+            info.GetTitleData = true;
+            info.GetUserData = true;
+            info.GetPlayerProfile = true;
+            info.GetUserVirtualCurrency = true;
+            info.GetUserAccountInfo = true;
+            request.InfoRequestParameters = info;
+            Client().LoginWithCustomID(
+                request,
                 [this, &action, onSuccess](const LoginResult& result) {
                     OnRequestAttemptSuccess(action, {}, {});
                     if (onSuccess) {
@@ -361,12 +360,12 @@ void PlayFabBridge::RequestGetCatlog(
     QueueAction(
         actionData,
         [this, catalogId, onSuccess](APIAction& action) {
-            client_->GetCatalogItems(
-                catalogId,
-                [this, &action, onSuccess](const std::vector<CatalogItem>& items) {
+            Client().GetCatalogItems(
+                platform::backend::GetCatalogItemsRequest{catalogId},
+                [this, &action, onSuccess](const platform::backend::GetCatalogItemsResult& result) {
                     OnRequestAttemptSuccess(action, {}, {});
                     if (onSuccess) {
-                        onSuccess(items);
+                        onSuccess(result.Catalog);
                     }
                 },
                 [this, &action](const PlayFabError& error) {
@@ -385,11 +384,12 @@ void PlayFabBridge::RequestGetStore(const std::string& storeId, bool createUIDat
         actionData,
         [this, storeId, createUIData, catalog, store](APIAction& action) {
             const std::string version = DefaultCatalog(catalog);
-            client_->GetStoreItems(
-                version, storeId,
+            Client().GetStoreItems(
+                platform::backend::GetStoreItemsRequest{version, storeId},
                 [this, &action, storeId, createUIData, version,
-                 store](const std::vector<StoreItem>& items) {
-                    *store = std::make_shared<PlayFabStore>(storeId, version, items, createUIData);
+                 store](const platform::backend::GetStoreItemsResult& result) {
+                    *store = std::make_shared<PlayFabStore>(storeId, version, result.Store,
+                                                            createUIData);
                     OnRequestAttemptSuccess(action, {}, {});
                 },
                 [this, &action](const PlayFabError& error) {
@@ -419,10 +419,10 @@ void PlayFabBridge::RequestPurchaseItem(const std::string& itemId, const PlayFab
         [this, itemId, price, storeId, catalog, actionData, bought](APIAction& action) {
             auto refresh = [this, &action, actionData]() {
                 auto* backend = BackendManager::Instance();
-                const APIActionData refreshData(
-                    actionData.Name() + RequestGetInventoryAPIAction, false,
-                    actionData.SpinnerType(), actionData.DefaultFailureHandling(),
-                    actionData.FailureHandlingOverrides());
+                const APIActionData refreshData(actionData.Name() + RequestGetInventoryAPIAction,
+                                                false, actionData.SpinnerType(),
+                                                actionData.DefaultFailureHandling(),
+                                                actionData.FailureHandlingOverrides());
                 auto keep = Find(action);
                 RequestGetInventory(
                     refreshData,
@@ -438,7 +438,8 @@ void PlayFabBridge::RequestPurchaseItem(const std::string& itemId, const PlayFab
                     [this, keep]() {
                         if (keep) {
                             OnRequestAttemptFailure(
-                                *keep, LocalError("Purchase Item Refresh Inventory Failed"));
+                                *keep, MakeError(kLocalErrorCode,
+                                                 "Purchase Item Refresh Inventory Failed"));
                         }
                     });
             };
@@ -446,13 +447,19 @@ void PlayFabBridge::RequestPurchaseItem(const std::string& itemId, const PlayFab
                 refresh();
                 return;
             }
-            client_->PurchaseItem(
-                itemId, catalog, storeId, price.first, static_cast<int>(price.second),
-                [bought, refresh](const std::vector<ItemInstance>& items) {
+            platform::backend::PurchaseItemRequest request;
+            request.ItemId = itemId;
+            request.CatalogVersion = catalog;
+            request.StoreId = storeId;
+            request.VirtualCurrency = price.first;
+            request.Price = static_cast<int>(price.second);
+            Client().PurchaseItem(
+                request,
+                [bought, refresh](const platform::backend::PurchaseItemResult& result) {
                     *bought = true;
                     if (auto* backend = BackendManager::Instance();
                         backend != nullptr && backend->Inventory()) {
-                        for (const auto& item : items) {
+                        for (const auto& item : result.Items) {
                             backend->Inventory()->AddItem(item);
                         }
                     }
@@ -472,9 +479,11 @@ void PlayFabBridge::RequestConsumeItem(const std::string& itemInstanceId,
     QueueAction(
         actionData,
         [this, itemInstanceId, amount](APIAction& action) {
-            client_->ConsumeItem(
-                itemInstanceId, amount,
-                [this, &action](const int&) { OnRequestAttemptSuccess(action, {}, {}); },
+            Client().ConsumeItem(
+                platform::backend::ConsumeItemRequest{itemInstanceId, amount},
+                [this, &action](const platform::backend::ConsumeItemResult&) {
+                    OnRequestAttemptSuccess(action, {}, {});
+                },
                 [this, &action](const PlayFabError& error) {
                     OnRequestAttemptFailure(action, error);
                 });
@@ -497,8 +506,13 @@ void PlayFabBridge::RequestUpdateUserData(const std::map<std::string, std::strin
     QueueAction(
         actionData,
         [this, data](APIAction& action) {
-            client_->UpdateUserData(
-                data, [this, &action](const int&) { OnRequestAttemptSuccess(action, {}, {}); },
+            platform::backend::UpdateUserDataRequest request;
+            request.Data = data;
+            Client().UpdateUserData(
+                request,
+                [this, &action](const platform::backend::UpdateUserDataResult&) {
+                    OnRequestAttemptSuccess(action, {}, {});
+                },
                 [this, &action](const PlayFabError& error) {
                     OnRequestAttemptFailure(action, error);
                 });
@@ -515,7 +529,8 @@ void PlayFabBridge::RequestGetInventory(
     QueueAction(
         actionData,
         [this, answer](APIAction& action) {
-            client_->GetUserInventory(
+            Client().GetUserInventory(
+                platform::backend::GetUserInventoryRequest{},
                 [this, &action, answer](const GetUserInventoryResult& result) {
                     *answer = result;
                     OnRequestAttemptSuccess(action, {}, {});
@@ -532,24 +547,25 @@ void PlayFabBridge::RequestGetInventory(
         std::move(onFailure));
 }
 
-void PlayFabBridge::RequestExecuteCloudScript(
-    const std::string& functionName, Json args, const APIActionData& actionData,
-    std::function<void(const Json&)> onSuccess, std::function<void()> onFailure) {
+void PlayFabBridge::RequestExecuteCloudScript(const std::string& functionName, Json args,
+                                              const APIActionData& actionData,
+                                              std::function<void(const Json&)> onSuccess,
+                                              std::function<void()> onFailure) {
     auto result = std::make_shared<Json>();
     QueueAction(
         actionData,
         [this, functionName, args, result](APIAction& action) {
-            client_->ExecuteCloudScript(
-                functionName, args,
+            Client().ExecuteCloudScript(
+                platform::backend::ExecuteCloudScriptRequest{functionName, args},
                 [this, &action, result, functionName](const ExecuteCloudScriptResult& answer) {
                     // A script that reports its own error did not do its work:
                     // treating it as a success would grant or charge nothing
                     // while the caller goes on as if it had.
-                    if (answer.ErrorMessage) {
+                    if (answer.Error) {
                         OnRequestAttemptFailure(
-                            action, PlayFabError{kScriptErrorCode,
-                                                 functionName + ": " + *answer.ErrorMessage,
-                                                 {}});
+                            action,
+                            MakeError(kScriptErrorCode, functionName + ": " + answer.Error->Error +
+                                                            ": " + answer.Error->Message));
                         return;
                     }
                     *result = answer.FunctionResult;
@@ -601,8 +617,8 @@ void PlayFabBridge::RequestGrantItems(const APIActionData& actionData,
         [onSuccess](const Json& result) {
             auto* backend = BackendManager::Instance();
             if (result.is_object() && backend != nullptr && backend->Inventory()) {
-                if (auto it = result.find("ItemGrantResults"); it != result.end() &&
-                                                               it->is_array()) {
+                if (auto it = result.find("ItemGrantResults");
+                    it != result.end() && it->is_array()) {
                     for (const auto& granted : *it) {
                         backend->Inventory()->AddItem(ItemInstanceFromJson(granted));
                     }

@@ -127,10 +127,9 @@ public:
     };
     using APIActionPtr = std::shared_ptr<APIAction>;
 
-    // The service the requests go to; without one every request is dropped
-    // with an error (the hosted service's stand-in is set by the host).
-    void SetClient(std::shared_ptr<IBackendClient> client) { client_ = std::move(client); }
-    IBackendClient* Client() const { return client_.get(); }
+    // The service the requests go to: the installed client.
+    static IBackendClient& Client() { return IBackendClient::Current(); }
+    static bool HasClient() { return IBackendClient::HasInstalled(); }
 
     // ---- the request layer ----
     APIActionPtr QueueAction(APIActionData data, APIAction::Call apiAction,
@@ -214,13 +213,9 @@ private:
     void OpenGateFor(const APIAction& action);
     void HideSpinnerIfIdle(const APIAction& action);
     APIActionPtr Find(const APIAction& action) const;
-    // Every attempt needs a client; without one the attempt fails as a
-    // connection error would, so the caller's policy still decides.
-    bool RequireClient(APIAction& action);
     static void Log(const char* step, const APIAction& action);
     static void Guarded(const std::function<void()>& callback);
 
-    std::shared_ptr<IBackendClient> client_;
     std::optional<LoginResult> loginResult_;
     bool canRunNextActionInQueue_ = true;
     std::deque<APIActionPtr> apiQueue_;

@@ -10,7 +10,7 @@ void PlayFabData::Upload(std::string_view dataId, bool typeName) {
         return;
     }
     auto* backend = BackendManager::Instance();
-    if (backend == nullptr || backend->PlayFab().Client() == nullptr) {
+    if (backend == nullptr || !PlayFabBridge::HasClient()) {
         DebugLogger::Log("No back-end service: " + playFabKey_ + " stays on the device");
         return;
     }

@@ -26,9 +26,9 @@ PlayFabInventory::PlayFabInventory(std::vector<ItemInstance> inventory,
 
 void PlayFabInventory::AddItem(const ItemInstance& item) {
     auto* backend = BackendManager::Instance();
-    const CatalogItem* catalogItem =
-        backend != nullptr && backend->Catalog() ? backend->Catalog()->GetItem(item.ItemId)
-                                                 : nullptr;
+    const CatalogItem* catalogItem = backend != nullptr && backend->Catalog()
+                                         ? backend->Catalog()->GetItem(item.ItemId)
+                                         : nullptr;
     if (catalogItem == nullptr) {
         DebugLogger::LogWarning("PlayFabInventory: no catalog item " + item.ItemId);
         return;
@@ -60,9 +60,9 @@ void PlayFabInventory::AddItem(const ItemInstance& item) {
         const int now = item.RemainingUses.value_or(old);
         Consumables[item.ItemId] = now;
         if (backend->Initialized()) {
-            const bool listed =
-                std::any_of(itemInstances_.begin(), itemInstances_.end(),
-                            [&item](const auto& i) { return i.ItemInstanceId == item.ItemInstanceId; });
+            const bool listed = std::any_of(
+                itemInstances_.begin(), itemInstances_.end(),
+                [&item](const auto& i) { return i.ItemInstanceId == item.ItemInstanceId; });
             if (!listed) {
                 itemInstances_.push_back(item);
             } else {
@@ -161,11 +161,10 @@ void PlayFabInventory::UseItem(const std::string& itemId, int amount) {
                 std::erase_if(itemInstances_, [&instanceId](const ItemInstance& i) {
                     return i.ItemInstanceId == instanceId;
                 });
-                const PowerUpType type = itemId == BackendConsts::Consumable_GoldenHand
-                                             ? PowerUpType::GoldenHand
-                                         : itemId == BackendConsts::Consumable_PointBlocker
-                                             ? PowerUpType::PointsBlocker
-                                             : PowerUpType::Undo;
+                const PowerUpType type =
+                    itemId == BackendConsts::Consumable_GoldenHand     ? PowerUpType::GoldenHand
+                    : itemId == BackendConsts::Consumable_PointBlocker ? PowerUpType::PointsBlocker
+                                                                       : PowerUpType::Undo;
                 AnalyticsManager::LogPowerUpLowBalance(
                     type, manager != nullptr ? manager->Progression().GetPlayerLevel() : 0);
             }

@@ -30,7 +30,9 @@ namespace hearts {
 
 namespace {
 
-BackendManager& Backend() { return *BackendManager::Instance(); }
+BackendManager& Backend() {
+    return *BackendManager::Instance();
+}
 
 UserFlagsData* Flags() {
     auto* backend = BackendManager::Instance();
@@ -45,14 +47,17 @@ void Raise(Event& event, Args&&... args) {
 }
 
 // Round to nearest, halves to even, as the game's arithmetic does.
-long long RoundHalfEven(double value) { return std::llrint(value); }
+long long RoundHalfEven(double value) {
+    return std::llrint(value);
+}
 
 bool HasTutorialId(const HeartsDataModel& model, bool first) {
     auto* manager = GameInstanceManager::Instance();
     if (manager == nullptr) {
         return false;
     }
-    const auto& asset = first ? manager->HeartsLocalGameOneData() : manager->HeartsLocalGameTwoData();
+    const auto& asset =
+        first ? manager->HeartsLocalGameOneData() : manager->HeartsLocalGameTwoData();
     return asset && asset->Model() && model.CompareID({asset->Model().get()});
 }
 
@@ -94,8 +99,8 @@ void PlayFabProgression::Initialize(std::vector<int> xpGain,
     locationXpCodeMap_ = std::move(locationXpCodeMap);
     subscriptions_.Clear();
     if (auto* manager = GameInstanceManager::Instance()) {
-        subscriptions_ +=
-            manager->GetGameEvents().OnGameInitialized.Add(this, &PlayFabProgression::OnGameInitialized);
+        subscriptions_ += manager->GetGameEvents().OnGameInitialized.Add(
+            this, &PlayFabProgression::OnGameInitialized);
     }
     subscriptions_ += NotificationManager::RegisterObserverToEvent<TrickEndEventArgs>(
         &NotificationManager::TrickEndEvent(), this, &PlayFabProgression::OnTrickEnd);
@@ -116,8 +121,8 @@ void PlayFabProgression::SetLocationUnlockTable(const std::vector<LocationInfo>&
     for (const auto& row : locations) {
         if (std::any_of(locationUnlockTable_.begin(), locationUnlockTable_.end(),
                         [&row](const auto& e) { return e.first == row.LevelToUnlock; })) {
-            DebugLogger::LogError(FormatComposite("Two locations unlock at player level {0}",
-                                                  row.LevelToUnlock));
+            DebugLogger::LogError(
+                FormatComposite("Two locations unlock at player level {0}", row.LevelToUnlock));
             continue;
         }
         locationUnlockTable_.emplace_back(row.LevelToUnlock, row.LocationID);
@@ -138,7 +143,9 @@ void PlayFabProgression::SetPlayerProgressionStore(std::shared_ptr<PlayFabStore>
     levels_.PlayerLevel.MaxLevel =
         playerProgressionTable_.empty() ? 0 : playerProgressionTable_.rbegin()->first;
     const int balance =
-        inventory() != nullptr ? inventory()->GetCurrency(std::string(BackendConsts::Currency_PlayerLevel)) : 0;
+        inventory() != nullptr
+            ? inventory()->GetCurrency(std::string(BackendConsts::Currency_PlayerLevel))
+            : 0;
     if (levels_.PlayerLevel.CurrentLevel != balance) {
         levels_.PlayerLevel.CurrentLevel = balance;
         UpdateCachedRequiredXpForNextPlayerLevel();
@@ -181,14 +188,15 @@ void PlayFabProgression::SetLocationProgressionStore(const std::string& location
 }
 
 bool PlayFabProgression::IsInitialized() const {
-    return playerProgressionTableSet_ && locationProgressionTablesSet_ &&
-           locationsNextLevelsSet_ && Flags() != nullptr && Flags()->FirstTimeSet();
+    return playerProgressionTableSet_ && locationProgressionTablesSet_ && locationsNextLevelsSet_ &&
+           Flags() != nullptr && Flags()->FirstTimeSet();
 }
 
 void PlayFabProgression::FirstTimeSetup() {
-    const int level = inventory() != nullptr
-                          ? inventory()->GetCurrency(std::string(BackendConsts::Currency_PlayerLevel))
-                          : 0;
+    const int level =
+        inventory() != nullptr
+            ? inventory()->GetCurrency(std::string(BackendConsts::Currency_PlayerLevel))
+            : 0;
     for (const auto& [unlockLevel, location] : locationUnlockTable_) {
         if (unlockLevel == level) {
             UnlockLocation(location, true, false);
@@ -213,7 +221,9 @@ void PlayFabProgression::GetNextLocationLevelUps() {
                     locationsNextLevelsSet_ = true;
                 }
             },
-            []() { DebugLogger::LogError("failed getting location data needed for launching app"); });
+            []() {
+                DebugLogger::LogError("failed getting location data needed for launching app");
+            });
     }
 }
 
@@ -289,7 +299,8 @@ bool PlayFabProgression::HasSouvenirsToUnlockForUI(const std::string& location) 
     } else {
         auto table = locationProgressionTables_.find(location);
         auto store = locationProgressionStores_.find(location);
-        if (table != locationProgressionTables_.end() && store != locationProgressionStores_.end()) {
+        if (table != locationProgressionTables_.end() &&
+            store != locationProgressionStores_.end()) {
             if (auto item = table->second.find(level + 1); item != table->second.end()) {
                 const auto price = store->second->GetItemPrice(item->second);
                 if (GetLocationXp(location) >= static_cast<int>(price.second)) {
@@ -303,7 +314,8 @@ bool PlayFabProgression::HasSouvenirsToUnlockForUI(const std::string& location) 
 
 // ---- cached levels ------------------------------------------------------------------
 
-void PlayFabProgression::UpdateCachedLocationLevel(const std::string& location, int potentialLevel) {
+void PlayFabProgression::UpdateCachedLocationLevel(const std::string& location,
+                                                   int potentialLevel) {
     auto* backend = BackendManager::Instance();
     if (backend == nullptr || !backend->Initialized()) {
         return;
@@ -327,7 +339,7 @@ int PlayFabProgression::CalculateLocationCurrentLevel(const std::string& locatio
 }
 
 int PlayFabProgression::CalculateRequiredXpForLocationLevel(const std::string& location,
-                                                           int level) const {
+                                                            int level) const {
     auto it = levels_.LocationsLevel.find(location);
     if (it != levels_.LocationsLevel.end() && it->second.IsMaxLevel()) {
         DebugLogger::LogWarning("Reached maxium level for this location");
@@ -347,7 +359,8 @@ int PlayFabProgression::CalculateRequiredXpForLocationLevel(const std::string& l
 
 void PlayFabProgression::UpdateCachedRequiredXpForNextLocationLevel(const std::string& location) {
     auto& level = levels_.LocationsLevel[location];
-    level.RequiredXpForNextLevel = CalculateRequiredXpForLocationLevel(location, level.CurrentLevel + 1);
+    level.RequiredXpForNextLevel =
+        CalculateRequiredXpForLocationLevel(location, level.CurrentLevel + 1);
 }
 
 void PlayFabProgression::UpdateCachedRequiredXpForNextPlayerLevel() {
@@ -413,8 +426,9 @@ void PlayFabProgression::LevelUpLocation(const std::string& location) {
                 if (!HasSouvenirsToUnlock(location)) {
                     levels_.LocationsLevel[location].CurrentLevel =
                         CalculateLocationCurrentLevel(location);
-                    DebugLogger::Log(FormatComposite("location level changed from to {0}",
-                                                     levels_.LocationsLevel[location].CurrentLevel));
+                    DebugLogger::Log(
+                        FormatComposite("location level changed from to {0}",
+                                        levels_.LocationsLevel[location].CurrentLevel));
                     UpdateCachedRequiredXpForNextLocationLevel(location);
                     PreGetNextSouvenirStore(location, true, nullptr, nullptr);
                 }
@@ -473,7 +487,8 @@ void PlayFabProgression::PreGetNextSouvenirStore(const std::string& location, bo
         }
     }
     std::shared_ptr<SouvenirUnlockToken> token =
-        tokenItem != nullptr ? PlayFabCatalog::CustomData<SouvenirUnlockToken>(*tokenItem) : nullptr;
+        tokenItem != nullptr ? PlayFabCatalog::CustomData<SouvenirUnlockToken>(*tokenItem)
+                             : nullptr;
     if (!token) {
         if (onSuccess) {
             onSuccess();
@@ -581,8 +596,10 @@ void PlayFabProgression::ResetLocation(const std::string& location) {
         // so the instances are found among the listed items.
         std::vector<std::string> ids;
         for (const auto& item : inv->ItemInstances()) {
-            const CatalogItem* entry = catalog() != nullptr ? catalog()->GetItem(item.ItemId) : nullptr;
-            if (entry == nullptr || entry->ItemClass != BackendConsts::CatalogItemClass_SouvenirUnlockToken) {
+            const CatalogItem* entry =
+                catalog() != nullptr ? catalog()->GetItem(item.ItemId) : nullptr;
+            if (entry == nullptr ||
+                entry->ItemClass != BackendConsts::CatalogItemClass_SouvenirUnlockToken) {
                 continue;
             }
             if (auto data = PlayFabCatalog::CustomData<SouvenirUnlockToken>(*entry);
@@ -590,11 +607,11 @@ void PlayFabProgression::ResetLocation(const std::string& location) {
                 ids.push_back(item.ItemInstanceId);
             }
         }
-        bridge->RequestRevokeItems(ids,
-                                   APIActionData(FormatComposite(ResetLocationAPIAction, location),
-                                                 true, ApiActionSpinnerType::Never,
-                                                 APIActionFailureHandlingType::None),
-                                   nullptr, nullptr);
+        bridge->RequestRevokeItems(
+            ids,
+            APIActionData(FormatComposite(ResetLocationAPIAction, location), true,
+                          ApiActionSpinnerType::Never, APIActionFailureHandlingType::None),
+            nullptr, nullptr);
         tokens->second.clear();
     }
     if (auto souvenirs = inv->Souvenirs.find(location);
@@ -604,11 +621,11 @@ void PlayFabProgression::ResetLocation(const std::string& location) {
             ids.push_back(inv->GetSouvenirInstanceId(souvenir));
             inv->SouvenirInstances.erase(souvenir);
         }
-        bridge->RequestRevokeItems(ids,
-                                   APIActionData(FormatComposite(ResetSouvenirsAPIAction, location),
-                                                 true, ApiActionSpinnerType::Never,
-                                                 APIActionFailureHandlingType::None),
-                                   nullptr, nullptr);
+        bridge->RequestRevokeItems(
+            ids,
+            APIActionData(FormatComposite(ResetSouvenirsAPIAction, location), true,
+                          ApiActionSpinnerType::Never, APIActionFailureHandlingType::None),
+            nullptr, nullptr);
         souvenirs->second.clear();
     }
     const int xp = GetLocationXp(location);
@@ -624,10 +641,12 @@ void PlayFabProgression::ResetLocation(const std::string& location) {
 
 std::string PlayFabProgression::Debug_UnlockNextLocation(bool unlock) {
     auto* backend = BackendManager::Instance();
-    const std::size_t n = backend != nullptr && backend->UserData().UnlockedLocationsData
-                              ? backend->UserData().UnlockedLocationsData->UnlockedLocations().size()
-                              : 0;
-    const std::string location = n < locationUnlockTable_.size() ? locationUnlockTable_[n].second : "";
+    const std::size_t n =
+        backend != nullptr && backend->UserData().UnlockedLocationsData
+            ? backend->UserData().UnlockedLocationsData->UnlockedLocations().size()
+            : 0;
+    const std::string location =
+        n < locationUnlockTable_.size() ? locationUnlockTable_[n].second : "";
     if (!location.empty()) {
         UnlockLocation(location, unlock, false);
     }
@@ -731,7 +750,8 @@ std::vector<SouvenirOption> PlayFabProgression::GetSouvenirUnlockOptions(
     }
     for (const auto& item : it->second->GetStoreItems()) {
         const CatalogItem* entry = catalog()->GetItem(item.ItemId);
-        auto data = entry != nullptr ? PlayFabCatalog::CustomData<InventorySouvenir>(*entry) : nullptr;
+        auto data =
+            entry != nullptr ? PlayFabCatalog::CustomData<InventorySouvenir>(*entry) : nullptr;
         SouvenirOption option;
         option.SouvenirId = data ? data->Id : std::string();
         option.ItemId = item.ItemId;
@@ -744,20 +764,21 @@ std::vector<SouvenirOption> PlayFabProgression::GetSouvenirUnlockOptions(
 
 void PlayFabProgression::OnSouvenirSelected(const SouvenirOption& souvenirOption) {
     if (souvenirOption.Price.first == BackendConsts::Currency_Diamond) {
-        PurchaseSouvenir(souvenirOption, souvenirOption.Price.second != 0 ? SouvenirCostType::Premium
-                                                                          : SouvenirCostType::Free);
+        PurchaseSouvenir(souvenirOption, souvenirOption.Price.second != 0
+                                             ? SouvenirCostType::Premium
+                                             : SouvenirCostType::Free);
     } else if (souvenirOption.Price.first == BackendConsts::Currency_Ad) {
         ShowSouvenirVideo(souvenirOption);
     }
 }
 
 void PlayFabProgression::ShowSouvenirVideo(const SouvenirOption& option) {
-    AdManager::ShowRewardedVideo(
-        RewardedVideoLocation::RV_MaC_Souvenir,
-        [this, option](bool success, const std::string& message, RewardedVideoLocation,
-                       const std::string&, int) {
-            OnSouvenirRewardedVideoRewarded(success, message, option, SouvenirCostType::Rewarded);
-        });
+    AdManager::ShowRewardedVideo(RewardedVideoLocation::RV_MaC_Souvenir,
+                                 [this, option](bool success, const std::string& message,
+                                                RewardedVideoLocation, const std::string&, int) {
+                                     OnSouvenirRewardedVideoRewarded(success, message, option,
+                                                                     SouvenirCostType::Rewarded);
+                                 });
 }
 
 void PlayFabProgression::OnSouvenirRewardedVideoRewarded(bool success, const std::string& message,
@@ -800,9 +821,11 @@ void PlayFabProgression::PurchaseSouvenir(const SouvenirOption& option, Souvenir
             AnalyticsManager::LogSpentCreditsSouvenir(amount);
             auto* locations = LocationsManager::Instance();
             const SouvenirData* souvenir =
-                locations != nullptr ? locations->GetSouvenirDataInCurrentLocation(option.SouvenirId)
-                                     : nullptr;
-            const LocationData* data = locations != nullptr ? locations->CurrentLocationData() : nullptr;
+                locations != nullptr
+                    ? locations->GetSouvenirDataInCurrentLocation(option.SouvenirId)
+                    : nullptr;
+            const LocationData* data =
+                locations != nullptr ? locations->CurrentLocationData() : nullptr;
             AnalyticsManager::LogMetaChoice(static_cast<int>(costType),
                                             data != nullptr ? data->AnalyticsID : std::string(),
                                             souvenir != nullptr ? souvenir->SlotNumber : 0);
@@ -905,12 +928,12 @@ void PlayFabProgression::OnLevelingUp(int xpGain, int gamePlacement) {
                             break;
                         }
                     }
-                    const CatalogItem* bought = catalog() != nullptr ? catalog()->GetItem(itemId) : nullptr;
+                    const CatalogItem* bought =
+                        catalog() != nullptr ? catalog()->GetItem(itemId) : nullptr;
                     if (bought != nullptr && bought->Bundle) {
-                        const auto& currencies = bought->Bundle->BundledVirtualCurrencies;
-                        if (auto hc = currencies.find(std::string(BackendConsts::Currency_Diamond));
-                            hc != currencies.end()) {
-                            record->HardCurrencyLevelUpReward = static_cast<int>(hc->second);
+                        if (auto hc = FindAmount(bought->Bundle->BundledVirtualCurrencies,
+                                                 BackendConsts::Currency_Diamond)) {
+                            record->HardCurrencyLevelUpReward = static_cast<int>(*hc);
                         }
                     }
                     record->HardCurrencyTotal =
@@ -930,8 +953,9 @@ void PlayFabProgression::OnLevelingUp(int xpGain, int gamePlacement) {
                                 if (record->LevelAfterLevelUp >= row.UnlockLevel &&
                                     UnlockPowerup(row.ID)) {
                                     unlockedNow.push_back(row.ID);
-                                    const PowerupData* data =
-                                        manager != nullptr ? manager->GetPowerupData(row.ID) : nullptr;
+                                    const PowerupData* data = manager != nullptr
+                                                                  ? manager->GetPowerupData(row.ID)
+                                                                  : nullptr;
                                     for (int i = 0; data != nullptr && i < row.InitialCount; ++i) {
                                         grants.push_back(data->PlayfabItemID);
                                     }

@@ -5,9 +5,9 @@
 // for every location level, and the experience grant after a game.
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>

@@ -60,8 +60,8 @@ std::vector<UIStoreBundleData> PlayFabStore::GetUIStoreBundlesData(
             bundles.push_back(GetUIStoreBundleData(item));
         } catch (const std::exception& e) {
             DebugLogger::LogError(FormatComposite(
-                "Skipping store item '{0}' in store '{1}' beacause of exception: {2}",
-                item.ItemId, storeId_, e.what()));
+                "Skipping store item '{0}' in store '{1}' beacause of exception: {2}", item.ItemId,
+                storeId_, e.what()));
         }
     }
     return bundles;
@@ -107,12 +107,11 @@ UIStoreBundleData PlayFabStore::GetUIStoreBundleData(const StoreItem& storeItem)
         entry.IconID = UIItemIconDatabase::GetIconID(id, count);
         data.BundledItems.push_back(std::move(entry));
     }
-    const auto& currencies = bundle->Bundle->BundledVirtualCurrencies;
-    if (auto it = currencies.find(std::string(BackendConsts::Currency_Diamond));
-        it != currencies.end()) {
+    if (auto hc =
+            FindAmount(bundle->Bundle->BundledVirtualCurrencies, BackendConsts::Currency_Diamond)) {
         UIStoreBundledItemData diamonds;
         diamonds.Name = "Diamonds";
-        diamonds.Amount = static_cast<int>(it->second);
+        diamonds.Amount = static_cast<int>(*hc);
         diamonds.IconID = UIItemIconDatabase::GetIconID(
             std::string(BackendConsts::Currency_Diamond), diamonds.Amount);
         data.BundledItems.push_back(std::move(diamonds));
@@ -130,11 +129,11 @@ void PlayFabStore::PurchaseItem(const std::string& itemId, std::function<void()>
         }
         return;
     }
-    const APIActionData data(
-        FormatComposite(PurchaseItemAPIAction, itemId), true, ApiActionSpinnerType::Always,
-        APIActionFailureHandlingType::ManualRetry,
-        APIActionData::Overrides{
-            {APIActionFailureType::InsufficientFunds, APIActionFailureHandlingType::None}});
+    const APIActionData data(FormatComposite(PurchaseItemAPIAction, itemId), true,
+                             ApiActionSpinnerType::Always,
+                             APIActionFailureHandlingType::ManualRetry,
+                             APIActionData::Overrides{{APIActionFailureType::InsufficientFunds,
+                                                       APIActionFailureHandlingType::None}});
     backend->PlayFab().RequestPurchaseItem(itemId, *this, data, std::move(onSuccess),
                                            std::move(onFailure));
 }

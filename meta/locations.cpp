@@ -55,8 +55,8 @@ void LocationsManager::Initialize() {
     if (locationDatas_.empty() && backend != nullptr && backend->TitleData().AppMetaData) {
         try {
             for (const auto& row : backend->TitleData().AppMetaData->GetLocations()) {
-                locationDatas_.push_back(LocationData{row.LocationID, row.LocationName,
-                                                      row.LocationName});
+                locationDatas_.push_back(
+                    LocationData{row.LocationID, row.LocationName, row.LocationName});
             }
         } catch (const std::exception& e) {
             DebugLogger::LogException(e);

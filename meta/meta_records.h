@@ -13,7 +13,13 @@
 
 namespace hearts {
 
-enum class ePrizeBoxType { Rarity_01 = 0, Rarity_02 = 1, Rarity_03 = 2, Rarity_04 = 3, Rarity_05 = 4 };
+enum class ePrizeBoxType {
+    Rarity_01 = 0,
+    Rarity_02 = 1,
+    Rarity_03 = 2,
+    Rarity_04 = 3,
+    Rarity_05 = 4
+};
 
 class PowerUpItemData : public PlayFabData {
 public:

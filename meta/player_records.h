@@ -17,11 +17,13 @@ class UserFlagsData : public PlayFabData {
 public:
     void Serialize(platform::json::Archive& ar) override;
 
-#define HEARTS_USER_FLAG(Name, field, reason)     \
-    bool Name() const { return field; }           \
-    void Set##Name(bool value) {                  \
-        field = value;                            \
-        Upload(reason, false);                    \
+#define HEARTS_USER_FLAG(Name, field, reason) \
+    bool Name() const {                       \
+        return field;                         \
+    }                                         \
+    void Set##Name(bool value) {              \
+        field = value;                        \
+        Upload(reason, false);                \
     }
     HEARTS_USER_FLAG(TutorialStarted, tutorialStarted, "TutorialStarted")
     HEARTS_USER_FLAG(GameTwoStarted, gameTwoStarted, "Game2Started")
@@ -30,8 +32,7 @@ public:
     HEARTS_USER_FLAG(LevelUpFTUEComplete, levelUpFTUEComplete, "LevelUpFTUEComplete")
     HEARTS_USER_FLAG(FirstTimeSet, firstTimeSet, "FirstTimeSet")
     HEARTS_USER_FLAG(TutorialComplete, tutorialComplete, "TutorialComplete")
-    HEARTS_USER_FLAG(InitialUnlockTestingUser, initialUnlockTestingUser,
-                     "InitialUnlockTestingUser")
+    HEARTS_USER_FLAG(InitialUnlockTestingUser, initialUnlockTestingUser, "InitialUnlockTestingUser")
     HEARTS_USER_FLAG(HasHadGoldenHandLowBalance, hasHadGoldenHandLowBalance, "HasHadGHLow")
     HEARTS_USER_FLAG(HasHadPointsBlockerLowBalance, hasHadPointsBlockerLowBalance, "HasHadPBLow")
     HEARTS_USER_FLAG(HasHadUndoLowBalance, hasHadUndoLowBalance, "HasHadUndoLow")

@@ -15,9 +15,9 @@ enum class RewardedVideoLocation { RV_MaC_Souvenir = 0, RV_Lobby = 1, RV_GameEnd
 
 class AdManager : public Singleton<AdManager> {
 public:
-    using Completion = std::function<void(bool success, const std::string& message,
-                                          RewardedVideoLocation location,
-                                          const std::string& rewardName, int rewardAmount)>;
+    using Completion =
+        std::function<void(bool success, const std::string& message, RewardedVideoLocation location,
+                           const std::string& rewardName, int rewardAmount)>;
 
     void Initialize() override;
 
