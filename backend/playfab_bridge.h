@@ -146,6 +146,8 @@ public:
     bool CanRunNextQueuedAction() const { return canRunNextActionInQueue_ && !apiQueue_.empty(); }
     bool GateOpen() const { return canRunNextActionInQueue_; }
     std::size_t QueueSize() const { return apiQueue_.size(); }
+    // Actions started and not yet finished (in flight or awaiting a retry).
+    std::size_t LiveActions() const { return live_.size(); }
     // Failure popups still waiting for the player's answer.
     int PendingAnswers() const { return pendingAnswers_; }
 
