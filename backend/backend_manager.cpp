@@ -208,7 +208,8 @@ void BackendManager::Login() {
 
 void BackendManager::OnLoginFailure(const PlayFabError& error) {
     if (retryCount_ == 0) {
-        AnalyticsManager::LogLaunchError(std::to_string(error.Error));
+        AnalyticsManager::LogLaunchError(
+            std::string(platform::backend::PlayFabErrorCodeName(error.Error)));
     }
     ++retryCount_;
 }

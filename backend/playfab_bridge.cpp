@@ -8,6 +8,7 @@
 #include "backend/playfab_inventory.h"
 #include "backend/playfab_store.h"
 #include "foundation/debug_logger.h"
+#include "meta/meta_records.h"
 
 namespace hearts {
 
@@ -665,6 +666,153 @@ void PlayFabBridge::RequestSubtractCurrency(const std::string& currency, int amo
             }
         },
         std::move(onFailure));
+}
+
+void PlayFabBridge::RequestGetTitleData(const APIActionData& actionData,
+                                        std::function<void()> onSuccess,
+                                        std::function<void()> onFailure,
+                                        const std::vector<std::string>& keys) {
+    QueueAction(
+        actionData,
+        [this, keys](APIAction& action) {
+            Client().GetTitleData(
+                platform::backend::GetTitleDataRequest{keys},
+                [this, &action](const platform::backend::GetTitleDataResult&) {
+                    OnRequestAttemptSuccess(action, {}, {});
+                },
+                [this, &action](const PlayFabError& error) {
+                    OnRequestAttemptFailure(action, error);
+                });
+        },
+        std::move(onSuccess), std::move(onFailure));
+}
+
+void PlayFabBridge::RequestGetUserData(const std::string& key, const APIActionData& actionData,
+                                       std::function<void()> onSuccess,
+                                       std::function<void()> onFailure) {
+    RequestGetUserData(actionData, std::move(onSuccess), std::move(onFailure), {key});
+}
+
+void PlayFabBridge::RequestGetUserData(const APIActionData& actionData,
+                                       std::function<void()> onSuccess,
+                                       std::function<void()> onFailure,
+                                       const std::vector<std::string>& keys) {
+    QueueAction(
+        actionData,
+        [this, keys](APIAction& action) {
+            Client().GetUserData(
+                platform::backend::GetUserDataRequest{keys},
+                [this, &action](const platform::backend::GetUserDataResult&) {
+                    OnRequestAttemptSuccess(action, {}, {});
+                },
+                [this, &action](const PlayFabError& error) {
+                    OnRequestAttemptFailure(action, error);
+                });
+        },
+        std::move(onSuccess), std::move(onFailure));
+}
+
+void PlayFabBridge::RequestGrantPrizeBoxes(ePrizeBoxType prizeBoxType, int amount,
+                                           const APIActionData& actionData,
+                                           std::function<void(const std::string&)> onSuccess,
+                                           std::function<void()> onFailure) {
+    auto* backend = BackendManager::Instance();
+    std::string itemId;
+    if (backend != nullptr && backend->TitleData().PrizeBoxAwardingData &&
+        backend->UserData().PrizeBoxesGrantedData) {
+        const int granted =
+            backend->UserData().PrizeBoxesGrantedData->GetNumPrizeBoxesGranted(prizeBoxType);
+        itemId = backend->TitleData().PrizeBoxAwardingData->GetPrizeBoxItemIdToGrant(prizeBoxType,
+                                                                                     granted);
+    }
+    if (itemId.empty()) {
+        DebugLogger::Log("Error: PrizeBoxAwardingData doesn't have prizeBoxType: " +
+                         ToString(prizeBoxType));
+        if (onFailure) {
+            onFailure();
+        }
+        return;
+    }
+    RequestGrantItems(
+        itemId, amount, actionData,
+        [onSuccess, itemId, prizeBoxType]() {
+            if (onSuccess) {
+                onSuccess(itemId);
+            }
+            if (auto* manager = BackendManager::Instance();
+                manager != nullptr && manager->UserData().PrizeBoxesGrantedData) {
+                manager->UserData().PrizeBoxesGrantedData->IncrementNumPrizeBoxesGranted(
+                    prizeBoxType);
+            }
+        },
+        std::move(onFailure));
+}
+
+void PlayFabBridge::RequestOpenPrizeBox(
+    const std::string& itemId, const APIActionData& actionData,
+    std::function<void(const std::vector<UIPrizeBoxReward>&)> onSuccess,
+    std::function<void()> onFailure) {
+    auto rewards = std::make_shared<std::vector<UIPrizeBoxReward>>();
+    QueueAction(
+        actionData,
+        [this, itemId, rewards](APIAction& action) {
+            Client().UnlockContainerItem(
+                platform::backend::UnlockContainerItemRequest{itemId, {}},
+                [this, &action, rewards](const platform::backend::UnlockContainerItemResult& r) {
+                    auto* backend = BackendManager::Instance();
+                    *rewards = GetPrizeBoxRewards(
+                        r.GrantedItems, backend != nullptr ? backend->Catalog().get() : nullptr);
+                    OnRequestAttemptSuccess(action, {}, {});
+                },
+                [this, &action](const PlayFabError& error) {
+                    OnRequestAttemptFailure(action, error);
+                });
+        },
+        [onSuccess, rewards]() {
+            if (onSuccess) {
+                onSuccess(*rewards);
+            }
+        },
+        std::move(onFailure));
+}
+
+std::vector<UIPrizeBoxReward> PlayFabBridge::GetPrizeBoxRewards(
+    const std::vector<ItemInstance>& grantedItems, const PlayFabCatalog* catalog) {
+    std::vector<UIPrizeBoxReward> lines;
+    if (grantedItems.empty()) {
+        return lines;
+    }
+    const ItemInstance& first = grantedItems.front();
+    if (!first.BundleContents) {
+        lines.push_back({first.ItemId, first.DisplayName, 1});
+        return lines;
+    }
+    const CatalogItem* bundle = catalog != nullptr ? catalog->GetItem(first.ItemId) : nullptr;
+    if (bundle == nullptr || !bundle->Bundle) {
+        return lines;
+    }
+    std::vector<std::pair<std::string, int>> counts;
+    for (const auto& id : bundle->Bundle->BundledItems) {
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&id](const auto& entry) { return entry.first == id; });
+        if (it == counts.end()) {
+            counts.emplace_back(id, 1);
+        } else {
+            ++it->second;
+        }
+    }
+    for (const auto& [id, count] : counts) {
+        const CatalogItem* item = catalog->GetItem(id);
+        lines.push_back({id, item != nullptr ? item->DisplayName : std::string(), count});
+    }
+    const auto& currencies = bundle->Bundle->BundledVirtualCurrencies;
+    if (auto hc = FindAmount(currencies, "HC")) {
+        lines.push_back({"HC", "Diamonds", static_cast<int>(*hc)});
+    }
+    if (auto px = FindAmount(currencies, "PX")) {
+        lines.push_back({"PX", "XP", static_cast<int>(*px)});
+    }
+    return lines;
 }
 
 }  // namespace hearts

@@ -209,6 +209,24 @@ public:
                                  const APIActionData& actionData, std::function<void()> onSuccess,
                                  std::function<void()> onFailure);
 
+    void RequestGetTitleData(const APIActionData& actionData, std::function<void()> onSuccess,
+                             std::function<void()> onFailure, const std::vector<std::string>& keys);
+    void RequestGetUserData(const std::string& key, const APIActionData& actionData,
+                            std::function<void()> onSuccess, std::function<void()> onFailure);
+    void RequestGetUserData(const APIActionData& actionData, std::function<void()> onSuccess,
+                            std::function<void()> onFailure, const std::vector<std::string>& keys);
+    void RequestGrantPrizeBoxes(ePrizeBoxType prizeBoxType, int amount,
+                                const APIActionData& actionData,
+                                std::function<void(const std::string&)> onSuccess,
+                                std::function<void()> onFailure);
+    void RequestOpenPrizeBox(const std::string& itemId, const APIActionData& actionData,
+                             std::function<void(const std::vector<UIPrizeBoxReward>&)> onSuccess,
+                             std::function<void()> onFailure);
+    // The reward lines of an opened container: the first granted item's
+    // bundle items, then its diamonds, then its experience.
+    static std::vector<UIPrizeBoxReward> GetPrizeBoxRewards(
+        const std::vector<ItemInstance>& grantedItems, const PlayFabCatalog* catalog);
+
 private:
     void ShowPopup(bool visible, ConnectionPopupType type, const APIAction& action,
                    std::function<void(bool)> onUserSubmit = nullptr);

@@ -846,6 +846,48 @@ void PlayFabProgression::PurchaseSouvenir(const SouvenirOption& option, Souvenir
         });
 }
 
+void PlayFabProgression::Debug_UnlockAllSouvenirs(const std::string& location) {
+    auto* inv = inventory();
+    auto* cat = catalog();
+    auto* bridge = playfab();
+    if (inv == nullptr || cat == nullptr || bridge == nullptr) {
+        return;
+    }
+    const auto& table = locationProgressionTables_[location];
+    const int maxLevel = table.empty() ? 0 : table.rbegin()->first;
+    for (int k = inv->GetSouvenirsCountForLocation(location); k < maxLevel;) {
+        ++k;
+        auto level = table.find(k);
+        const CatalogItem* item = level != table.end() ? cat->GetItem(level->second) : nullptr;
+        if (item == nullptr || !item->Bundle || item->Bundle->BundledItems.empty()) {
+            continue;
+        }
+        const CatalogItem* tokenItem = cat->GetItem(item->Bundle->BundledItems.front());
+        auto token = tokenItem != nullptr
+                         ? PlayFabCatalog::CustomData<SouvenirUnlockToken>(*tokenItem)
+                         : nullptr;
+        if (!token) {
+            continue;
+        }
+        bridge->RequestGetStore(
+            token->StoreId, false,
+            APIActionData("Debug Get Souvenir Store", false, ApiActionSpinnerType::Never,
+                          APIActionFailureHandlingType::ManualRetry),
+            [bridge](std::shared_ptr<PlayFabStore> store) {
+                const auto ids = store->GetStoreItemIds();
+                if (ids.empty()) {
+                    return;
+                }
+                bridge->RequestGrantItems(
+                    ids.front(), 1,
+                    APIActionData("Debug Grant Souvenir", false, ApiActionSpinnerType::Always,
+                                  APIActionFailureHandlingType::ManualRetry),
+                    nullptr, nullptr);
+            },
+            []() { DebugLogger::LogError("Debug failed"); });
+    }
+}
+
 // ---- player experience --------------------------------------------------------------
 
 int PlayFabProgression::GetPlayerXpGainBeforeRV(int placement) const {

@@ -163,6 +163,8 @@ public:
                                          const SouvenirOption& souvenirOption,
                                          SouvenirCostType costType);
     void PurchaseSouvenir(const SouvenirOption& option, SouvenirCostType costType);
+    // Grants every souvenir the location still lacks, without experience or tokens.
+    void Debug_UnlockAllSouvenirs(const std::string& location);
 
     // ---- player experience ----
     int GetPlayerXpGainBeforeRV(int placement) const;

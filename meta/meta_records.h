@@ -20,6 +20,16 @@ enum class ePrizeBoxType {
     Rarity_04 = 3,
     Rarity_05 = 4
 };
+// The member name, the key in title data, user data and request names.
+std::string ToString(ePrizeBoxType type);
+
+// One reward line of an opened box.
+struct UIPrizeBoxReward {
+    std::string ItemId;
+    std::string DisplayName;
+    int Amount = 0;
+    bool operator==(const UIPrizeBoxReward&) const = default;
+};
 
 class PowerUpItemData : public PlayFabData {
 public:
@@ -60,6 +70,11 @@ struct PrizeBoxTypeAwardingData {
 
 class PrizeBoxAwardingData : public PlayFabData {
 public:
+    static constexpr const char* PrizeBoxAwardingDataID = "awardingData";
+
+    // The container for the next box of the type; empty when the type has no entry.
+    std::string GetPrizeBoxItemIdToGrant(ePrizeBoxType type, int numPrizeBoxesUnlocked) const;
+    float GetMinimumClosedIdleTime(ePrizeBoxType type) const;
     void Serialize(platform::json::Archive& ar) override { ar("awardingData", awardingData_); }
     const std::map<std::string, std::map<std::string, PrizeBoxTypeAwardingData>>& AwardingData()
         const {
@@ -72,6 +87,10 @@ private:
 
 class PrizeBoxesGrantedData : public PlayFabData {
 public:
+    static constexpr const char* PrizeBoxesGrantedUploadID = "PrizeBoxesGranted";
+
+    int GetNumPrizeBoxesGranted(ePrizeBoxType type) const;
+    void IncrementNumPrizeBoxesGranted(ePrizeBoxType type);
     void Serialize(platform::json::Archive& ar) override {
         ar("prizeBoxesGranted", prizeBoxesGranted_);
     }
