@@ -155,9 +155,13 @@ void BackendManager::Initialize() {
         events_.OnLobbyRewardedVideoWatched.Add(this, &BackendManager::OnLobbyRewardedVideoWatched);
     DebugLogger::LogTime("Backend started initialization");
     if (!PlayFabBridge::HasClient()) {
-        // Without a service there is nobody to log in to; the records stay
-        // as the caller sets them (headless games of the card game alone).
-        DebugLogger::LogError("No back-end service is configured: not logging in");
+        // Without a service there is nobody to log in to. The card game alone
+        // (the AI-only simulation, headless games) still plays on the AI's
+        // packaged title data and a fresh player record.
+        DebugLogger::LogWarning(
+            "No back-end service is configured: not logging in; the packaged AI data is used");
+        AIData::LoadInto(titleData_);
+        UserAIData::LoadInto(userData_);
         return;
     }
     PlayFabBridge::Client().SetTitleId(TitleId());
