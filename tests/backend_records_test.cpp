@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "backend/app_meta_data.h"
 #include "backend/playfab_catalog.h"
@@ -229,6 +230,43 @@ TEST_F(BackendFlowTest, APrizeBoxIsGrantedByItsAwardingEntryAndOpensIntoRewardLi
     EXPECT_EQ(backend_->UserData().PrizeBoxesGrantedData->GetNumPrizeBoxesGranted(
                   ePrizeBoxType::Rarity_01),
               2);
+}
+
+TEST_F(BackendFlowTest, TheInventoryReportsConsumableTotalsAndOnlyRealBalanceChanges) {
+    ASSERT_TRUE(StartBackend());
+    std::vector<std::tuple<std::string, int, int>> items;
+    std::vector<std::tuple<std::string, int, int>> currencies;
+    platform::Subscription a = backend_->Events().OnInventoryUpdated.Add(
+        [&items](const std::string& id, int change, int now) {
+            items.emplace_back(id, change, now);
+        });
+    platform::Subscription b = backend_->Events().OnCurrencyChanged.Add(
+        [&currencies](const std::string& code, int change, int now) {
+            currencies.emplace_back(code, change, now);
+        });
+    ItemInstance undo;
+    undo.ItemId = "Consumable.Undo";
+    undo.ItemInstanceId = "U1";
+    undo.RemainingUses = 3;
+    Inventory().AddItem(undo);
+    undo.RemainingUses = 5;  // the service reports the total, not the grant
+    Inventory().AddItem(undo);
+    EXPECT_EQ(items, (std::vector<std::tuple<std::string, int, int>>{{"Consumable.Undo", 3, 3},
+                                                                     {"Consumable.Undo", 2, 5}}));
+    EXPECT_EQ(Inventory().GetConsumableAmount("Consumable.Undo"), 5);
+    ItemInstance unlock;
+    unlock.ItemId = "LocationLevel.Paris.2";  // a class the mirror does not file
+    Inventory().AddItem(unlock);
+    EXPECT_EQ(items.size(), 2u);
+
+    Inventory().ModifyCurrency("HC", 0);
+    auto balances = Inventory().Currencies();
+    Inventory().OverwriteCurrencies(balances);
+    EXPECT_TRUE(currencies.empty());
+    balances["PX"] += 15;
+    Inventory().OverwriteCurrencies(balances);
+    EXPECT_EQ(currencies,
+              (std::vector<std::tuple<std::string, int, int>>{{"PX", 15, balances["PX"]}}));
 }
 
 }  // namespace
