@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -101,18 +102,13 @@ bool WritePrivateFile(const std::filesystem::path& path, const std::string& text
     return true;
 }
 
-// An id as the service accepts it: the 36-character GUID form.
+// An id the service can log in with. Ids written by this client are GUIDs,
+// but any readable id is kept: replacing it would lose the account.
 bool IsLoginId(const std::string& id) {
-    if (id.size() != 36) {
-        return false;
-    }
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? id[i] != '-' : std::isxdigit(static_cast<unsigned char>(id[i])) == 0) {
-            return false;
-        }
-    }
-    return true;
+    constexpr std::size_t kMaxLength = 100;
+    return !id.empty() && id.size() <= kMaxLength && std::all_of(id.begin(), id.end(), [](char c) {
+        return std::isprint(static_cast<unsigned char>(c)) != 0;
+    });
 }
 
 platform::Routine DelayRoutine(float wait, std::function<void()> callback) {
