@@ -29,6 +29,7 @@
 #include "game/seat_registration.h"
 #include "meta/powerup_data.h"
 #include "platform/application.h"
+#include "platform/backend_service.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
@@ -287,6 +288,10 @@ int main(int argc, char** argv) {
     hearts::RegisterGameCommands();
     hearts::RegisterFlowCommands();
     platform::Log::SetFile(platform::Application::PersistentDataPath() / "hearts.log");
+    // The game back end is the local stand-in service; its accounts live
+    // beside the data folder, so that clearing the app's data keeps them.
+    platform::backend::LocalBackendService backendService;
+    platform::backend::ScopedBackendClient backendClient(backendService);
 
     if (!platform::SceneManager::LoadScene(0)) {
         std::cerr << "hearts: the first scene could not be loaded\n";

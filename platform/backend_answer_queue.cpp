@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/time.h"
 
 namespace platform::backend {
@@ -21,14 +22,20 @@ double BackendAnswerQueue::Now() const {
 }
 
 void BackendAnswerQueue::Post(std::function<void()> answer) {
+    if (hookAlive_.expired()) {
+        // Answers still waiting belonged to an engine that has ended; their
+        // callers went with it.
+        entries_.clear();
+        if (!Engine::HasCurrent()) {
+            Log::Error("A back-end call was made with no engine running; it is not answered");
+            return;
+        }
+        Hook();
+    }
     entries_.push_back({Time::FrameCount(), Now() + latency_, std::move(answer)});
-    Hook();
 }
 
 void BackendAnswerQueue::Hook() {
-    if (!hookAlive_.expired() || !Engine::HasCurrent()) {
-        return;
-    }
     auto token = std::make_shared<int>(0);
     hookAlive_ = token;
     hook_ = Engine::Current().AfterFrame().Add([this, token]() { Deliver(); });

@@ -25,7 +25,10 @@ public:
     void SetLatency(double seconds, LatencyClock clock);
     double Latency() const { return latency_; }
 
-    // Runs `answer` on a later frame, in posting order among those due.
+    // Runs `answer` on a later frame of the running engine, in posting order
+    // among those due. Without a running engine nothing could answer: the
+    // call is logged as an error and dropped. Answers of an engine that has
+    // ended are dropped with it.
     void Post(std::function<void()> answer);
     std::size_t Pending() const { return entries_.size(); }
     // Drops every answer not yet delivered.

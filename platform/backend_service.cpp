@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -48,6 +49,13 @@ std::string NewId() {
         id += fmt::format("{:02X}", bytes[i]);
     }
     return id;
+}
+
+int CheckedAmount(std::uint32_t amount) {
+    if (amount > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
+        throw std::runtime_error(fmt::format("the amount {} is too large", amount));
+    }
+    return static_cast<int>(amount);
 }
 
 bool ValidEventName(std::string_view name) {
@@ -101,7 +109,7 @@ public:
         }
         if (item.Bundle) {
             for (const auto& [code, amount] : item.Bundle->BundledVirtualCurrencies) {
-                AddCurrency(code, static_cast<int>(amount));
+                AddCurrency(code, CheckedAmount(amount));
             }
         }
     }
@@ -131,8 +139,11 @@ public:
         if (content_.FindCurrency(code) == nullptr) {
             throw std::runtime_error("unknown currency '" + code + "'");
         }
-        const int balance = db_.Balance(player_, code).value_or(0);
-        db_.SetBalance(player_, code, balance + amount);
+        const std::int64_t balance = std::int64_t{db_.Balance(player_, code).value_or(0)} + amount;
+        if (balance > std::numeric_limits<int>::max()) {
+            throw std::runtime_error("the balance of '" + code + "' would overflow");
+        }
+        db_.SetBalance(player_, code, static_cast<int>(balance));
         for (auto& [c, total] : currencies_) {
             if (c == code) {
                 total += amount;
@@ -509,13 +520,13 @@ PurchaseItemResult LocalBackendService::DoPurchase(const PurchaseItemRequest& re
     }
     BackendDatabase& db = *database_;
     auto transaction = db.Begin();
-    const int balance = db.Balance(player, request.VirtualCurrency).value_or(0);
-    if (balance < static_cast<int>(*price)) {
+    const std::int64_t balance = db.Balance(player, request.VirtualCurrency).value_or(0);
+    if (balance < std::int64_t{*price}) {
         Refuse(
             PlayFabErrorCode::InsufficientFunds,
             fmt::format("{} {} is needed, {} is held", *price, request.VirtualCurrency, balance));
     }
-    db.SetBalance(player, request.VirtualCurrency, balance - static_cast<int>(*price));
+    db.SetBalance(player, request.VirtualCurrency, static_cast<int>(balance - *price));
     Granter granter(db, *content_, catalog, player);
     granter.Grant(*item, request.VirtualCurrency, *price);
     transaction.Commit();
@@ -626,7 +637,7 @@ UnlockContainerItemResult LocalBackendService::DoUnlock(const UnlockContainerIte
         granter.Grant(granter.Lookup(granter.Roll(table)), "", 0);
     }
     for (const auto& [code, amount] : item->Container->VirtualCurrencyContents) {
-        granter.AddCurrency(code, static_cast<int>(amount));
+        granter.AddCurrency(code, CheckedAmount(amount));
     }
     transaction.Commit();
     result.GrantedItems = granter.Granted();
@@ -807,12 +818,15 @@ Json LocalBackendService::ModifyCurrency(const Json& args) {
         ScriptRefuses("AmountOutOfBounds", fmt::format("An amount is at most {} either way, not {}",
                                                        settings_.maxScriptAmount, amount));
     }
-    const int balance = database_->Balance(session_, code).value_or(0);
+    const std::int64_t balance = database_->Balance(session_, code).value_or(0);
     if (balance + amount < 0) {
         ScriptRefuses("InsufficientFunds",
                       fmt::format("{} {} cannot be taken from {}", -amount, code, balance));
     }
-    const int now = balance + static_cast<int>(amount);
+    if (balance + amount > std::numeric_limits<int>::max()) {
+        ScriptRefuses("AmountOutOfBounds", fmt::format("The balance of {} would overflow", code));
+    }
+    const int now = static_cast<int>(balance + amount);
     database_->SetBalance(session_, code, now);
     return Json{{"Currency", code}, {"Amount", amount}, {"Balance", now}};
 }

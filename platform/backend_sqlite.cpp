@@ -107,6 +107,15 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& path) {
                                       raw != nullptr ? sqlite3_errmsg(raw) : "out of memory"));
     }
     sqlite3_busy_timeout(db_.get(), 2000);
+    // The accounts' credentials live here: only their owner may read them.
+    namespace fs = std::filesystem;
+    fs::permissions(path.parent_path(), fs::perms::owner_all, fs::perm_options::replace, error);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                    error);
+    if (error) {
+        Log::Warning(fmt::format("cannot restrict the service database {} to its owner: {}",
+                                 path.string(), error.message()));
+    }
 }
 
 void SqliteDatabase::ExecuteScript(const char* sql) {

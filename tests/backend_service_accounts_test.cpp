@@ -51,6 +51,8 @@ TEST_F(AccountTest, NewAccountHoldsEveryTitleCurrencyAndSurvivesAReinstall) {
     EXPECT_EQ(service().DatabasePath().parent_path().parent_path(),
               persistent.lexically_normal().parent_path());
     EXPECT_NE(service().DatabasePath().parent_path(), persistent);
+    EXPECT_EQ(fs::status(service().DatabasePath()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     service_.reset();
     fs::remove_all(persistent);
     fs::create_directories(persistent);
@@ -258,6 +260,40 @@ TEST(BackendErrorTest, NamesAndReportsCarryTheCode) {
     const PlayFabError error = PlayFabError::Make(PlayFabErrorCode::InvalidParams, "bad");
     EXPECT_EQ(error.HttpCode, 400);
     EXPECT_EQ(error.GenerateErrorReport(), "InvalidParams (1000): bad");
+}
+
+}  // namespace
+
+namespace {
+
+platform::EngineConfig QuietEngine() {
+    platform::EngineConfig config;
+    config.packagedDataPath = HEARTS_TEST_DATA_DIR;
+    return config;
+}
+
+TEST(BackendAnswerQueueTest, AnswersBelongToTheEngineThatWasRunning) {
+    platform::Log::SetStderrMinLevel(platform::LogLevel::Exception);
+    platform::backend::BackendAnswerQueue queue;
+    int called = 0;
+    {
+        platform::LogCapture log;
+        queue.Post([&called]() { called += 100; });
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Error,
+                                 "A back-end call was made with no engine running; it is not "
+                                 "answered"));
+        EXPECT_EQ(queue.Pending(), 0u);
+    }
+    {
+        platform::Engine first(QuietEngine());
+        queue.Post([&called]() { called += 10; });
+    }
+    // A caller that ended with its engine is never called back.
+    platform::Engine second(QuietEngine());
+    queue.Post([&called]() { called += 1; });
+    second.RunFrames(3);
+    EXPECT_EQ(called, 1);
+    platform::Log::SetStderrMinLevel(platform::LogLevel::Error);
 }
 
 }  // namespace
