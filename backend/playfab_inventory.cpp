@@ -53,6 +53,10 @@ void PlayFabInventory::AddItem(const ItemInstance& item) {
         }
         auto& tokens = SouvenirUnlockTokens[data->LocationID];
         tokens[data->Level] = data->StoreId;
+        auto& ids = tokenInstances_[data->LocationID];
+        if (std::find(ids.begin(), ids.end(), item.ItemInstanceId) == ids.end()) {
+            ids.push_back(item.ItemInstanceId);
+        }
         backend->Progression().UpdateCachedLocationLevel(data->LocationID, tokens.rbegin()->first);
     } else if (itemClass == BackendConsts::CatalogItemClass_Consumable) {
         auto found = Consumables.find(item.ItemId);
@@ -79,6 +83,17 @@ void PlayFabInventory::AddItem(const ItemInstance& item) {
             }
         }
     }
+}
+
+std::vector<std::string> PlayFabInventory::GetSouvenirUnlockTokenInstanceIds(
+    const std::string& location) const {
+    auto it = tokenInstances_.find(location);
+    return it != tokenInstances_.end() ? it->second : std::vector<std::string>{};
+}
+
+void PlayFabInventory::ForgetSouvenirUnlockTokens(const std::string& location) {
+    SouvenirUnlockTokens[location].clear();
+    tokenInstances_.erase(location);
 }
 
 int PlayFabInventory::GetSouvenirsCountForLocation(const std::string& location) const {

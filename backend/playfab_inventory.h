@@ -46,11 +46,16 @@ public:
         ModifyCurrency(price.first, -static_cast<int>(price.second));
     }
     const std::vector<ItemInstance>& ItemInstances() const { return itemInstances_; }
+    // The instance ids of the location's unlock tokens, so that a reset can
+    // revoke the items themselves.
+    std::vector<std::string> GetSouvenirUnlockTokenInstanceIds(const std::string& location) const;
+    void ForgetSouvenirUnlockTokens(const std::string& location);
 
 private:
     std::vector<ItemInstance> itemInstances_;
     std::map<std::string, int> currencies_;
     bool hasCurrencies_ = false;
+    std::map<std::string, std::vector<std::string>> tokenInstances_;
 };
 
 }  // namespace hearts

@@ -588,31 +588,17 @@ void PlayFabProgression::ResetLocation(const std::string& location) {
     if (inv == nullptr || bridge == nullptr) {
         return;
     }
-    const APIActionData::Overrides none;
     if (auto tokens = inv->SouvenirUnlockTokens.find(location);
         tokens != inv->SouvenirUnlockTokens.end() && !tokens->second.empty()) {
         // Revoked by their instance ids: the store ids the tokens name are not
-        // items the service could revoke. The token map keeps only store ids,
-        // so the instances are found among the listed items.
-        std::vector<std::string> ids;
-        for (const auto& item : inv->ItemInstances()) {
-            const CatalogItem* entry =
-                catalog() != nullptr ? catalog()->GetItem(item.ItemId) : nullptr;
-            if (entry == nullptr ||
-                entry->ItemClass != BackendConsts::CatalogItemClass_SouvenirUnlockToken) {
-                continue;
-            }
-            if (auto data = PlayFabCatalog::CustomData<SouvenirUnlockToken>(*entry);
-                data && data->LocationID == location) {
-                ids.push_back(item.ItemInstanceId);
-            }
-        }
+        // items the service could revoke.
+        const std::vector<std::string> ids = inv->GetSouvenirUnlockTokenInstanceIds(location);
         bridge->RequestRevokeItems(
             ids,
             APIActionData(FormatComposite(ResetLocationAPIAction, location), true,
                           ApiActionSpinnerType::Never, APIActionFailureHandlingType::None),
             nullptr, nullptr);
-        tokens->second.clear();
+        inv->ForgetSouvenirUnlockTokens(location);
     }
     if (auto souvenirs = inv->Souvenirs.find(location);
         souvenirs != inv->Souvenirs.end() && !souvenirs->second.empty()) {

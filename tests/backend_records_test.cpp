@@ -269,5 +269,22 @@ TEST_F(BackendFlowTest, TheInventoryReportsConsumableTotalsAndOnlyRealBalanceCha
               (std::vector<std::tuple<std::string, int, int>>{{"PX", 15, balances["PX"]}}));
 }
 
+TEST_F(BackendFlowTest, TheDebugResetRevokesTheLocationsTokensAndSouvenirsByInstance) {
+    ASSERT_TRUE(StartBackend());
+    ASSERT_TRUE(ChooseFreeSouvenir("Paris"));
+    backend_->Debug_LevelUpLocation();
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(ServiceCount("SouvenirUnlock.Paris.1"), 1);
+    ASSERT_GT(ServiceBalances().at("LP"), 0);
+
+    backend_->Debug_ResetLocation();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ServiceCount("Souvenir.Paris.1.A"), 0);
+    EXPECT_EQ(ServiceBalances().at("LP"), 0);
+    EXPECT_EQ(ServiceCount("SouvenirUnlock.Paris.1"), 0) << "revoked by its instance id";
+    EXPECT_EQ(Inventory().GetSouvenirsCountForLocation("Paris"), 0);
+    EXPECT_EQ(Inventory().Currencies(), ServiceBalances());
+}
+
 }  // namespace
 }  // namespace hearts
