@@ -18,6 +18,7 @@
 #include "game/hearts_rules.h"
 #include "game/local_hearts_game.h"
 #include "game/tutorial_rules.h"
+#include "meta/locations.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -144,6 +145,11 @@ void GameInstanceManager::RequestGame(const GameRequest& gameRequest) {
     if (!model) {
         Log::Error("GameInstanceManager: the requested game has no set-up");
         return;
+    }
+    if (auto* locations = LocationsManager::Instance()) {
+        if (const LocationData* location = locations->CurrentLocationData()) {
+            model->SetLocationID(location->LocationID);
+        }
     }
     model->SetGameEndScore(VariableManager::GetGameEndScore(model->GameEndScore()));
     if (IsFirstGame(model.get())) {

@@ -1,10 +1,11 @@
 #pragma once
-// The player's power-up records and the Golden Hand draw. Their back-end data
-// is not connected yet: nothing is unlocked and no Golden Hand is drawn.
+// The authored power-up records, the player's power-up records and the
+// Golden Hand draw.
 #include <string>
 #include <vector>
 
 #include "backend/playfab_data.h"
+#include "meta/player_records.h"
 
 namespace hearts {
 
@@ -14,28 +15,20 @@ struct PowerupData {
     std::string PlayfabItemID;
 };
 
-class UnlockedPowerupsData : public PlayFabData {
-public:
-    bool Contains(const std::string& powerupId) const;
-    std::vector<std::string>& Unlocked() { return unlocked_; }
-
-private:
-    std::vector<std::string> unlocked_;
-};
-
-class UserFlagsData : public PlayFabData {
-public:
-    bool TutorialStarted = false;
-    bool GameTwoStarted = false;
-    bool HasUsedGoldenHand = false;
-    bool HasUsedPointsBlocker = false;
-    bool SouvenirTutorialSeen = false;
-};
-
+// Title data "GoldenHand". Its tables and draw are not built yet: no Golden
+// Hand is drawn.
 class GoldenHandData : public PlayFabData {
 public:
-    // Card ids of a new Golden Hand; empty while the title data is missing.
+    void Serialize(platform::json::Archive& ar) override {
+        ar("typeProbabilityTSV", typeProbabilityTSV_);
+        ar("cardProbabilityTSV", cardProbabilityTSV_);
+    }
+    // Card ids of a new Golden Hand; empty while the draw is not built.
     virtual std::vector<std::string> GetNewGoldenHandIDs() { return {}; }
+
+private:
+    std::string typeProbabilityTSV_;
+    std::string cardProbabilityTSV_;
 };
 
 }  // namespace hearts

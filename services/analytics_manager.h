@@ -37,6 +37,24 @@ public:
     static void LogFTUERoundOverDismiss(int, int) {}
     static void LogFTUEGameOverDisplay(int, int, int) {}
     static void LogFTUEGameOverDismiss(int) {}
+
+    enum class ItemType { Souvenir = 0, PowerUp = 1 };
+    // Back end and progression.
+    static void LogOffline() {}
+    static inline float TimeMarkerForOffline = 0.0f;
+    static void LogLaunchError(const std::string&) {}
+    static void LogLoginSuccess(const std::string&) {}
+    static void LogPowerUpLowBalance(PowerUpType, int) {}
+    static void LogSpentCredits(const std::string&, ItemType, int, int) {}
+    static void LogSpentCreditsSouvenir(int) {}
+    static void LogMetaChoice(int, const std::string&, int) {}
+    static void LogMetaChoiceOverall(const std::string&) {}
+    static void LogSouvenirUnlocked(const std::string&, int, int) {}
+    static void LogXPEarned(int, int) {}
+    static void LogFTUELevelUpComplete() {}
+    static void LogLevelAchieved(int) {}
+    static void LogFTUEStartGameTwo() {}
+    static void LogFTUEStartGameThree() {}
 };
 
 }  // namespace hearts

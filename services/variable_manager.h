@@ -25,6 +25,11 @@ public:
     static std::string GetAIDifficultyPlacementTable(std::string defaultValue) {
         return defaultValue;
     }
+    static std::string GetPlayerLevelTable(std::string defaultValue) { return defaultValue; }
+    static std::string GetLocationLevelTable(std::string defaultValue) { return defaultValue; }
+    static std::string GetPowerupUnlockTable(std::string defaultValue) { return defaultValue; }
+    static std::string GetLocationInfo(std::string defaultValue) { return defaultValue; }
+    static float GetBaseXPModifier(float defaultValue) { return defaultValue; }
 };
 
 }  // namespace hearts

@@ -1,0 +1,207 @@
+#include "backend/playfab_inventory.h"
+
+#include <algorithm>
+
+#include "backend/backend_consts.h"
+#include "backend/backend_manager.h"
+#include "backend/catalog_custom_data.h"
+#include "backend/playfab_bridge.h"
+#include "backend/playfab_catalog.h"
+#include "backend/playfab_progression.h"
+#include "foundation/composite_format.h"
+#include "foundation/debug_logger.h"
+#include "meta/player_records.h"
+#include "services/analytics_manager.h"
+
+namespace hearts {
+
+PlayFabInventory::PlayFabInventory(std::vector<ItemInstance> inventory,
+                                   std::map<std::string, int> currencies)
+    : currencies_(std::move(currencies)), hasCurrencies_(true) {
+    itemInstances_ = inventory;
+    for (const auto& item : inventory) {
+        AddItem(item);
+    }
+}
+
+void PlayFabInventory::AddItem(const ItemInstance& item) {
+    auto* backend = BackendManager::Instance();
+    const CatalogItem* catalogItem = backend != nullptr && backend->Catalog()
+                                         ? backend->Catalog()->GetItem(item.ItemId)
+                                         : nullptr;
+    if (catalogItem == nullptr) {
+        DebugLogger::LogWarning("PlayFabInventory: no catalog item " + item.ItemId);
+        return;
+    }
+    const std::string& itemClass = catalogItem->ItemClass;
+    if (itemClass == BackendConsts::CatalogItemClass_Souvenir) {
+        auto data = PlayFabCatalog::CustomData<InventorySouvenir>(*catalogItem);
+        if (!data) {
+            return;
+        }
+        auto& owned = Souvenirs[data->LocationID];
+        if (std::find(owned.begin(), owned.end(), data->Id) == owned.end()) {
+            owned.push_back(data->Id);
+        }
+        SouvenirInstances[data->Id] = item;
+        backend->Progression().UpdateCachedLocationLevel(data->LocationID,
+                                                         static_cast<int>(owned.size()));
+    } else if (itemClass == BackendConsts::CatalogItemClass_SouvenirUnlockToken) {
+        auto data = PlayFabCatalog::CustomData<SouvenirUnlockToken>(*catalogItem);
+        if (!data) {
+            return;
+        }
+        auto& tokens = SouvenirUnlockTokens[data->LocationID];
+        tokens[data->Level] = data->StoreId;
+        auto& ids = tokenInstances_[data->LocationID];
+        if (std::find(ids.begin(), ids.end(), item.ItemInstanceId) == ids.end()) {
+            ids.push_back(item.ItemInstanceId);
+        }
+        backend->Progression().UpdateCachedLocationLevel(data->LocationID, tokens.rbegin()->first);
+    } else if (itemClass == BackendConsts::CatalogItemClass_Consumable) {
+        auto found = Consumables.find(item.ItemId);
+        const int old = found != Consumables.end() ? found->second : 0;
+        const int now = item.RemainingUses.value_or(old);
+        Consumables[item.ItemId] = now;
+        if (backend->Initialized()) {
+            const bool listed = std::any_of(
+                itemInstances_.begin(), itemInstances_.end(),
+                [&item](const auto& i) { return i.ItemInstanceId == item.ItemInstanceId; });
+            if (!listed) {
+                itemInstances_.push_back(item);
+            } else {
+                // The listed instance takes the service's new total of uses.
+                for (auto& listedItem : itemInstances_) {
+                    if (listedItem.ItemInstanceId == item.ItemInstanceId) {
+                        listedItem = item;
+                    }
+                }
+            }
+            auto& event = backend->Events().OnInventoryUpdated;
+            if (event.HasListeners()) {
+                event.Invoke(item.ItemId, now - old, now);
+            }
+        }
+    }
+}
+
+std::vector<std::string> PlayFabInventory::GetSouvenirUnlockTokenInstanceIds(
+    const std::string& location) const {
+    auto it = tokenInstances_.find(location);
+    return it != tokenInstances_.end() ? it->second : std::vector<std::string>{};
+}
+
+void PlayFabInventory::ForgetSouvenirUnlockTokens(const std::string& location) {
+    SouvenirUnlockTokens[location].clear();
+    tokenInstances_.erase(location);
+}
+
+int PlayFabInventory::GetSouvenirsCountForLocation(const std::string& location) const {
+    auto it = Souvenirs.find(location);
+    return it != Souvenirs.end() ? static_cast<int>(it->second.size()) : 0;
+}
+
+int PlayFabInventory::GetCurrency(const std::string& currency) const {
+    auto it = currencies_.find(currency);
+    if (it == currencies_.end()) {
+        DebugLogger::LogError("PlayFabInventory: unknown currency " + currency);
+        return 0;
+    }
+    return it->second;
+}
+
+std::string PlayFabInventory::GetSouvenirInstanceId(const std::string& souvenir) const {
+    auto it = SouvenirInstances.find(souvenir);
+    return it != SouvenirInstances.end() ? it->second.ItemInstanceId : std::string();
+}
+
+int PlayFabInventory::GetConsumableAmount(const std::string& id) const {
+    auto it = Consumables.find(id);
+    return it != Consumables.end() ? it->second : 0;
+}
+
+void PlayFabInventory::ModifyCurrency(const std::string& currency, int amount) {
+    if (amount == 0) {
+        return;
+    }
+    const int now = (currencies_[currency] += amount);
+    auto* backend = BackendManager::Instance();
+    if (backend != nullptr && backend->Events().OnCurrencyChanged.HasListeners()) {
+        backend->Events().OnCurrencyChanged.Invoke(currency, amount, now);
+    }
+}
+
+void PlayFabInventory::OverwriteCurrencies(const std::map<std::string, int>& currencies) {
+    if (!hasCurrencies_) {
+        currencies_ = currencies;
+        hasCurrencies_ = true;
+        return;
+    }
+    auto* backend = BackendManager::Instance();
+    for (const auto& [code, balance] : currencies) {
+        auto it = currencies_.find(code);
+        const int old = it != currencies_.end() ? it->second : 0;
+        if (it != currencies_.end() && old == balance) {
+            continue;
+        }
+        currencies_[code] = balance;
+        if (backend != nullptr && backend->Events().OnCurrencyChanged.HasListeners()) {
+            backend->Events().OnCurrencyChanged.Invoke(code, balance - old, balance);
+        }
+    }
+}
+
+void PlayFabInventory::UseItem(const std::string& itemId, int amount) {
+    auto it = std::find_if(itemInstances_.begin(), itemInstances_.end(),
+                           [&itemId](const ItemInstance& i) { return i.ItemId == itemId; });
+    if (it == itemInstances_.end()) {
+        DebugLogger::LogError("PlayFabInventory: no instance of " + itemId + " to use");
+        return;
+    }
+    const std::string instanceId = it->ItemInstanceId;
+    SetUserFlagForPowerUp(itemId);
+    OnUsedPowerUp.Invoke(itemId);
+    auto* backend = BackendManager::Instance();
+    if (backend == nullptr) {
+        return;
+    }
+    backend->PlayFab().RequestConsumeItem(
+        instanceId,
+        APIActionData(FormatComposite(UseItemAPIAction, itemId), true, ApiActionSpinnerType::Never,
+                      APIActionFailureHandlingType::ManualRetry),
+        [this, itemId, instanceId, amount]() {
+            const int now = (Consumables[itemId] -= amount);
+            auto* manager = BackendManager::Instance();
+            if (now <= 0) {
+                std::erase_if(itemInstances_, [&instanceId](const ItemInstance& i) {
+                    return i.ItemInstanceId == instanceId;
+                });
+                const PowerUpType type =
+                    itemId == BackendConsts::Consumable_GoldenHand     ? PowerUpType::GoldenHand
+                    : itemId == BackendConsts::Consumable_PointBlocker ? PowerUpType::PointsBlocker
+                                                                       : PowerUpType::Undo;
+                AnalyticsManager::LogPowerUpLowBalance(
+                    type, manager != nullptr ? manager->Progression().GetPlayerLevel() : 0);
+            }
+            if (manager != nullptr && manager->Events().OnInventoryUpdated.HasListeners()) {
+                manager->Events().OnInventoryUpdated.Invoke(itemId, -amount, now);
+            }
+        },
+        nullptr, 1);
+}
+
+void PlayFabInventory::SetUserFlagForPowerUp(const std::string& powerupID) {
+    auto* backend = BackendManager::Instance();
+    if (backend == nullptr || !backend->UserData().UserFlagsData) {
+        return;
+    }
+    auto& flags = *backend->UserData().UserFlagsData;
+    if (powerupID == BackendConsts::Consumable_GoldenHand && !flags.HasUsedGoldenHand()) {
+        flags.SetHasUsedGoldenHand(true);
+    } else if (powerupID == BackendConsts::Consumable_PointBlocker &&
+               !flags.HasUsedPointsBlocker()) {
+        flags.SetHasUsedPointsBlocker(true);
+    }
+}
+
+}  // namespace hearts
