@@ -1,5 +1,7 @@
 #include "platform/guid.h"
 
+#include "platform/hex.h"
+
 #include <random>
 
 #include "platform/random.h"
@@ -10,19 +12,6 @@ namespace {
 
 constexpr std::array<std::size_t, 4> kHyphens = {8, 13, 18, 23};
 constexpr std::size_t kTextLength = 36;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool IsHyphenPosition(std::size_t i) {
     for (std::size_t h : kHyphens) {
@@ -77,7 +66,7 @@ std::optional<Guid> Guid::Parse(std::string_view text) {
             }
             continue;
         }
-        const int value = HexValue(text[i]);
+        const int value = HexDigitValue(text[i]);
         if (value < 0) {
             return std::nullopt;
         }

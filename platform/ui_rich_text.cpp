@@ -1,5 +1,7 @@
 #include "platform/ui_rich_text.h"
 
+#include "platform/hex.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -26,19 +28,6 @@ constexpr std::array<NamedColor, 20> kNamedColors{{
     {"orange", 0xFFA500FF},  {"purple", 0x800080FF},    {"red", 0xFF0000FF},
     {"white", 0xFFFFFFFF},   {"yellow", 0xFFFF00FF},
 }};
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 glm::vec4 FromRgba(std::uint32_t v) {
     return {static_cast<float>((v >> 24) & 0xFF) / 255.0f,
@@ -72,7 +61,7 @@ std::optional<glm::vec4> ParseHtmlColor(std::string_view text) {
         }
         std::uint32_t value = 0;
         for (char c : hex) {
-            const int d = HexDigit(c);
+            const int d = HexDigitValue(c);
             if (d < 0) {
                 return std::nullopt;
             }
