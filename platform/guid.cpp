@@ -1,9 +1,8 @@
 #include "platform/guid.h"
 
-#include "platform/hex.h"
-
 #include <random>
 
+#include "platform/hex.h"
 #include "platform/random.h"
 
 namespace platform {

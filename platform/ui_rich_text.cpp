@@ -1,13 +1,13 @@
 #include "platform/ui_rich_text.h"
 
-#include "platform/hex.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 
 #include <fmt/format.h>
+
+#include "platform/hex.h"
 
 namespace platform {
 
