@@ -298,6 +298,17 @@ public:
     AISimulationTree& Tree() { return tree_; }
     const AISimulationTree& Tree() const { return tree_; }
     AISimulationTreeNode& AddRootNode(Card* card) { return tree_.AddChild(tree_.Root(), card); }
+    // Only the debug screens read a play's paths, and building them cost
+    // about as much as scoring them, so a play simulation records them only
+    // when asked; the pass and a lone lead, one node per card, always do. Kept
+    // across Reset.
+    void SetRecordPlayTree(bool record) { recordPlayTree_ = record; }
+    bool RecordsPlayTree() const { return recordPlayTree_; }
+    // The node for card under node on a play's path: a new child while the
+    // tree is recorded, otherwise node itself, which no scorer reads.
+    AISimulationTreeNode& AddPlayNode(AISimulationTreeNode& node, Card* card) {
+        return recordPlayTree_ ? tree_.AddChild(node, card) : node;
+    }
 
     void CacheDataForPass(const std::vector<Card*>& choices);
     void CacheDataForTrick(Card* card, const std::vector<Card*>& choices);
@@ -314,6 +325,9 @@ public:
     void AddFinalTreeNodeForPlay(Card* card, const AISimulationTreeNode& leaf,
                                  const std::vector<Card*>& trick, float weight, int winnerPosition,
                                  int points);
+    // The play score of card on the trick with its winning position and
+    // points, before its weight; nothing is accumulated.
+    float ScorePlay(Card* card, const std::vector<Card*>& trick, int winnerPosition, int points);
     // Average over the positions of the trick: 1 up to the deciding seat,
     // then the chance that the seat at each later position holds its card.
     float GetWeightForTrick(const std::vector<Card*>& trick, int playerID) const;
@@ -371,6 +385,7 @@ private:
     std::vector<Card*> currentChoices_;
     std::vector<int> currentPoints_;
     AISimulationTree tree_;
+    bool recordPlayTree_ = false;
     const KnowledgeRepresentationModel* krModel_ = nullptr;
     AIStrategy* strategy_ = nullptr;
     const HeartsRules* rules_ = nullptr;

@@ -231,18 +231,24 @@ void AISimulationResult::AddFinalTreeNodeForPlay(Card* card, const AISimulationT
 void AISimulationResult::AddFinalTreeNodeForPlay(Card* card, const AISimulationTreeNode& /*leaf*/,
                                                  const std::vector<Card*>& trick, float weight,
                                                  int winnerPosition, int points) {
-    float score = 0.0f;
-    if (strategy_ != nullptr && rules_ != nullptr) {
-        BeginScoring(trick);
-        scoredWinner_ = winnerPosition;
-        scoredWinnerKnown_ = true;
-        scoredPoints_ = points;
-        scoredPointsKnown_ = true;
-        score = strategy_->CalculateRewardValueForTrick(*rules_, *card, trick, *this,
-                                                        winnerPosition, points, playAnswers_);
-        scoredTrick_ = nullptr;
-    }
+    const float score = ScorePlay(card, trick, winnerPosition, points);
     GetOrAddRewardValue(card).AddValue(score * weight);
+}
+
+float AISimulationResult::ScorePlay(Card* card, const std::vector<Card*>& trick, int winnerPosition,
+                                    int points) {
+    if (strategy_ == nullptr || rules_ == nullptr) {
+        return 0.0f;
+    }
+    BeginScoring(trick);
+    scoredWinner_ = winnerPosition;
+    scoredWinnerKnown_ = true;
+    scoredPoints_ = points;
+    scoredPointsKnown_ = true;
+    const float score = strategy_->CalculateRewardValueForTrick(
+        *rules_, *card, trick, *this, winnerPosition, points, playAnswers_);
+    scoredTrick_ = nullptr;
+    return score;
 }
 
 const std::vector<float>& AISimulationResult::ChancesOf(const Card* card) const {
@@ -600,7 +606,7 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     for (Card* lead : leads) {
         const KnowledgeList following = GetFilteredKnowledgeAfterLeadPlay(
             game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken, knowledgeCheat);
-        AISimulationTreeNode& node = result.AddRootNode(lead);
+        AISimulationTreeNode& node = result.AddPlayNode(result.GetRootNode(), lead);
         Card* simulatedCard = nullptr;
         if (decidingSeatLeads) {
             simulatedCard = lead;
@@ -628,7 +634,7 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
         // A forced card: scored on the trick as far as it goes.
         Card* card = knowledge.Cards.front();
         result.SetCurrentChoices(knowledge.Cards);
-        AISimulationTreeNode& child = result.Tree().AddChild(node, card);
+        AISimulationTreeNode& child = result.AddPlayNode(node, card);
         walk.Push(card, steps.front());
         result.CacheDataForTrick(card, knowledge.Cards);
         walk.Score(card, child);
@@ -642,6 +648,11 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
         const TrickWalk::Outcome& from = walk.Current();
         const auto size = static_cast<float>(walk.depth + 1);
         walk.trick.push_back(nullptr);
+        if (!decidingSeat && simulatedCard != nullptr && !result.RecordsPlayTree()) {
+            ScoreLastCards(walk, entry, simulatedCard);
+            walk.trick.pop_back();
+            return;
+        }
         for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
             Card* card = knowledge.Cards[i];
             const TrickWalk::Step& step = steps[i];
@@ -652,7 +663,7 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
             if (decidingSeat) {
                 result.CacheDataForTrick(card, knowledge.Cards);
             }
-            AISimulationTreeNode& child = result.Tree().AddChild(node, card);
+            AISimulationTreeNode& child = result.AddPlayNode(node, card);
             Card* scored = decidingSeat ? card : simulatedCard;
             if (scored == nullptr) {
                 continue;
@@ -676,9 +687,44 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
         if (decidingSeat) {
             result.CacheDataForTrick(card, knowledge.Cards);
         }
-        AISimulationTreeNode& child = result.Tree().AddChild(node, card);
+        AISimulationTreeNode& child = result.AddPlayNode(node, card);
         Simulate(walk, entry + 1, child, decidingSeat ? card : simulatedCard);
         walk.Pop();
+    }
+}
+
+void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card* scored) const {
+    // Most completions of a decision end here, all for the same candidate:
+    // its accumulator is summed in a local copy, which stays in registers,
+    // with the same additions in the same order.
+    AISimulationResult& result = walk.result;
+    const FilteredKnowledge& knowledge = (*walk.entries)[entry];
+    const std::vector<TrickWalk::Step>& steps = walk.steps[entry];
+    const TrickWalk::Outcome& from = walk.Current();
+    const auto size = static_cast<float>(walk.depth + 1);
+    const int position = static_cast<int>(walk.depth);
+    AISimulationRewardValue* target = nullptr;
+    AISimulationRewardValue sum(scored);
+    for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
+        Card* card = knowledge.Cards[i];
+        const TrickWalk::Step& step = steps[i];
+        if (walk.PathHolds(card, step)) {
+            continue;
+        }
+        if (target == nullptr) {
+            target = &result.GetOrAddRewardValue(scored);
+            sum = *target;
+        }
+        walk.trick.back() = card;
+        const bool wins =
+            walk.depth == 0 || (step.suit == from.suit && step.rankValue >= from.bestValue);
+        const int winner = wins ? position : from.winner;
+        const float weight = (from.weightSum + step.weight) / size;
+        sum.AddValue(result.ScorePlay(scored, walk.trick, winner, from.points + step.points) *
+                     weight);
+    }
+    if (target != nullptr) {
+        *target = sum;
     }
 }
 
