@@ -199,6 +199,17 @@ public:
         slots_.fill(0);
     }
 
+    // The score of an outcome when it is known and no scorer of the
+    // strategy asks more of a completion than its outcome; null otherwise.
+    const float* KnownScore(const AIStrategy* strategy, const Card* card, const HeartsRules* rules,
+                            int winnerPosition, int points) const {
+        if (strategy_ != strategy || card_ != card || rules_ != rules || !askedAlways_.empty()) {
+            return nullptr;
+        }
+        const Outcome* outcome = Find(winnerPosition, points);
+        return outcome != nullptr ? &outcome->score : nullptr;
+    }
+
 private:
     friend class AIStrategy;
     struct Outcome {
@@ -328,6 +339,11 @@ public:
     // The play score of card on the trick with its winning position and
     // points, before its weight; nothing is accumulated.
     float ScorePlay(Card* card, const std::vector<Card*>& trick, int winnerPosition, int points);
+    // The same when the scorers' answers for this outcome are already
+    // known, which spares the bookkeeping of a scoring call; null otherwise.
+    const float* KnownPlayScore(const Card* card, int winnerPosition, int points) const {
+        return playAnswers_.KnownScore(strategy_, card, rules_, winnerPosition, points);
+    }
     // Average over the positions of the trick: 1 up to the deciding seat,
     // then the chance that the seat at each later position holds its card.
     float GetWeightForTrick(const std::vector<Card*>& trick, int playerID) const;

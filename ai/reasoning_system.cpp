@@ -720,8 +720,11 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
             walk.depth == 0 || (step.suit == from.suit && step.rankValue >= from.bestValue);
         const int winner = wins ? position : from.winner;
         const float weight = (from.weightSum + step.weight) / size;
-        sum.AddValue(result.ScorePlay(scored, walk.trick, winner, from.points + step.points) *
-                     weight);
+        const int points = from.points + step.points;
+        const float* known = result.KnownPlayScore(scored, winner, points);
+        sum.AddValue(
+            (known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points)) *
+            weight);
     }
     if (target != nullptr) {
         *target = sum;
