@@ -404,9 +404,11 @@ struct AISimulationSystem::TrickWalk {
                const KnowledgeRepresentationModel& model);
 
     // Per entry of the decision's lists, each card's chance (1 up to the
-    // deciding seat), in list order.
+    // deciding seat) and what the rules answer for it, in list order: the
+    // rules look cards up by name, and every lead meets the same cards.
     const KnowledgeList* prepared = nullptr;
-    std::vector<std::vector<float>> preparedWeights;
+    std::vector<std::vector<Step>> preparedSteps;
+    void FillRulesFacts(Step& step, const Card& card) const;
 
     void Push(Card* card, const Step& step) {
         const Outcome& from = outcomes[depth];
@@ -496,18 +498,9 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
         }
         return std::uint64_t{1} << index;
     };
-    const HeartsRules* rules = result.Rules();
-    auto fill = [&](Step& step, const Card* card) {
-        step.bit = bitOf(card);
-        if (rules != nullptr) {
-            const CardData& data = DataOf(*card);
-            step.suit = data.Suit();
-            step.rankValue = rules->GetRankValue(data.Rank());
-            step.points = rules->GetPointsForCard(data);
-        }
-    };
     leadStep = Step{};
-    fill(leadStep, lead);
+    FillRulesFacts(leadStep, *lead);
+    leadStep.bit = bitOf(lead);
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < following.size(); ++k) {
         const auto& entry = following[k];
@@ -519,33 +512,51 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
         const std::vector<Card*>* base = havePrepared ? &(*prepared)[k].Cards : nullptr;
         std::size_t at = 0;
         for (const Card* card : entry.Cards) {
+            while (base != nullptr && at < base->size() && (*base)[at] != card) {
+                ++at;
+            }
+            const Step* known =
+                base != nullptr && at < base->size() ? &preparedSteps[k][at] : nullptr;
             Step& step = steps[k].emplace_back();
+            if (known != nullptr) {
+                step = *known;
+            } else {
+                FillRulesFacts(step, *card);
+            }
             step.weight = 1.0f;
             if (pastDecidingSeat) {
-                while (base != nullptr && at < base->size() && (*base)[at] != card) {
-                    ++at;
-                }
-                step.weight = base != nullptr && at < base->size()
-                                  ? preparedWeights[k][at]
+                step.weight = known != nullptr
+                                  ? known->weight
                                   : model.GetPercentagePlayerHasCard(entry.PlayerID, *card);
             }
-            fill(step, card);
+            step.bit = bitOf(card);
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
+    }
+}
+
+void AISimulationSystem::TrickWalk::FillRulesFacts(Step& step, const Card& card) const {
+    if (const HeartsRules* rules = result.Rules()) {
+        const CardData& data = DataOf(card);
+        step.suit = data.Suit();
+        step.rankValue = rules->GetRankValue(data.Rank());
+        step.points = rules->GetPointsForCard(data);
     }
 }
 
 void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
                                             const KnowledgeRepresentationModel& model) {
     prepared = &lists;
-    preparedWeights.resize(lists.size());
+    preparedSteps.resize(lists.size());
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < lists.size(); ++k) {
         const auto& entry = lists[k];
-        preparedWeights[k].clear();
+        preparedSteps[k].clear();
         for (const Card* card : entry.Cards) {
-            preparedWeights[k].push_back(
-                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f);
+            Step& step = preparedSteps[k].emplace_back();
+            FillRulesFacts(step, *card);
+            step.weight =
+                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f;
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
