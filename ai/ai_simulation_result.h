@@ -199,6 +199,17 @@ public:
         slots_.fill(0);
     }
 
+    // The score of an outcome when it is known and no scorer of the
+    // strategy asks more of a completion than its outcome; null otherwise.
+    const float* KnownScore(const AIStrategy* strategy, const Card* card, const HeartsRules* rules,
+                            int winnerPosition, int points) const {
+        if (strategy_ != strategy || card_ != card || rules_ != rules || !askedAlways_.empty()) {
+            return nullptr;
+        }
+        const Outcome* outcome = Find(winnerPosition, points);
+        return outcome != nullptr ? &outcome->score : nullptr;
+    }
+
 private:
     friend class AIStrategy;
     struct Outcome {
@@ -298,6 +309,17 @@ public:
     AISimulationTree& Tree() { return tree_; }
     const AISimulationTree& Tree() const { return tree_; }
     AISimulationTreeNode& AddRootNode(Card* card) { return tree_.AddChild(tree_.Root(), card); }
+    // Only the debug screens read a play's paths, and building them cost
+    // about as much as scoring them, so a play simulation records them only
+    // when asked; the pass and a lone lead, one node per card, always do. Kept
+    // across Reset.
+    void SetRecordPlayTree(bool record) { recordPlayTree_ = record; }
+    bool RecordsPlayTree() const { return recordPlayTree_; }
+    // The node for card under node on a play's path: a new child while the
+    // tree is recorded, otherwise node itself, which no scorer reads.
+    AISimulationTreeNode& AddPlayNode(AISimulationTreeNode& node, Card* card) {
+        return recordPlayTree_ ? tree_.AddChild(node, card) : node;
+    }
 
     void CacheDataForPass(const std::vector<Card*>& choices);
     void CacheDataForTrick(Card* card, const std::vector<Card*>& choices);
@@ -314,6 +336,14 @@ public:
     void AddFinalTreeNodeForPlay(Card* card, const AISimulationTreeNode& leaf,
                                  const std::vector<Card*>& trick, float weight, int winnerPosition,
                                  int points);
+    // The play score of card on the trick with its winning position and
+    // points, before its weight; nothing is accumulated.
+    float ScorePlay(Card* card, const std::vector<Card*>& trick, int winnerPosition, int points);
+    // The same when the scorers' answers for this outcome are already
+    // known, which spares the bookkeeping of a scoring call; null otherwise.
+    const float* KnownPlayScore(const Card* card, int winnerPosition, int points) const {
+        return playAnswers_.KnownScore(strategy_, card, rules_, winnerPosition, points);
+    }
     // Average over the positions of the trick: 1 up to the deciding seat,
     // then the chance that the seat at each later position holds its card.
     float GetWeightForTrick(const std::vector<Card*>& trick, int playerID) const;
@@ -371,6 +401,7 @@ private:
     std::vector<Card*> currentChoices_;
     std::vector<int> currentPoints_;
     AISimulationTree tree_;
+    bool recordPlayTree_ = false;
     const KnowledgeRepresentationModel* krModel_ = nullptr;
     AIStrategy* strategy_ = nullptr;
     const HeartsRules* rules_ = nullptr;

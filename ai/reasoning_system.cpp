@@ -231,18 +231,24 @@ void AISimulationResult::AddFinalTreeNodeForPlay(Card* card, const AISimulationT
 void AISimulationResult::AddFinalTreeNodeForPlay(Card* card, const AISimulationTreeNode& /*leaf*/,
                                                  const std::vector<Card*>& trick, float weight,
                                                  int winnerPosition, int points) {
-    float score = 0.0f;
-    if (strategy_ != nullptr && rules_ != nullptr) {
-        BeginScoring(trick);
-        scoredWinner_ = winnerPosition;
-        scoredWinnerKnown_ = true;
-        scoredPoints_ = points;
-        scoredPointsKnown_ = true;
-        score = strategy_->CalculateRewardValueForTrick(*rules_, *card, trick, *this,
-                                                        winnerPosition, points, playAnswers_);
-        scoredTrick_ = nullptr;
-    }
+    const float score = ScorePlay(card, trick, winnerPosition, points);
     GetOrAddRewardValue(card).AddValue(score * weight);
+}
+
+float AISimulationResult::ScorePlay(Card* card, const std::vector<Card*>& trick, int winnerPosition,
+                                    int points) {
+    if (strategy_ == nullptr || rules_ == nullptr) {
+        return 0.0f;
+    }
+    BeginScoring(trick);
+    scoredWinner_ = winnerPosition;
+    scoredWinnerKnown_ = true;
+    scoredPoints_ = points;
+    scoredPointsKnown_ = true;
+    const float score = strategy_->CalculateRewardValueForTrick(
+        *rules_, *card, trick, *this, winnerPosition, points, playAnswers_);
+    scoredTrick_ = nullptr;
+    return score;
 }
 
 const std::vector<float>& AISimulationResult::ChancesOf(const Card* card) const {
@@ -398,9 +404,11 @@ struct AISimulationSystem::TrickWalk {
                const KnowledgeRepresentationModel& model);
 
     // Per entry of the decision's lists, each card's chance (1 up to the
-    // deciding seat), in list order.
+    // deciding seat) and what the rules answer for it, in list order: the
+    // rules look cards up by name, and every lead meets the same cards.
     const KnowledgeList* prepared = nullptr;
-    std::vector<std::vector<float>> preparedWeights;
+    std::vector<std::vector<Step>> preparedSteps;
+    void FillRulesFacts(Step& step, const Card& card) const;
 
     void Push(Card* card, const Step& step) {
         const Outcome& from = outcomes[depth];
@@ -490,18 +498,9 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
         }
         return std::uint64_t{1} << index;
     };
-    const HeartsRules* rules = result.Rules();
-    auto fill = [&](Step& step, const Card* card) {
-        step.bit = bitOf(card);
-        if (rules != nullptr) {
-            const CardData& data = DataOf(*card);
-            step.suit = data.Suit();
-            step.rankValue = rules->GetRankValue(data.Rank());
-            step.points = rules->GetPointsForCard(data);
-        }
-    };
     leadStep = Step{};
-    fill(leadStep, lead);
+    FillRulesFacts(leadStep, *lead);
+    leadStep.bit = bitOf(lead);
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < following.size(); ++k) {
         const auto& entry = following[k];
@@ -513,33 +512,51 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
         const std::vector<Card*>* base = havePrepared ? &(*prepared)[k].Cards : nullptr;
         std::size_t at = 0;
         for (const Card* card : entry.Cards) {
+            while (base != nullptr && at < base->size() && (*base)[at] != card) {
+                ++at;
+            }
+            const Step* known =
+                base != nullptr && at < base->size() ? &preparedSteps[k][at] : nullptr;
             Step& step = steps[k].emplace_back();
+            if (known != nullptr) {
+                step = *known;
+            } else {
+                FillRulesFacts(step, *card);
+            }
             step.weight = 1.0f;
             if (pastDecidingSeat) {
-                while (base != nullptr && at < base->size() && (*base)[at] != card) {
-                    ++at;
-                }
-                step.weight = base != nullptr && at < base->size()
-                                  ? preparedWeights[k][at]
+                step.weight = known != nullptr
+                                  ? known->weight
                                   : model.GetPercentagePlayerHasCard(entry.PlayerID, *card);
             }
-            fill(step, card);
+            step.bit = bitOf(card);
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
+    }
+}
+
+void AISimulationSystem::TrickWalk::FillRulesFacts(Step& step, const Card& card) const {
+    if (const HeartsRules* rules = result.Rules()) {
+        const CardData& data = DataOf(card);
+        step.suit = data.Suit();
+        step.rankValue = rules->GetRankValue(data.Rank());
+        step.points = rules->GetPointsForCard(data);
     }
 }
 
 void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
                                             const KnowledgeRepresentationModel& model) {
     prepared = &lists;
-    preparedWeights.resize(lists.size());
+    preparedSteps.resize(lists.size());
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < lists.size(); ++k) {
         const auto& entry = lists[k];
-        preparedWeights[k].clear();
+        preparedSteps[k].clear();
         for (const Card* card : entry.Cards) {
-            preparedWeights[k].push_back(
-                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f);
+            Step& step = preparedSteps[k].emplace_back();
+            FillRulesFacts(step, *card);
+            step.weight =
+                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f;
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
@@ -600,7 +617,7 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     for (Card* lead : leads) {
         const KnowledgeList following = GetFilteredKnowledgeAfterLeadPlay(
             game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken, knowledgeCheat);
-        AISimulationTreeNode& node = result.AddRootNode(lead);
+        AISimulationTreeNode& node = result.AddPlayNode(result.GetRootNode(), lead);
         Card* simulatedCard = nullptr;
         if (decidingSeatLeads) {
             simulatedCard = lead;
@@ -628,7 +645,7 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
         // A forced card: scored on the trick as far as it goes.
         Card* card = knowledge.Cards.front();
         result.SetCurrentChoices(knowledge.Cards);
-        AISimulationTreeNode& child = result.Tree().AddChild(node, card);
+        AISimulationTreeNode& child = result.AddPlayNode(node, card);
         walk.Push(card, steps.front());
         result.CacheDataForTrick(card, knowledge.Cards);
         walk.Score(card, child);
@@ -642,6 +659,11 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
         const TrickWalk::Outcome& from = walk.Current();
         const auto size = static_cast<float>(walk.depth + 1);
         walk.trick.push_back(nullptr);
+        if (!decidingSeat && simulatedCard != nullptr && !result.RecordsPlayTree()) {
+            ScoreLastCards(walk, entry, simulatedCard);
+            walk.trick.pop_back();
+            return;
+        }
         for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
             Card* card = knowledge.Cards[i];
             const TrickWalk::Step& step = steps[i];
@@ -652,7 +674,7 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
             if (decidingSeat) {
                 result.CacheDataForTrick(card, knowledge.Cards);
             }
-            AISimulationTreeNode& child = result.Tree().AddChild(node, card);
+            AISimulationTreeNode& child = result.AddPlayNode(node, card);
             Card* scored = decidingSeat ? card : simulatedCard;
             if (scored == nullptr) {
                 continue;
@@ -676,9 +698,47 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
         if (decidingSeat) {
             result.CacheDataForTrick(card, knowledge.Cards);
         }
-        AISimulationTreeNode& child = result.Tree().AddChild(node, card);
+        AISimulationTreeNode& child = result.AddPlayNode(node, card);
         Simulate(walk, entry + 1, child, decidingSeat ? card : simulatedCard);
         walk.Pop();
+    }
+}
+
+void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card* scored) const {
+    // Most completions of a decision end here, all for the same candidate:
+    // its accumulator is summed in a local copy, which stays in registers,
+    // with the same additions in the same order.
+    AISimulationResult& result = walk.result;
+    const FilteredKnowledge& knowledge = (*walk.entries)[entry];
+    const std::vector<TrickWalk::Step>& steps = walk.steps[entry];
+    const TrickWalk::Outcome& from = walk.Current();
+    const auto size = static_cast<float>(walk.depth + 1);
+    const int position = static_cast<int>(walk.depth);
+    AISimulationRewardValue* target = nullptr;
+    AISimulationRewardValue sum(scored);
+    for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
+        Card* card = knowledge.Cards[i];
+        const TrickWalk::Step& step = steps[i];
+        if (walk.PathHolds(card, step)) {
+            continue;
+        }
+        if (target == nullptr) {
+            target = &result.GetOrAddRewardValue(scored);
+            sum = *target;
+        }
+        walk.trick.back() = card;
+        const bool wins =
+            walk.depth == 0 || (step.suit == from.suit && step.rankValue >= from.bestValue);
+        const int winner = wins ? position : from.winner;
+        const float weight = (from.weightSum + step.weight) / size;
+        const int points = from.points + step.points;
+        const float* known = result.KnownPlayScore(scored, winner, points);
+        sum.AddValue(
+            (known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points)) *
+            weight);
+    }
+    if (target != nullptr) {
+        *target = sum;
     }
 }
 

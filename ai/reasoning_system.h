@@ -99,6 +99,9 @@ private:
     struct TrickWalk;
     void Simulate(TrickWalk& walk, std::size_t entry, AISimulationTreeNode& node,
                   Card* simulatedCard) const;
+    // The last seat's cards when the deciding seat played before it and no
+    // tree is recorded.
+    void ScoreLastCards(TrickWalk& walk, std::size_t entry, Card* scored) const;
 };
 
 class AIReasoningSystem {
@@ -143,6 +146,9 @@ public:
     const std::string& Variant() const { return variant_; }
     int ID() const { return id_; }
     const AISimulationResult& LastSimResult() const { return lastSimResult_; }
+    // For the debug screens and tests: the next play simulations record
+    // every path they walk.
+    void SetRecordSimulationTree(bool record) { lastSimResult_.SetRecordPlayTree(record); }
     const AIReasoningModifiers& Modifiers() const { return *modifiers_; }
     const AIStrategy& CurrentStrategy() const { return *currentStrategy_; }
     const AIStrategy& AvoidPointsStrategy() const { return avoidPointsStrategy_; }

@@ -445,6 +445,7 @@ TEST_F(DecisionTest, CompletionsUseEachUnknownCardOnceAndTheCheatSeesRealHands) 
     AIReasoningModifiers eagleEye;
     eagleEye.EagleEye = true;
     auto cheat = Reasoning({probe}, eagleEye);
+    cheat->SetRecordSimulationTree(true);
     const auto& seen = cheat->GenerateRewardValuesForPlay(table_, Model(0), 0, 0);
     // Real hands, narrowed to the club each must follow with.
     EXPECT_EQ(seen.RewardValues()[0].Count(), 1);

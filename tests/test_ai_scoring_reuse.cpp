@@ -229,7 +229,8 @@ void Flatten(const AISimulationTreeNode& node, std::vector<Card*>& out) {
 }
 
 Scored Decide(AIReasoningSystem& reasoning, const ReuseTable& table,
-              const KnowledgeRepresentationModel& model, int seat) {
+              const KnowledgeRepresentationModel& model, int seat, bool recordTree = true) {
+    reasoning.SetRecordSimulationTree(recordTree);
     platform::Random::InitState(99);
     reasoning.SetCurrentStrategy(AIStrategyType::AvoidPoints);
     const int lead = table.leadSeat < 0 ? seat : table.leadSeat;
@@ -283,6 +284,24 @@ TEST_F(ScoringReuseTest, AReasoningSystemDecidingAgainScoresAsANewOne) {
     ExpectSame(leadAfterFollow, Fresh(*lead, 0), "leading after a follow");
     ExpectSame(singleAfterLead, Fresh(*single, 0), "a single card after a long walk");
     ExpectSame(followAgain, followFresh, "following again");
+}
+
+TEST_F(ScoringReuseTest, APlayScoredWithoutItsTreeScoresTheSame) {
+    auto data = AIData::LoadPackaged();
+    ASSERT_TRUE(data);
+    auto lead = Deal(6);
+    auto follow = Deal(13);
+    Play(*follow, 0, follow->view.hands[0].back());
+
+    for (const auto& [table, seat] : {std::pair{lead.get(), 0}, std::pair{follow.get(), 1}}) {
+        const auto& model = *table->models[static_cast<std::size_t>(seat)];
+        auto reasoning = data->GetAIReasoningSystem(12, "default");
+        const Scored recorded = Decide(*reasoning, table->view, model, seat);
+        const Scored bare = Decide(*reasoning, table->view, model, seat, false);
+        ASSERT_GT(recorded.nodes, 1u);
+        EXPECT_EQ(bare.nodes, 1u);
+        EXPECT_EQ(bare.values, recorded.values);
+    }
 }
 
 }  // namespace
