@@ -118,11 +118,12 @@ inline __m128i Over2(__m128i dst, __m128i src) {
 // the texture: bilinear, flat tint, then written or blended over the row.
 // Lane for lane the same integer arithmetic as the one-pixel path.
 inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std::int32_t tv,
-                      std::int32_t dtu, std::int32_t dtv, const __m128i* tint, bool opaque,
-                      std::uint32_t* out) {
+                      std::int32_t dtu, std::int32_t dtv, const __m128i* tint, bool tintOpaque,
+                      bool opaque, std::uint32_t* out) {
     alignas(16) std::uint32_t q00[4], q10[4], q01[4], q11[4];
     alignas(16) std::int32_t fx[4], fy[4];
     std::uint32_t coverage = 0;
+    std::uint32_t solid = 0xFFFFFFFFu;
     for (int i = 0; i < 4; ++i, tu += dtu, tv += dtv) {
         const std::uint32_t* t = texels + static_cast<std::size_t>(tv >> 16) * tw + (tu >> 16);
         q00[i] = t[0];
@@ -132,6 +133,7 @@ inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std:
         fx[i] = (tu >> 8) & 0xFF;
         fy[i] = (tv >> 8) & 0xFF;
         coverage |= q00[i] | q10[i] | q01[i] | q11[i];
+        solid &= q00[i] & q10[i] & q01[i] & q11[i];
     }
     // Four clear samples (most of a rank or suit sign) leave the row as it is.
     if ((coverage >> 24) == 0) {
@@ -148,7 +150,10 @@ inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std:
                             SpreadWeights(_mm_unpackhi_epi32(wx, wx))};
     const __m128i wys[2] = {SpreadWeights(_mm_unpacklo_epi32(wy, wy)),
                             SpreadWeights(_mm_unpackhi_epi32(wy, wy))};
-    __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    // Every corner opaque and an opaque tint: the blend would return the
+    // source exactly, so the row is not even read.
+    const bool cover = opaque || ((solid >> 24) == 255 && (tint == nullptr || tintOpaque));
+    const __m128i dst = cover ? zero : _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
     __m128i half[2];
     for (int h = 0; h < 2; ++h) {
         auto widen = [&](__m128i v) {
@@ -160,7 +165,7 @@ inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std:
         if (tint != nullptr) {
             src = Mul255x8(src, *tint);
         }
-        half[h] = opaque ? src : Over2(widen(dst), src);
+        half[h] = cover ? src : Over2(widen(dst), src);
     }
     __m128i result = _mm_packus_epi16(half[0], half[1]);
     if (opaque) {
@@ -622,8 +627,8 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             // four pixels at a time wherever all four sample inside.
             while (x + 3 <= xe) {
                 if (interior || sampleInside(tu, tv, 4)) {
-                    ShadeFour(texels, tw, tu, tv, dtu, dtv, tinted ? &tint : nullptr, opaqueFast,
-                              row + x);
+                    ShadeFour(texels, tw, tu, tv, dtu, dtv, tinted ? &tint : nullptr,
+                              flat[3] == 255, opaqueFast, row + x);
                     x += 4;
                     tu += 4 * dtu;
                     tv += 4 * dtv;
@@ -644,8 +649,10 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
 
 void SoftwareRenderDevice::EndFrame() {
     ApplyClear();
-    finished_.resize(pixels_.size() * 4);
-    std::memcpy(finished_.data(), pixels_.data(), finished_.size());
+    // Handed over, not copied: the next frame starts from a clear or the
+    // backdrop, never from what was left in the buffer.
+    finished_.swap(pixels_);
+    pixels_.resize(finished_.size());
 }
 
 bool SoftwareRenderDevice::KeepBackdrop() {
@@ -667,12 +674,15 @@ bool SoftwareRenderDevice::ReadFrame(std::vector<std::uint8_t>& rgba) const {
     if (finished_.empty()) {
         return false;
     }
-    rgba = finished_;
+    rgba.resize(finished_.size() * 4);
+    std::memcpy(rgba.data(), finished_.data(), rgba.size());
     return true;
 }
 
 bool SoftwareRenderDevice::WriteFramePng(const std::filesystem::path& file) const {
-    return WritePng(file, width_, height_, finished_);
+    return WritePng(
+        file, width_, height_,
+        std::span(reinterpret_cast<const std::uint8_t*>(finished_.data()), finished_.size() * 4));
 }
 
 TextureHandle NullRenderDevice::CreateTexture(int width, int height,
