@@ -120,32 +120,41 @@ inline __m128i Over2(__m128i dst, __m128i src) {
 inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std::int32_t tv,
                       std::int32_t dtu, std::int32_t dtv, const __m128i* tint, bool tintOpaque,
                       bool opaque, std::uint32_t* out) {
-    alignas(16) std::uint32_t q00[4], q10[4], q01[4], q11[4];
-    alignas(16) std::int32_t fx[4], fy[4];
+    // Built from registers: staging through memory would stall each vector
+    // load on the four narrower stores before it.
+    std::uint32_t q[4][4];
     std::uint32_t coverage = 0;
     std::uint32_t solid = 0xFFFFFFFFu;
-    for (int i = 0; i < 4; ++i, tu += dtu, tv += dtv) {
-        const std::uint32_t* t = texels + static_cast<std::size_t>(tv >> 16) * tw + (tu >> 16);
-        q00[i] = t[0];
-        q10[i] = t[1];
-        q01[i] = t[tw];
-        q11[i] = t[tw + 1];
-        fx[i] = (tu >> 8) & 0xFF;
-        fy[i] = (tv >> 8) & 0xFF;
-        coverage |= q00[i] | q10[i] | q01[i] | q11[i];
-        solid &= q00[i] & q10[i] & q01[i] & q11[i];
+    for (int i = 0; i < 4; ++i) {
+        const std::int32_t u = tu + dtu * i;
+        const std::int32_t v = tv + dtv * i;
+        const std::uint32_t* t = texels + static_cast<std::size_t>(v >> 16) * tw + (u >> 16);
+        q[0][i] = t[0];
+        q[1][i] = t[1];
+        q[2][i] = t[tw];
+        q[3][i] = t[tw + 1];
+        coverage |= q[0][i] | q[1][i] | q[2][i] | q[3][i];
+        solid &= q[0][i] & q[1][i] & q[2][i] & q[3][i];
     }
     // Four clear samples (most of a rank or suit sign) leave the row as it is.
     if ((coverage >> 24) == 0) {
         return;
     }
+    auto gather = [&](const std::uint32_t(&c)[4]) {
+        return _mm_set_epi32(static_cast<int>(c[3]), static_cast<int>(c[2]), static_cast<int>(c[1]),
+                             static_cast<int>(c[0]));
+    };
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c00 = _mm_load_si128(reinterpret_cast<const __m128i*>(q00));
-    const __m128i c10 = _mm_load_si128(reinterpret_cast<const __m128i*>(q10));
-    const __m128i c01 = _mm_load_si128(reinterpret_cast<const __m128i*>(q01));
-    const __m128i c11 = _mm_load_si128(reinterpret_cast<const __m128i*>(q11));
-    const __m128i wx = _mm_load_si128(reinterpret_cast<const __m128i*>(fx));
-    const __m128i wy = _mm_load_si128(reinterpret_cast<const __m128i*>(fy));
+    const __m128i c00 = gather(q[0]);
+    const __m128i c10 = gather(q[1]);
+    const __m128i c01 = gather(q[2]);
+    const __m128i c11 = gather(q[3]);
+    auto weights = [](std::int32_t start, std::int32_t step) {
+        const __m128i pos = _mm_set_epi32(start + 3 * step, start + 2 * step, start + step, start);
+        return _mm_and_si128(_mm_srai_epi32(pos, 8), _mm_set1_epi32(0xFF));
+    };
+    const __m128i wx = weights(tu, dtu);
+    const __m128i wy = weights(tv, dtv);
     const __m128i wxs[2] = {SpreadWeights(_mm_unpacklo_epi32(wx, wx)),
                             SpreadWeights(_mm_unpackhi_epi32(wx, wx))};
     const __m128i wys[2] = {SpreadWeights(_mm_unpacklo_epi32(wy, wy)),
