@@ -81,6 +81,109 @@ inline std::uint32_t Bilinear(std::uint32_t p00, std::uint32_t p10, std::uint32_
 #endif
 }
 
+#if defined(__SSE2__)
+// Each 32-bit lane's low 16 bits copied to its high half: one weight per
+// pixel becomes one weight per channel once two pixels share a register.
+inline __m128i SpreadWeights(__m128i perPixel) {
+    return _mm_or_si128(perPixel, _mm_slli_epi32(perPixel, 16));
+}
+
+// x * m / 255 rounded, on 16-bit lanes; exact like Mul255 since every
+// intermediate stays below 65536.
+inline __m128i Mul255x8(__m128i x, __m128i m) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// (a * (256 - f) + b * f) >> 8 on 16-bit lanes, f in 0..256.
+inline __m128i Lerp256x8(__m128i a, __m128i b, __m128i f) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), f)),
+                                        _mm_mullo_epi16(b, f)),
+                          8);
+}
+
+// Two pixels' "over" on 16-bit lanes (four channels each), the same
+// arithmetic as Over; its shortcuts for alpha 0 and 255 fall out of the
+// general formula exactly, so no lane needs a branch.
+inline __m128i Over2(__m128i dst, __m128i src) {
+    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    const __m128i da = _mm_shufflehi_epi16(_mm_shufflelo_epi16(dst, 0xFF), 0xFF);
+    const __m128i mixed = Lerp256x8(dst, src, _mm_add_epi16(sa, _mm_srli_epi16(sa, 7)));
+    const __m128i alpha = _mm_add_epi16(sa, Mul255x8(da, _mm_sub_epi16(_mm_set1_epi16(255), sa)));
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    return _mm_or_si128(_mm_andnot_si128(alphaLanes, mixed), _mm_and_si128(alphaLanes, alpha));
+}
+
+// Four consecutive pixels of a textured span whose samples all fall inside
+// the texture: bilinear, flat tint, then written or blended over the row.
+// Lane for lane the same integer arithmetic as the one-pixel path.
+inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std::int32_t tv,
+                      std::int32_t dtu, std::int32_t dtv, const __m128i* tint, bool tintOpaque,
+                      bool opaque, std::uint32_t* out) {
+    // Built from registers: staging through memory would stall each vector
+    // load on the four narrower stores before it.
+    std::uint32_t q[4][4];
+    std::uint32_t coverage = 0;
+    std::uint32_t solid = 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) {
+        const std::int32_t u = tu + dtu * i;
+        const std::int32_t v = tv + dtv * i;
+        const std::uint32_t* t = texels + static_cast<std::size_t>(v >> 16) * tw + (u >> 16);
+        q[0][i] = t[0];
+        q[1][i] = t[1];
+        q[2][i] = t[tw];
+        q[3][i] = t[tw + 1];
+        coverage |= q[0][i] | q[1][i] | q[2][i] | q[3][i];
+        solid &= q[0][i] & q[1][i] & q[2][i] & q[3][i];
+    }
+    // Four clear samples (most of a rank or suit sign) leave the row as it is.
+    if ((coverage >> 24) == 0) {
+        return;
+    }
+    auto gather = [&](const std::uint32_t(&c)[4]) {
+        return _mm_set_epi32(static_cast<int>(c[3]), static_cast<int>(c[2]), static_cast<int>(c[1]),
+                             static_cast<int>(c[0]));
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c00 = gather(q[0]);
+    const __m128i c10 = gather(q[1]);
+    const __m128i c01 = gather(q[2]);
+    const __m128i c11 = gather(q[3]);
+    auto weights = [](std::int32_t start, std::int32_t step) {
+        const __m128i pos = _mm_set_epi32(start + 3 * step, start + 2 * step, start + step, start);
+        return _mm_and_si128(_mm_srai_epi32(pos, 8), _mm_set1_epi32(0xFF));
+    };
+    const __m128i wx = weights(tu, dtu);
+    const __m128i wy = weights(tv, dtv);
+    const __m128i wxs[2] = {SpreadWeights(_mm_unpacklo_epi32(wx, wx)),
+                            SpreadWeights(_mm_unpackhi_epi32(wx, wx))};
+    const __m128i wys[2] = {SpreadWeights(_mm_unpacklo_epi32(wy, wy)),
+                            SpreadWeights(_mm_unpackhi_epi32(wy, wy))};
+    // Every corner opaque and an opaque tint: the blend would return the
+    // source exactly, so the row is not even read.
+    const bool cover = opaque || ((solid >> 24) == 255 && (tint == nullptr || tintOpaque));
+    const __m128i dst = cover ? zero : _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    __m128i half[2];
+    for (int h = 0; h < 2; ++h) {
+        auto widen = [&](__m128i v) {
+            return h == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
+        };
+        const __m128i left = Lerp256x8(widen(c00), widen(c01), wys[h]);
+        const __m128i right = Lerp256x8(widen(c10), widen(c11), wys[h]);
+        __m128i src = Lerp256x8(left, right, wxs[h]);
+        if (tint != nullptr) {
+            src = Mul255x8(src, *tint);
+        }
+        half[h] = cover ? src : Over2(widen(dst), src);
+    }
+    __m128i result = _mm_packus_epi16(half[0], half[1]);
+    if (opaque) {
+        result = _mm_or_si128(result, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+}
+#endif
+
 // Straight-alpha "over": colour by the source's coverage, alpha by union.
 inline std::uint32_t Over(std::uint32_t dst, std::uint32_t src) {
     const std::uint32_t sa = src >> 24;
@@ -465,11 +568,11 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
                               std::max<std::int64_t>(tu, lastU) < (std::int64_t{tw - 1} << 16) &&
                               std::min<std::int64_t>(tv, lastV) >= 0 &&
                               std::max<std::int64_t>(tv, lastV) < (std::int64_t{th - 1} << 16);
-        for (int x = xs; x <= xe; ++x, tu += dtu, tv += dtv) {
+        auto shadeOne = [&](int x, std::int32_t tu, std::int32_t tv, bool inTexture) {
             const auto fx = static_cast<std::uint32_t>((tu >> 8) & 0xFF);
             const auto fy = static_cast<std::uint32_t>((tv >> 8) & 0xFF);
             std::uint32_t p00, p10, p01, p11;
-            if (interior) {
+            if (inTexture) {
                 const std::uint32_t* t =
                     texels + static_cast<std::size_t>(tv >> 16) * tw + (tu >> 16);
                 p00 = t[0];
@@ -490,7 +593,7 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             }
             // Fully transparent corners (most of a rank or suit sign) cost nothing.
             if (((p00 | p10 | p01 | p11) >> 24) == 0) {
-                continue;
+                return;
             }
             std::uint32_t src = Bilinear(p00, p10, p01, p11, fx, fy);
             if (tinted) {
@@ -511,14 +614,54 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             } else {
                 row[x] = Over(row[x], src);
             }
+        };
+        // Whether the samples of pixels x .. x + n - 1 all fall inside.
+        auto sampleInside = [&](std::int32_t u0, std::int32_t v0, int n) {
+            const std::int64_t u1 = u0 + std::int64_t{dtu} * (n - 1);
+            const std::int64_t v1 = v0 + std::int64_t{dtv} * (n - 1);
+            return std::min<std::int64_t>(u0, u1) >= 0 &&
+                   std::max<std::int64_t>(u0, u1) < (std::int64_t{tw - 1} << 16) &&
+                   std::min<std::int64_t>(v0, v1) >= 0 &&
+                   std::max<std::int64_t>(v0, v1) < (std::int64_t{th - 1} << 16);
+        };
+        int x = xs;
+#if defined(__SSE2__)
+        if (flatColor || !tinted) {
+            const __m128i tint =
+                _mm_set_epi16(static_cast<short>(flat[3]), static_cast<short>(flat[2]),
+                              static_cast<short>(flat[1]), static_cast<short>(flat[0]),
+                              static_cast<short>(flat[3]), static_cast<short>(flat[2]),
+                              static_cast<short>(flat[1]), static_cast<short>(flat[0]));
+            // Rows that cross the texture's border (a card's rim) still take
+            // four pixels at a time wherever all four sample inside.
+            while (x + 3 <= xe) {
+                if (interior || sampleInside(tu, tv, 4)) {
+                    ShadeFour(texels, tw, tu, tv, dtu, dtv, tinted ? &tint : nullptr,
+                              flat[3] == 255, opaqueFast, row + x);
+                    x += 4;
+                    tu += 4 * dtu;
+                    tv += 4 * dtv;
+                } else {
+                    shadeOne(x, tu, tv, false);
+                    ++x;
+                    tu += dtu;
+                    tv += dtv;
+                }
+            }
+        }
+#endif
+        for (; x <= xe; ++x, tu += dtu, tv += dtv) {
+            shadeOne(x, tu, tv, interior);
         }
     }
 }
 
 void SoftwareRenderDevice::EndFrame() {
     ApplyClear();
-    finished_.resize(pixels_.size() * 4);
-    std::memcpy(finished_.data(), pixels_.data(), finished_.size());
+    // Handed over, not copied: the next frame starts from a clear or the
+    // backdrop, never from what was left in the buffer.
+    finished_.swap(pixels_);
+    pixels_.resize(finished_.size());
 }
 
 bool SoftwareRenderDevice::KeepBackdrop() {
@@ -540,12 +683,15 @@ bool SoftwareRenderDevice::ReadFrame(std::vector<std::uint8_t>& rgba) const {
     if (finished_.empty()) {
         return false;
     }
-    rgba = finished_;
+    rgba.resize(finished_.size() * 4);
+    std::memcpy(rgba.data(), finished_.data(), rgba.size());
     return true;
 }
 
 bool SoftwareRenderDevice::WriteFramePng(const std::filesystem::path& file) const {
-    return WritePng(file, width_, height_, finished_);
+    return WritePng(
+        file, width_, height_,
+        std::span(reinterpret_cast<const std::uint8_t*>(finished_.data()), finished_.size() * 4));
 }
 
 TextureHandle NullRenderDevice::CreateTexture(int width, int height,

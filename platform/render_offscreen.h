@@ -68,8 +68,8 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;  // RGBA bytes in memory order
-    std::vector<std::uint8_t> finished_;
+    std::vector<std::uint32_t> pixels_;    // RGBA bytes in memory order
+    std::vector<std::uint32_t> finished_;  // the last frame, as pixels_
     std::vector<std::uint32_t> backdrop_;
     std::optional<std::uint32_t> pendingClear_;
     PixelRect clip_;

@@ -5,7 +5,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -95,6 +97,70 @@ TEST(SoftwareRenderer, SharedEdgeIsBlendedOnceAndClipLimitsDrawing) {
             const int want = y < 4 ? 128 : 0;
             ASSERT_NEAR(PixelAt(frame, 8, x, y).r, want, 1) << x << "," << y;
         }
+    }
+}
+
+// A span drawn whole goes through the wide path; clipped to one column at a
+// time every pixel takes the single-pixel path. Both must agree, for
+// opaque and transparent texels, tints, and rows crossing the texture's rim.
+TEST(SoftwareRenderer, WideSpansMatchPixelByPixelDrawing) {
+    constexpr int kTex = 16;
+    std::vector<std::uint8_t> texels;
+    for (int y = 0; y < kTex; ++y) {
+        for (int x = 0; x < kTex; ++x) {
+            // Opaque left half, a transparent band, and graded alpha to the right.
+            const int alpha = x < 6 ? 255 : x < 9 ? 0 : 40 + 20 * (x - 9) + y;
+            texels.insert(
+                texels.end(),
+                {static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16),
+                 static_cast<std::uint8_t>(255 - x * 8), static_cast<std::uint8_t>(alpha)});
+        }
+    }
+    struct Case {
+        const char* name;
+        glm::vec4 tint;
+        float x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"white, magnified", {1, 1, 1, 1}, 2.3f, 1.7f, 45.6f, 40.2f},
+        {"white, about 1:1", {1, 1, 1, 1}, 5.0f, 3.0f, 21.5f, 19.0f},
+        {"half transparent", {1, 1, 1, 0.5f}, 1.0f, 2.0f, 47.0f, 30.0f},
+        {"coloured", {0.8f, 0.3f, 0.6f, 1}, 0.5f, 0.5f, 40.0f, 47.5f},
+        {"minified", {1, 1, 1, 1}, 3.0f, 3.0f, 9.7f, 11.2f},
+    };
+    for (const Case& c : cases) {
+        SoftwareRenderDevice device(48, 48);
+        const auto texture = device.CreateTexture(kTex, kTex, texels);
+        ASSERT_NE(texture, 0u);
+        auto draw = [&](bool columns) {
+            device.BeginFrame({0.1f, 0.5f, 0.3f, 0.6f});
+            // Skewed, so rows start and end at varied texture positions.
+            const RenderVertex v[4] = {{{c.x0, c.y0}, c.tint, {0, 0}},
+                                       {{c.x1, c.y0 + 3.0f}, c.tint, {1, 0}},
+                                       {{c.x1 - 2.0f, c.y1}, c.tint, {1, 1}},
+                                       {{c.x0, c.y1 - 1.0f}, c.tint, {0, 1}}};
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            for (int x = 0; x < (columns ? 48 : 1); ++x) {
+                if (columns) {
+                    device.SetClip(platform::PixelRect{x, 0, 1, 48});
+                }
+                device.DrawTriangles(texture, v, indices);
+            }
+            device.EndFrame();
+            std::vector<std::uint8_t> frame;
+            EXPECT_TRUE(device.ReadFrame(frame));
+            return frame;
+        };
+        const auto whole = draw(false);
+        const auto byColumn = draw(true);
+        ASSERT_EQ(whole.size(), byColumn.size());
+        // Each column starts its texture walk afresh rather than stepping to
+        // it, which may move a filter weight by one step: a byte or so.
+        int worst = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            worst = std::max(worst, std::abs(int{whole[i]} - int{byColumn[i]}));
+        }
+        EXPECT_LE(worst, 2) << c.name;
     }
 }
 
