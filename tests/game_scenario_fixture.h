@@ -572,24 +572,10 @@ class GameScenarioTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
-        // Rules objects are rebound to each game; start from fresh assets.
-        platform::Resources::ClearCache();
-        RegisterTableComponents();
-        RegisterGameComponents();
-        RegisterSeatComponents();
-        RegisterAIComponents();
-
-        backend_ = &platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
-        backend_->Initialize();
-        AIData::LoadInto(backend_->TitleData());
-        UserAIData::LoadInto(backend_->UserData());
+        const auto managers = test_support::StartTableManagers();
+        backend_ = managers.backend;
+        manager_ = managers.manager;
         ASSERT_TRUE(backend_->TitleData().AIData);
-        backend_->UserData().UnlockedPowerupsData = std::make_shared<UnlockedPowerupsData>();
-
-        manager_ = &platform::GameObject::Create("GameInstanceManager")
-                        .AddComponent<GameInstanceManager>();
-        manager_->Initialize();
         GameEvents& events = manager_->GetGameEvents();
         subscriptions_ += events.OnGameInitialized.Add([this](HeartsGame& game) {
             game.GetTransitionFactory()->SetSkipTransitions(skipTransitions_);

@@ -4,10 +4,19 @@
 #include <memory>
 #include <string>
 
+#include "ai/ai_registration.h"
+#include "backend/backend_manager.h"
+#include "foundation/game_instance_manager.h"
 #include "foundation/json_logger.h"
+#include "game/game_registration.h"
 #include "game/hearts_data_model.h"
+#include "game/seat_registration.h"
+#include "meta/powerup_data.h"
+#include "platform/application.h"
+#include "platform/game_object.h"
 #include "platform/json.h"
 #include "platform/resources.h"
+#include "table/table_registration.h"
 
 namespace hearts::test_support {
 
@@ -22,6 +31,33 @@ inline std::shared_ptr<HeartsDataModel> LoadGameSetup(const std::string& name,
     }
     auto asset = HeartsDataModelScriptableObject::LoadAsset(*data, name);
     return asset ? Cloner::Clone(*asset->Model()) : nullptr;
+}
+
+struct TableManagers {
+    BackendManager* backend = nullptr;
+    GameInstanceManager* manager = nullptr;
+};
+
+// The managers a game on the authored table needs, as the app builds them:
+// the back end without a service (it keeps the packaged AI data), nothing
+// unlocked, and the game instance manager.
+inline TableManagers StartTableManagers() {
+    platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
+    // Rules objects are rebound to each game; start from fresh assets.
+    platform::Resources::ClearCache();
+    RegisterTableComponents();
+    RegisterGameComponents();
+    RegisterSeatComponents();
+    RegisterAIComponents();
+    TableManagers managers;
+    managers.backend =
+        &platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
+    managers.backend->Initialize();
+    managers.backend->UserData().UnlockedPowerupsData = std::make_shared<UnlockedPowerupsData>();
+    managers.manager =
+        &platform::GameObject::Create("GameInstanceManager").AddComponent<GameInstanceManager>();
+    managers.manager->Initialize();
+    return managers;
 }
 
 }  // namespace hearts::test_support

@@ -271,20 +271,9 @@ class FlowTableTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
-        platform::Resources::ClearCache();
-        RegisterTableComponents();
-        RegisterGameComponents();
-        RegisterSeatComponents();
-        RegisterAIComponents();
-        backend_ = &platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
-        backend_->Initialize();
-        AIData::LoadInto(backend_->TitleData());
-        UserAIData::LoadInto(backend_->UserData());
-        backend_->UserData().UnlockedPowerupsData = std::make_shared<UnlockedPowerupsData>();
-        manager_ = &platform::GameObject::Create("GameInstanceManager")
-                        .AddComponent<GameInstanceManager>();
-        manager_->Initialize();
+        const auto managers = test_support::StartTableManagers();
+        backend_ = managers.backend;
+        manager_ = managers.manager;
         subscriptions_ += Events().OnGameInitialized.Add(
             [](HeartsGame& game) { game.GetTransitionFactory()->SetSkipTransitions(true); });
         subscriptions_ += Events().OnRoundStartCheck.Add([this](bool show, int) {
