@@ -10,7 +10,7 @@ PACKAGES=(
   libglm-dev nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev
   libsqlite3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
-  sox libsox-fmt-all python3-pil
+  sox libsox-fmt-all python3-pil graphviz
 )
 
 missing=()
