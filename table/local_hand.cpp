@@ -230,9 +230,11 @@ void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
         return;
     }
 
-    // The screen's bottom edge at the hand's distance.
-    const float d =
-        platform::Distance(GetTransform().Position(), camera->GetTransform().Position());
+    // The screen's bottom edge at the hand's depth in front of the camera.
+    // A screen point's z is a depth, not a distance: with the camera looking
+    // down at the table the hand's straight-line distance is larger, and a
+    // row laid out at it runs off both edges of a narrow screen.
+    const float d = camera->WorldToScreenPoint(GetTransform().Position()).z;
     const glm::vec3 left = camera->ScreenToWorldPoint({0.0f, 0.0f, d});
     const glm::vec3 right = camera->ScreenToWorldPoint(
         {static_cast<float>(platform::Application::ScreenWidth()), 0.0f, d});

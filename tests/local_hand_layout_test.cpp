@@ -72,9 +72,9 @@ protected:
         return nullptr;
     }
 
-    // The screen's bottom corners at the hand's distance, in world x.
+    // The screen's bottom corners at the hand's depth, in world x.
     std::pair<float, float> ScreenEdges() const {
-        const float d = glm::length(hand_->GetTransform().Position());
+        const float d = camera_->WorldToScreenPoint(hand_->GetTransform().Position()).z;
         const auto w = static_cast<float>(platform::Application::ScreenWidth());
         return {camera_->ScreenToWorldPoint({0.0f, 0.0f, d}).x,
                 camera_->ScreenToWorldPoint({w, 0.0f, d}).x};

@@ -42,11 +42,11 @@ protected:
         }
     }
 
-    // A point on the card that no neighbour covers: its right part (the card
-    // to its left lies above it), low on a card in the row and high on a
+    // A point on the card that no neighbour covers: its left part (the card
+    // to its right lies above it), low on a card in the row and high on a
     // lifted one, away from a lifted neighbour's collider.
     glm::vec2 PointOn(const Card& card, bool lifted = false) const {
-        const glm::vec3 local(Card::Width() * 0.5f - 0.15f, 0.0f, lifted ? 0.3f : -0.3f);
+        const glm::vec3 local(-Card::Width() * 0.5f + 0.15f, 0.0f, lifted ? 0.3f : -0.3f);
         const glm::vec3 screen =
             Camera().WorldToScreenPoint(card.GetTransform().TransformPoint(local));
         return {screen.x, screen.y};
@@ -146,15 +146,14 @@ protected:
         return true;
     }
 
-    // The row at the hand's distance: no NaN, inside the screen, playable
+    // The row at the hand's depth: no NaN, inside the screen, playable
     // cards spread at least as wide as the others.
     void ExpectRowFits(const char* when) {
         SCOPED_TRACE(when);
         LocalHand& hand = Hand();
         const auto& xs = hand.TargetXPositions();
         ASSERT_EQ(xs.size(), hand.Cards().size());
-        const float d =
-            glm::length(hand.GetTransform().Position() - Camera().GetTransform().Position());
+        const float d = Camera().WorldToScreenPoint(hand.GetTransform().Position()).z;
         const float left = Camera().ScreenToWorldPoint({0.0f, 0.0f, d}).x;
         const float right = Camera().ScreenToWorldPoint({float(kWidth), 0.0f, d}).x;
         const float half = Card::Width() * 0.5f;

@@ -271,9 +271,12 @@ def build_card_mesh():
     front = m.grid(0.0, True, 4, SUB_U, SUB_V)
     back = m.grid(0.0, False, 4, SUB_U, SUB_V, mirror_u=True)
     hw, hh = CARD_W / 2, CARD_H / 2
-    rank_size = 0.40
-    suit_size = 0.30
-    margin = 0.04
+    # The corner index (rank over small suit) must stay readable where the
+    # next card of the human's row overlaps the card: it fits in the
+    # narrowest gap of that row (0.35), measured from the card's left edge.
+    rank_size = 0.30
+    suit_size = 0.24
+    margin = 0.03
     rank_x = -hw + margin + rank_size / 2
     rank_z = hh - margin - rank_size / 2
     suit_z = rank_z - rank_size / 2 - suit_size / 2
