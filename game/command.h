@@ -65,6 +65,12 @@ public:
         return true;
     }
 
+    // Whether the game must write its save file once this command's group
+    // has run, though the group carries no "save" tag: a command whose
+    // outcome a resume must not lose (a spent power-up, the game's end).
+    // Asked after the command has run.
+    virtual bool SavesGameWhenDone() const { return false; }
+
 protected:
     explicit Command(float delay = 0.0f) : delay_(delay) {}
     Command(const Command&) = default;
@@ -168,10 +174,23 @@ public:
             command->Do(*target, false);
             command->SetHasExecuted(true);
             // The test follows every command, so it passes once: after the last.
-            if (group->HasTag(SaveTag) && group->HaveAllCommandsExecuted()) {
+            if (group->HaveAllCommandsExecuted() && group->SavesGameWhenDone()) {
                 target->SaveCommands();
             }
         };
+    }
+
+    // Tagged "save", or holding a command that asks for a save once done.
+    bool SavesGameWhenDone() const {
+        if (HasTag(SaveTag)) {
+            return true;
+        }
+        for (const auto& command : commands_) {
+            if (command->SavesGameWhenDone()) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Whether a group read from a save holds only commands the game could

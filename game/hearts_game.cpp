@@ -315,6 +315,10 @@ bool HeartsGame::UndoToLastUndoPoint() {
         }
     }
     stateMachine_.SetSilentMode(false);
+    // The undo's item is spent: the file must hold the turn it went back
+    // to, not the plays it took back. The turn's group is saved queued, as
+    // the next turn is after a play.
+    SaveCommands();
     return true;
 }
 

@@ -96,9 +96,9 @@ public:
     void AddCommandGroup(std::vector<std::string> tags,
                          std::vector<std::shared_ptr<Command<HeartsGame>>> commands);
     virtual void SaveCommands();
-    // Takes the game back to the start of the human's previous turn and plays
-    // that turn's start again. False, with nothing undone, when the undo stack
-    // holds no "undo_point" group below its top.
+    // Takes the game back to the start of the human's previous turn, plays
+    // that turn's start again and saves. False, with nothing undone, when the
+    // undo stack holds no "undo_point" group below its top.
     bool UndoToLastUndoPoint();
     bool CanUndoToLastUndoPoint() const;
 

@@ -98,16 +98,36 @@ void LocalHeartsGame::ReplaySavedGame() {
     GetStateMachine().SetSilentMode(true);
     const auto saved = Model()->Commands();
     GetCommandStack().Replay(saved, *this);
+    // A game saved in its pass state (after a Golden Hand) has had its seats
+    // choose passes while it was redone; the pass check below asks every seat
+    // again, and a second pass of a seat would be refused.
+    PassCardCommands().clear();
     if (auto* events = Events()) {
         if (events->OnHUDCheck.HasListeners()) {
             events->OnHUDCheck.Invoke(ShouldShowHUDUI(false), ShouldShowPauseUI(false));
         }
-        if (events->OnPassStateCheck.HasListeners()) {
-            events->OnPassStateCheck.Invoke(ShouldShowPassUI(false), ShouldShowGoldenHandUI(false),
-                                            ShouldShowPauseUI(false));
-        }
-        if (events->OnPlayStateCheck.HasListeners()) {
-            events->OnPlayStateCheck.Invoke(ShouldShowPlayUI(false), CurrentPlayerIndex());
+        const auto passCheck = [this, events]() {
+            if (events->OnPassStateCheck.HasListeners()) {
+                events->OnPassStateCheck.Invoke(ShouldShowPassUI(false),
+                                                ShouldShowGoldenHandUI(false),
+                                                ShouldShowPauseUI(false));
+            }
+        };
+        const auto playCheck = [this, events]() {
+            if (events->OnPlayStateCheck.HasListeners()) {
+                events->OnPlayStateCheck.Invoke(ShouldShowPlayUI(false), CurrentPlayerIndex());
+            }
+        };
+        // A check whose gate is false sends every seat idle, so the one that
+        // puts the seats to work comes last: the play check, except in a game
+        // saved in its pass state (after a Golden Hand), where the seats must
+        // be left passing.
+        if (ShouldShowPassUI(false)) {
+            playCheck();
+            passCheck();
+        } else {
+            passCheck();
+            playCheck();
         }
         if (events->OnRoundStartCheck.HasListeners()) {
             events->OnRoundStartCheck.Invoke(ShouldShowRoundStartUI(false), CurrentRound());

@@ -49,6 +49,9 @@ public:
     void Undo(HeartsGame& game) override;
     void Serialize(platform::json::Archive& ar) override;
     bool IsValidRecord(std::string& error) const override;
+    // The power-up's item is spent: a resume must not bring back the hands
+    // from before it.
+    bool SavesGameWhenDone() const override { return true; }
 
 private:
     bool IsRefused(const HeartsGame& game) const;
@@ -73,6 +76,9 @@ public:
     void Undo(HeartsGame& game) override;
     void Serialize(platform::json::Archive& ar) override;
     bool IsValidRecord(std::string& error) const override;
+    // The power-up's item is spent: a resume must not bring back the score
+    // from before it.
+    bool SavesGameWhenDone() const override { return true; }
 
 private:
     int pointsBlocked_ = 0;

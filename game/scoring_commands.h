@@ -85,6 +85,10 @@ public:
     void Undo(HeartsGame& game) override;
     void Serialize(platform::json::Archive& ar) override;
     bool IsValidRecord(std::string& error) const override;
+    // The game's end is announced once per game (rewards, the difficulty
+    // step, the game counts): saved as done, a resume redoes it silently
+    // instead of running it, and announcing it, a second time.
+    bool SavesGameWhenDone() const override { return didGameEnd_; }
 
 private:
     std::vector<int> pointsForRound_;
