@@ -11,6 +11,8 @@
 #include "game/game_records.h"
 #include "game/hearts_data_model.h"
 #include "game/player_info.h"
+#include "game/powerup_commands.h"
+#include "game/scoring_commands.h"
 #include "services/analytics_manager.h"
 
 namespace hearts {
@@ -102,6 +104,7 @@ void LocalHeartsGame::ReplaySavedGame() {
     // choose passes while it was redone; the pass check below asks every seat
     // again, and a second pass of a seat would be refused.
     PassCardCommands().clear();
+    NotePowerUpsUsedThisRound();
     if (auto* events = Events()) {
         if (events->OnHUDCheck.HasListeners()) {
             events->OnHUDCheck.Invoke(ShouldShowHUDUI(false), ShouldShowPauseUI(false));
@@ -143,6 +146,25 @@ void LocalHeartsGame::ReplaySavedGame() {
         }
     }
     GetStateMachine().SetSilentMode(false);
+}
+
+void LocalHeartsGame::NotePowerUpsUsedThisRound() {
+    const auto& done = GetCommandStack().UndoStack();
+    for (auto group = done.rbegin(); group != done.rend(); ++group) {
+        for (const auto& command : (*group)->Commands()) {
+            if (!command->HasExecuted()) {
+                continue;
+            }
+            if (dynamic_cast<const RoundEndCommand*>(command.get()) != nullptr) {
+                return;
+            }
+            if (dynamic_cast<const GoldenHandCommand*>(command.get()) != nullptr) {
+                goldenHandWasUsedThisRound_ = true;
+            } else if (dynamic_cast<const BlockPointsCommand*>(command.get()) != nullptr) {
+                SetPointsBlockerUsedThisRound(true);
+            }
+        }
+    }
 }
 
 void LocalHeartsGame::Uninitialize() {

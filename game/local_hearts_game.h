@@ -49,6 +49,9 @@ private:
     void BuildSeats();
     // Rebuilds a saved game silently, then tells the screens where it stands.
     void ReplaySavedGame();
+    // A redone power-up announces nothing, so a resumed game reads the
+    // round's uses from its history: those since the last round end.
+    void NotePowerUpsUsedThisRound();
 
     bool goldenHandWasUsedThisRound_ = false;
     platform::Subscription goldenHandUsed_;

@@ -122,6 +122,7 @@ TEST_F(PowerUpResumeTest, AGoldenHandIsKeptByTheSave) {
     EXPECT_EQ(Game()->CurrentRound(), 2);
     EXPECT_TRUE(Game()->IsPassActiveState());
     EXPECT_EQ(Game()->GetPlayerGamePoints(), scores);
+    EXPECT_FALSE(Game()->ShouldShowGoldenHandUI(false)) << "once a round, resumed or not";
     // Every seat passes once from its new hand, and the round goes on.
     ASSERT_TRUE(PlayUntil([&]() { return Game()->IsPlayActiveState(); }, 500));
     EXPECT_EQ(log.CountAtLeast(platform::LogLevel::Error), 0u);
@@ -148,6 +149,8 @@ TEST_F(PowerUpResumeTest, APointsBlockerIsKeptByTheSave) {
     }
     std::vector<int> lowered = Game()->GetPlayerGamePoints();
     lowered[0] -= blocked;
+    // The board notes the use as it queues the command.
+    Game()->SetPointsBlockerUsedThisRound(true);
     Game()->AddCommandGroup(std::vector<std::shared_ptr<Command<HeartsGame>>>{
         std::make_shared<BlockPointsCommand>(blocked)});
     ASSERT_TRUE(engine().RunUntil([&]() { return Idle(); }, 10));
@@ -157,6 +160,7 @@ TEST_F(PowerUpResumeTest, APointsBlockerIsKeptByTheSave) {
     ASSERT_TRUE(KillAndResume());
     EXPECT_EQ(Game()->GetPlayerGamePoints(), lowered) << "the blocked points stay off";
     EXPECT_TRUE(roundOver) << "the round-end board is shown again";
+    EXPECT_TRUE(Game()->PointsBlockerUsedThisRound()) << "once a round, resumed or not";
     EXPECT_EQ(Hands(),
               (std::map<int, std::vector<std::string>>{{0, {}}, {1, {}}, {2, {}}, {3, {}}}));
 }
