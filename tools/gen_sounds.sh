@@ -615,4 +615,40 @@ music MUS_paris_loop_01 120 3 "0 1 2 1 2 1" \
 music MUS_tokyo_loop_01 84 4 "0 2 3 4 3 2 1 2" \
     "62 66 69 71" "59 62 66 69" "55 59 62 66" "57 62 64 69" "62 66 69 71"
 
+echo "lobby and popups"
+pluck "$T/n.wav" 91 0.09 -12
+gen "$T/t.wav" synth 0.012 whitenoise gain -14 highpass 3000 fade l 0 0.012 0.012
+place "$T/w.wav" "$T/t.wav@0" "$T/n.wav@0.002"
+emit "$T/w.wav" ui_click -8
+whoosh "$T/wh.wav" 0.25 1700 500 -8
+arp "$T/a.wav" 0.06 0.4 pluck 79 86
+place "$T/w.wav" "$T/wh.wav@0" "$T/a.wav@0.12"
+wet "$T/w.wav" "$T/w2.wav" 0.3
+emit "$T/w2.wav" ui_popup_open -8
+whoosh "$T/wh.wav" 0.22 1400 -500 -8
+arp "$T/a.wav" 0.06 0.35 pluck 86 79
+place "$T/w.wav" "$T/a.wav@0" "$T/wh.wav@0.03"
+emit "$T/w.wav" ui_popup_close -9
+arp "$T/a.wav" 0.09 1.4 chime 72 76 79 84 88
+pad "$T/p.wav" 2.0 -18 60 64 67 72
+sparkle "$T/s.wav" 1.0 43 8
+place "$T/w.wav" "$T/a.wav@0" "$T/p.wav@0.4" "$T/s.wav@0.45"
+wet "$T/w.wav" "$T/w2.wav" 0.8
+emit "$T/w2.wav" level_up -3
+pluck "$T/w.wav" 96 0.06 -14
+emit "$T/w.wav" xp_tick -12
+gen "$T/th.wav" synth 0.12 sine 140 fade q 0.002 fade l 0 0.12 0.12 gain -10
+gen "$T/ck.wav" synth 0.02 whitenoise gain -10 bandpass 2500 1o fade l 0 0.02 0.02
+arp "$T/a.wav" 0.08 1.2 chime 79 84 91
+place "$T/w.wav" "$T/ck.wav@0" "$T/th.wav@0.005" "$T/a.wav@0.15"
+wet "$T/w.wav" "$T/w2.wav" 0.6
+emit "$T/w2.wav" unlock -4
+whoosh "$T/w.wav" 0.3 1250 450 -6
+emit "$T/w.wav" carousel_slide -8
+sparkle "$T/s.wav" 0.7 47 7
+arp "$T/a.wav" 0.05 0.8 chime 91 96 100
+place "$T/w.wav" "$T/a.wav@0" "$T/s.wav@0.08"
+wet "$T/w.wav" "$T/w2.wav" 0.5
+emit "$T/w2.wav" diamonds -6
+
 echo "done: $(find "$OUT" -name '*.ogg' | wc -l) clips, $(du -sh "$OUT" | cut -f1)"
