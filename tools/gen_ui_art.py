@@ -584,7 +584,151 @@ def build_lobby():
     save(logo(), "UI/logo.png")
 
 
-GROUPS = {"lobby": build_lobby}
+# ---- in-game screens ------------------------------------------------------------------
+def crown(top, low):
+    a = Art(128, 128)
+    base_pts = [(14, 40), (40, 70), (64, 28), (88, 70), (114, 40), (104, 100), (24, 100)]
+    a.poly(base_pts, top)
+    a.rect((22, 84, 106, 108), low, 6)
+    for x, y in ((14, 38), (64, 24), (114, 38)):
+        a.circle(x, y, 10, top)
+    a.circle(64, 96, 7, WHITE)
+    a.circle(38, 96, 5, shade(top, 1.1))
+    a.circle(90, 96, 5, shade(top, 1.1))
+    return a
+
+
+def ribbon(top, low, w=512, h=128):
+    """A banner ribbon: a flat band with folded, notched tails behind it."""
+    a = Art(w, h)
+    tail = h * 0.34
+    y0, y1 = h * 0.26, h * 0.96
+    for side in (-1, 1):
+        x_in = w / 2 + side * (w / 2 - tail * 2.2)
+        x_out = w / 2 + side * (w / 2 - 1)
+        a.poly([(x_in, y0), (x_out, y0), (x_out - side * tail * 0.7, (y0 + y1) / 2), (x_out, y1),
+                (x_in, y1)], low)
+        # The fold: a darker triangle where the band turns under.
+        x_fold = w / 2 + side * (w / 2 - tail * 2.2)
+        a.poly([(x_fold, y1 - h * 0.12), (x_fold + side * tail, y1 - h * 0.12),
+                (x_fold + side * tail, y1)], shade(low, 0.75))
+    a.rect((tail * 1.2, 2, w - tail * 1.2, h * 0.84), top, h * 0.12)
+    a.rect((tail * 1.2 + 12, h * 0.1, w - tail * 1.2 - 12, h * 0.16), shade(top, 1.12), 3)
+    return a
+
+
+def badge():
+    """The praise badge behind "Good", "Great" and "Amazing": a gold burst."""
+    a = Art(256, 256)
+    a.poly(star_points(128, 134, 124, 100, 16, -90), GOLD_DARK)
+    a.poly(star_points(128, 128, 124, 100, 16, -90), GOLD)
+    a.circle(128, 128, 88, shade(GOLD, 1.1))
+    a.circle(128, 128, 78, GOLD)
+    return a
+
+
+def count_badge():
+    a = Art(56, 56)
+    a.circle(28, 28, 28, WHITE)
+    a.circle(28, 28, 22, RED)
+    return a
+
+
+def hearts_broken():
+    a = Art(256, 256)
+    heart = Art(256, 256)
+    heart.poly(heart_points(128, 140, 184), RED_DARK)
+    heart.poly(heart_points(128, 132, 184), RED)
+    img = heart.final()
+    # Split along a zigzag and push the halves apart and tilt them.
+    zig = [(128, 20), (112, 80), (140, 120), (116, 170), (132, 250)]
+    left_mask = Art(256, 256)
+    left_mask.poly([(0, 0)] + zig + [(0, 256)], WHITE)
+    lm = left_mask.final().split()[3]
+    empty = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    left = Image.composite(img, empty, lm)
+    right = Image.composite(empty, img, lm)
+    out = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    out.alpha_composite(left.rotate(8, Image.BICUBIC, center=(128, 230)), (-12, 0))
+    out.alpha_composite(right.rotate(-8, Image.BICUBIC, center=(128, 230)), (12, 0))
+    return out
+
+
+def moon():
+    a = Art(256, 256)
+    a.circle(128, 128, 120, (255, 232, 160))
+    a.pieslice((8, 8, 248, 248), 0, 180, (246, 212, 124))
+    a.circle(128, 128, 104, (255, 232, 160))
+    a.pieslice((24, 24, 232, 232), 0, 180, (250, 222, 140))
+    for cx, cy, r in ((90, 90, 22), (160, 70, 14), (170, 150, 28), (96, 170, 16), (130, 120, 9)):
+        a.circle(cx, cy, r, (236, 196, 110))
+    return a
+
+
+def finger():
+    """A pointing hand, its fingertip at the top: the tip is at (0.42, 0.04)
+    of the image."""
+    a = Art(192, 192)
+    skin, edge, cuff = (255, 226, 196), (214, 160, 120), BLUE
+    for fill, grow in ((edge, 5), (skin, 0)):
+        g = grow
+        a.rect((64 - g, 8 - g, 98 + g, 120), fill, 17 + g)
+        a.rect((96 - g, 70 - g, 128 + g, 130), fill, 16 + g)
+        a.rect((124 - g, 78 - g, 154 + g, 136), fill, 15 + g)
+        a.rect((148 - g, 90 - g, 176 + g, 140), fill, 14 + g)
+        a.rect((60 - g, 96 - g, 176 + g, 172 + g), fill, 34 + g)
+        # The thumb folded across the palm.
+        a.poly([(40 - g, 112 - g), (70, 96 - g), (96, 140), (72 + g, 150 + g)], fill)
+        a.circle(46, 118, 14 + g, fill)
+    a.rect((66, 14, 96, 30), (255, 244, 232), 8)
+    a.rect((70, 162, 176, 190), cuff, 10)
+    a.rect((70, 162, 176, 172), shade(cuff, 1.15), 6)
+    return a
+
+
+def particle():
+    """A soft white star for the fireworks; the particle system tints it."""
+    size = 64
+    img = Image.new("RGBA", (size, size), (255, 255, 255, 0))
+    px = img.load()
+    for y in range(size):
+        for x in range(size):
+            dx, dy = (x - size / 2 + 0.5) / (size / 2), (y - size / 2 + 0.5) / (size / 2)
+            r = math.hypot(dx, dy)
+            core = max(0.0, 1.0 - r / 0.35)
+            rays = max(0.0, 1.0 - abs(dx) / 0.08) * max(0.0, 1.0 - abs(dy)) + \
+                max(0.0, 1.0 - abs(dy) / 0.08) * max(0.0, 1.0 - abs(dx))
+            glow = max(0.0, 1.0 - r) ** 2 * 0.45
+            px[x, y] = (255, 255, 255, round(255 * min(1.0, core + rays + glow)))
+    return img
+
+
+def build_game():
+    save(panel(NAVY, NAVY_DARK, 128, 128, 28, 6), "UI/hud_panel.png", (36, 36, 36, 42))
+    save(panel(NAVY, NAVY_DARK, 160, 112, 28, 6), "UI/score_panel.png", (36, 36, 36, 42))
+    save(panel(NAVY_LIGHT, NAVY_DARK, 160, 112, 28, 6, rim=GOLD), "UI/score_panel_active.png",
+         (36, 36, 36, 42))
+    save(badge(), "UI/badge.png")
+    save(ribbon(RED, RED_DARK, 640, 160), "UI/banner.png", (150, 60, 150, 60))
+    save(panel(NAVY, NAVY_DARK, 192, 192, 44, 10, rim=shade(NAVY_LIGHT, 1.1)), "UI/board_panel.png",
+         (56, 56, 56, 66))
+    save(crown(GOLD, GOLD_DARK), "UI/crown_gold.png")
+    save(crown(SILVER, SILVER_DARK), "UI/crown_silver.png")
+    save(crown(BRONZE, BRONZE_DARK), "UI/crown_bronze.png")
+    for k, (top, low) in enumerate(((GOLD, GOLD_DARK), (SILVER, SILVER_DARK),
+                                    (BRONZE, BRONZE_DARK), (BLUE, BLUE_DARK)), 1):
+        save(ribbon(top, low), f"UI/placement_{k}.png", (124, 48, 124, 48))
+    save(button(PURPLE, PURPLE_DARK, 144, 144, 36, 10), "UI/powerup_button.png", (44, 40, 44, 50))
+    save(count_badge(), "UI/count_badge.png", (27, 27, 27, 27))
+    save(hearts_broken(), "UI/hearts_broken.png")
+    save(moon(), "UI/moon.png")
+    save(finger(), "UI/finger.png")
+    save(panel(CREAM, CREAM_DARK, 192, 192, 44, 10), "UI/pause_panel.png", (56, 56, 56, 66))
+    save(icon_pause(), "UI/icon_pause.png")
+    save(particle(), "UI/firework_particle.png")
+
+
+GROUPS = {"lobby": build_lobby, "game": build_game}
 
 
 def write_slices():
