@@ -696,4 +696,37 @@ pluck "$T/n.wav" 88 0.2 -16
 place "$T/w.wav" "$T/n.wav@0" "$T/f1.wav@0.02" "$T/f2.wav@0.1@0.85"
 emit "$T/w.wav" button_pass -6
 
+echo "meta screens"
+gen "$T/th.wav" synth 0.15 sine 130 fade q 0.002 fade l 0 0.15 0.15 gain -10
+gen "$T/ck.wav" synth 0.02 whitenoise gain -10 bandpass 2200 1o fade l 0 0.02 0.02
+whoosh "$T/wh.wav" 0.5 1800 900 -6
+arp "$T/a.wav" 0.06 1.4 chime 79 83 86 91 95
+sparkle "$T/s.wav" 1.2 67 10
+place "$T/w.wav" "$T/ck.wav@0" "$T/th.wav@0.01" "$T/wh.wav@0.08" "$T/a.wav@0.35" "$T/s.wav@0.4"
+wet "$T/w.wav" "$T/w2.wav" 0.8
+emit "$T/w2.wav" prize_box_open -3
+arp "$T/a.wav" 0.08 1.0 chime 84 88 91
+sparkle "$T/s.wav" 0.6 71 5
+place "$T/w.wav" "$T/a.wav@0" "$T/s.wav@0.15"
+wet "$T/w.wav" "$T/w2.wav" 0.5
+emit "$T/w2.wav" reward -5
+arp "$T/a.wav" 0.1 1.2 chime 72 79 84
+pad "$T/p.wav" 1.4 -20 60 67 72
+place "$T/w.wav" "$T/a.wav@0" "$T/p.wav@0.2"
+wet "$T/w.wav" "$T/w2.wav" 0.6
+emit "$T/w2.wav" goal_complete -4
+whoosh "$T/wh.wav" 0.7 1500 800 -7
+arp "$T/a.wav" 0.05 1.6 chime 76 81 85 88 93
+sparkle "$T/s.wav" 1.0 73 8
+place "$T/w.wav" "$T/wh.wav@0" "$T/a.wav@0.5" "$T/s.wav@0.55"
+wet "$T/w.wav" "$T/w2.wav" 1.0
+emit "$T/w2.wav" souvenir_unlock -3
+gen "$T/ck.wav" synth 0.015 whitenoise gain -10 bandpass 3000 1o fade l 0 0.015 0.015
+arp "$T/a.wav" 0.07 0.9 chime 88 91 96
+multi "$T/rgm.wav" 0.4 1v0.6,2v0.4 sine 2600 sine 3900
+fx "$T/rgm.wav" "$T/rg.wav" fade q 0.001 fade l 0 0.4 0.4 gain -16
+place "$T/w.wav" "$T/ck.wav@0" "$T/rg.wav@0.02" "$T/a.wav@0.12"
+wet "$T/w.wav" "$T/w2.wav" 0.5
+emit "$T/w2.wav" purchase -5
+
 echo "done: $(find "$OUT" -name '*.ogg' | wc -l) clips, $(du -sh "$OUT" | cut -f1)"
