@@ -300,6 +300,8 @@ def draw_location(n, loc):
         a.pieslice((74, 236, 106, 268), 180, 360, near)
         a.rect((88, 210, 92, 244), near)
         a.rect((0, 440, 511, 511), near)
+    # A light frame, so the picture reads as a card over its own sky.
+    a.d.rounded_rectangle(a.s((0, 0, 511, 511)), 56 * SS, outline=rgba(WHITE), width=12 * SS)
     out = a.final()
     m = mask.final().split()[3]
     alpha = Image.composite(out.split()[3], Image.new("L", out.size, 0), m)
@@ -322,7 +324,7 @@ def draw_sky(n, loc):
     # mixed into their colour.
     cloud = tuple(round(255 * 0.55 + c * 0.45) for c in bottom)
     for _ in range(4):
-        cx, cy = rng.randint(20, w - 20), rng.randint(40, h - 160)
+        cx, cy = rng.randint(48, w - 48), rng.randint(40, h - 160)
         r = rng.randint(14, 24)
         for dx, dr in ((-1.2, 0.7), (0, 1.0), (1.1, 0.8)):
             a.circle(cx + dx * r, cy, r * dr, cloud)
