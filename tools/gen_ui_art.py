@@ -1565,8 +1565,9 @@ def prize_box(c, k, rank, opened):
         a.rect((26, 74, 230, 132), k, 14)
         a.rect((26, 70, 230, 124), c, 14)
         a.rect((116, 70, 140, 132), trim)
-        a.rect((108, 112, 148, 150), GOLD_DARK, 8)
-        a.rect((108, 110, 148, 144), GOLD, 8)
+        plate, plate_low = (CREAM, CREAM_DARK) if rank == 4 else (GOLD, GOLD_DARK)
+        a.rect((108, 112, 148, 150), plate_low, 8)
+        a.rect((108, 110, 148, 144), plate, 8)
         a.circle(128, 124, 6, NAVY_DARK)
         if rank >= 4:
             a.poly(star_points(128, 40, 26, 11), GOLD)
