@@ -13,10 +13,10 @@
 
 #include "game/powerup_commands.h"
 #include "meta/player_records.h"
-#include "platform/storage.h"
+#include "platform/io/storage.h"
 #include "table/golden_hand_container.h"
-#include "tests/backend_flow_fixture.h"
-#include "tests/game_scenario_fixture.h"
+#include "tests/support/backend_flow_fixture.h"
+#include "tests/support/game_scenario_fixture.h"
 
 namespace hearts {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/mesh.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh.h"
 #include "table/local_hand.h"
-#include "tests/game_scenario_fixture.h"
+#include "tests/support/game_scenario_fixture.h"
 
 namespace hearts {
 namespace {
