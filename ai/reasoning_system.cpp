@@ -863,6 +863,21 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
         return step.suit == state.suit && step.rankValue >= state.bestValue;
     };
     auto sixthsOf = [](const TrickWalk::Step& step) { return step.sixths; };
+    // The first seat's card of each class; a class met twice in one list is
+    // left to the walk card by card.
+    std::array<std::int8_t, 64> firstOfClass;
+    firstOfClass.fill(-1);
+    for (std::size_t i = 0; i < firstCards.size(); ++i) {
+        const std::uint64_t bit = firstSteps[i].bit;
+        if (bit == 0 || firstCards.size() > 127) {
+            return false;
+        }
+        std::int8_t& slot = firstOfClass[static_cast<std::size_t>(std::countr_zero(bit))];
+        if (slot >= 0) {
+            return false;
+        }
+        slot = static_cast<std::int8_t>(i);
+    }
 
     // The first seat's cards that do not take the trick, by their points.
     struct Stay {
@@ -871,6 +886,7 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
         int sixths = 0;
         std::uint64_t bits = 0;
         std::size_t first = 0;
+        std::size_t second = 0;
     };
     std::array<Stay, maxOutcomeGroups> stays{};
     std::size_t stayCount = 0;
@@ -901,7 +917,10 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
                 walkOnItsOwn(i);
                 continue;
             }
-            stays[stayCount++] = Stay{step.points, 0, 0, 0, i};
+            stays[stayCount++] = Stay{step.points, 0, 0, 0, i, i};
+        }
+        if (stays[s].count == 1) {
+            stays[s].second = i;
         }
         stays[s].count += 1;
         stays[s].sixths += sixthsOf(step);
@@ -930,24 +949,15 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
             int firstSixths = stay.sixths;
             std::size_t partner = stay.first;
             if ((stay.bits & step.bit) != 0) {
-                for (std::size_t i = 0; i < firstCards.size(); ++i) {
-                    if (firstSteps[i].bit == step.bit && firstSteps[i].points == stay.points &&
-                        !wins(from, firstSteps[i]) && (from.held & firstSteps[i].bit) == 0) {
-                        count -= 1;
-                        firstSixths -= sixthsOf(firstSteps[i]);
-                    }
-                }
+                const auto same = static_cast<std::size_t>(
+                    firstOfClass[static_cast<std::size_t>(std::countr_zero(step.bit))]);
+                count -= 1;
+                firstSixths -= sixthsOf(firstSteps[same]);
                 if (count == 0) {
                     continue;
                 }
                 // A first card other than this one, for the scored trick.
-                for (std::size_t i = 0; i < firstCards.size(); ++i) {
-                    if (firstSteps[i].bit != step.bit && firstSteps[i].points == stay.points &&
-                        !wins(from, firstSteps[i]) && (from.held & firstSteps[i].bit) == 0) {
-                        partner = i;
-                        break;
-                    }
-                }
+                partner = same == stay.first ? stay.second : stay.first;
             }
             OutcomeGroup* group = GroupOf(groups, groupCount, wins(from, step), step.points, j);
             if (group == nullptr) {
