@@ -29,6 +29,11 @@ public:
         totalValue_ += value;
         ++count_;
     }
+    // The sum of count completions, added at once.
+    void AddValues(float sum, int count) {
+        totalValue_ += sum;
+        count_ += count;
+    }
     // Dividing by the count of completions, not by their weights, is how the
     // tuning values were balanced.
     void SetAverageValue() {
@@ -197,6 +202,7 @@ public:
         outcomes_.clear();
         answers_.clear();
         slots_.fill(0);
+        outcomeOnlyCard_ = nullptr;
     }
 
     // The score of an outcome when it is known and no scorer of the
@@ -249,9 +255,13 @@ private:
         }
     }
 
+    friend class AISimulationResult;
     const AIStrategy* strategy_ = nullptr;
     const Card* card_ = nullptr;
     const HeartsRules* rules_ = nullptr;
+    // Whether every scorer reads only the outcome for outcomeOnlyCard_.
+    const Card* outcomeOnlyCard_ = nullptr;
+    bool outcomeOnly_ = false;
     // The scorers asked on every completion, in order.
     std::vector<std::size_t> askedAlways_;
     std::vector<Outcome> outcomes_;
@@ -344,6 +354,10 @@ public:
     const float* KnownPlayScore(const Card* card, int winnerPosition, int points) const {
         return playAnswers_.KnownScore(strategy_, card, rules_, winnerPosition, points);
     }
+    // Whether every scorer of the strategy answers for card from the
+    // trick's winning position and points alone, so completions with the
+    // same outcome may be scored once. Asked once per candidate.
+    bool OutcomeDecidesPlayScore(const Card* card);
     // Average over the positions of the trick: 1 up to the deciding seat,
     // then the chance that the seat at each later position holds its card.
     float GetWeightForTrick(const std::vector<Card*>& trick, int playerID) const;

@@ -197,16 +197,17 @@ float SafeHighClubStrategyModifier::GenerateRewardValueForPlay(const HeartsRules
     return safe ? Lerp(CachedIndex()) : Min();
 }
 
-// Scaled over the rank positions 0..n-1, so the highest rank reaches Max.
+// Divided by the number of ranks, so even the highest stays short of Max:
+// the tuning values were balanced with that scale.
 float UseHighCardsWithoutWinningStrategyModifier::ComputeIndex(const HeartsRules& rules,
                                                                const Card& simulatedCard,
                                                                const std::vector<Card*>&,
                                                                const Card*) {
-    const int highest = rules.GetRankTotal() - 1;
-    if (highest <= 0) {
-        return 1.0f;
+    const int total = rules.GetRankTotal();
+    if (total <= 0) {
+        return 0.0f;
     }
-    return RankValueOf(rules, simulatedCard) / static_cast<float>(highest);
+    return RankValueOf(rules, simulatedCard) / static_cast<float>(total);
 }
 
 float UseHighCardsWithoutWinningStrategyModifier::GenerateRewardValueForPlay(

@@ -47,28 +47,21 @@ float DontPlayQueenOfSpadesStrategyModifier::GenerateRewardValueForPlay(
     return takesOwnQueen ? Min() : Max();
 }
 
-// Penalising every completion that merely holds a listed card, whoever takes
-// it, would make the scorer blind to the winner its name is about and leave
-// its own list unread; it judges the deciding seat's own take instead.
-float DontWinTrickWithCardsStrategyModifier::GenerateRewardValueForPlay(
-    const HeartsRules& rules, const Card&, const TrickCards& trick,
-    const AISimulationResult& result) {
-    if (!DecidingSeatWins(rules, trick, result)) {
-        return Max();
-    }
-    const bool holdsWatchedCard = std::any_of(trick.begin(), trick.end(), [&](const Card* card) {
-        return card != nullptr && IsWatched(*card);
+// The queen of spades in the trick is what counts, whoever takes it: the
+// list is read with the data and kept for it, not consulted.
+float DontWinTrickWithCardsStrategyModifier::GenerateRewardValueForPlay(const HeartsRules&,
+                                                                        const Card&,
+                                                                        const TrickCards& trick,
+                                                                        const AISimulationResult&) {
+    const bool holdsQueen = std::any_of(trick.begin(), trick.end(), [](const Card* card) {
+        return card != nullptr && HasID(*card, queenOfSpades);
     });
-    return holdsWatchedCard ? Min() : Max();
+    return holdsQueen ? Min() : Max();
 }
 
 void DontWinTrickWithCardsStrategyModifier::Serialize(platform::json::Archive& ar) {
     AIStrategyModifier::Serialize(ar);
     cards_.Serialize(ar);
-}
-
-bool DontWinTrickWithCardsStrategyModifier::IsWatched(const Card& card) const {
-    return cards_.Empty() ? HasID(card, queenOfSpades) : cards_.Contains(card);
 }
 
 void LowestScoreWonTrickStrategyModifier::CacheDataForPlay(const HeartsRules&, const Card&,

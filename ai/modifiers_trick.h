@@ -81,8 +81,8 @@ public:
     }
 };
 
-// Min when the deciding seat takes a trick holding one of `Cards` (the queen
-// of spades when the list is empty). Plays only.
+// Min when the queen of spades is in the trick, whoever takes it. `Cards` is
+// read with the data and not consulted. Plays only.
 class DontWinTrickWithCardsStrategyModifier : public AIStrategyModifier {
 public:
     static constexpr const char* queenOfSpades = "QS";
@@ -95,8 +95,6 @@ public:
     const std::vector<std::string>& Cards() const { return cards_.IDs(); }
 
 private:
-    bool IsWatched(const Card& card) const;
-
     CardIDList cards_;
 };
 

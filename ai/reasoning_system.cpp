@@ -1,11 +1,12 @@
 #include "ai/reasoning_system.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "ai/knowledge.h"
@@ -22,6 +23,14 @@ namespace {
 
 const CardData& DataOf(const Card& card) {
     return *card.GetCardData();
+}
+
+// A chance is 1, 1/2, 1/3 or 0, so weights are summed exactly as whole
+// sixths; -1 for any other chance, which is then summed card by card.
+int SixthsOf(float weight) {
+    const float exact = weight * 6.0f;
+    const float rounded = std::round(exact);
+    return std::abs(rounded - exact) <= 1e-3f ? static_cast<int>(rounded) : -1;
 }
 
 }  // namespace
@@ -251,6 +260,15 @@ float AISimulationResult::ScorePlay(Card* card, const std::vector<Card*>& trick,
     return score;
 }
 
+bool AISimulationResult::OutcomeDecidesPlayScore(const Card* card) {
+    if (playAnswers_.outcomeOnlyCard_ != card) {
+        playAnswers_.outcomeOnlyCard_ = card;
+        playAnswers_.outcomeOnly_ = strategy_ != nullptr && rules_ != nullptr && card != nullptr &&
+                                    strategy_->PlayScoreReadsOnlyOutcome(*card, *this);
+    }
+    return playAnswers_.outcomeOnly_;
+}
+
 const std::vector<float>& AISimulationResult::ChancesOf(const Card* card) const {
     auto [it, added] = chances_.try_emplace(card);
     if (added) {
@@ -367,6 +385,8 @@ struct AISimulationSystem::TrickWalk {
         int points = 0;
         // The card's bit among the cards of the walk; equal cards share one.
         std::uint64_t bit = 0;
+        // The weight in whole sixths, -1 when it is no whole number of them.
+        int sixths = 6;
     };
     // The trick after its first k cards.
     struct Outcome {
@@ -409,6 +429,8 @@ struct AISimulationSystem::TrickWalk {
     const KnowledgeList* prepared = nullptr;
     std::vector<std::vector<Step>> preparedSteps;
     void FillRulesFacts(Step& step, const Card& card) const;
+    // The bit of card's class of equal cards, adding the class when new.
+    std::uint64_t BitOf(const Card* card);
 
     void Push(Card* card, const Step& step) {
         const Outcome& from = outcomes[depth];
@@ -474,33 +496,9 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     outcomes.assign(following.size() + 1, Outcome{});
     steps.resize(following.size());
 
-    // One bit per class of equal cards: a path holds a card when it holds one
-    // that SameCard matches, and SameCard matches exactly the cards of one
-    // class.
-    classes.clear();
-    bitsValid = true;
-    auto bitOf = [&](const Card* card) -> std::uint64_t {
-        // Most cards recur from entry to entry; the pointer finds those.
-        auto index = static_cast<std::size_t>(std::find(classes.begin(), classes.end(), card) -
-                                              classes.begin());
-        if (index == classes.size()) {
-            index = 0;
-            while (index < classes.size() && !SameCard(classes[index], card)) {
-                ++index;
-            }
-        }
-        if (index == classes.size()) {
-            classes.push_back(card);
-        }
-        if (index >= 64) {
-            bitsValid = false;
-            return 0;
-        }
-        return std::uint64_t{1} << index;
-    };
     leadStep = Step{};
     FillRulesFacts(leadStep, *lead);
-    leadStep.bit = bitOf(lead);
+    leadStep.bit = BitOf(lead);
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < following.size(); ++k) {
         const auto& entry = following[k];
@@ -520,19 +518,36 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
             Step& step = steps[k].emplace_back();
             if (known != nullptr) {
                 step = *known;
-            } else {
-                FillRulesFacts(step, *card);
+                continue;
             }
-            step.weight = 1.0f;
-            if (pastDecidingSeat) {
-                step.weight = known != nullptr
-                                  ? known->weight
-                                  : model.GetPercentagePlayerHasCard(entry.PlayerID, *card);
-            }
-            step.bit = bitOf(card);
+            FillRulesFacts(step, *card);
+            step.weight =
+                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f;
+            step.sixths = SixthsOf(step.weight);
+            step.bit = BitOf(card);
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
+}
+
+std::uint64_t AISimulationSystem::TrickWalk::BitOf(const Card* card) {
+    // Most cards recur from entry to entry; the pointer finds those.
+    auto index =
+        static_cast<std::size_t>(std::find(classes.begin(), classes.end(), card) - classes.begin());
+    if (index == classes.size()) {
+        index = 0;
+        while (index < classes.size() && !SameCard(classes[index], card)) {
+            ++index;
+        }
+    }
+    if (index == classes.size()) {
+        classes.push_back(card);
+    }
+    if (index >= 64) {
+        bitsValid = false;
+        return 0;
+    }
+    return std::uint64_t{1} << index;
 }
 
 void AISimulationSystem::TrickWalk::FillRulesFacts(Step& step, const Card& card) const {
@@ -548,6 +563,11 @@ void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
                                             const KnowledgeRepresentationModel& model) {
     prepared = &lists;
     preparedSteps.resize(lists.size());
+    // One bit per class of equal cards, found once per decision: a path holds
+    // a card when it holds one that SameCard matches, and SameCard matches
+    // exactly the cards of one class.
+    classes.clear();
+    bitsValid = true;
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < lists.size(); ++k) {
         const auto& entry = lists[k];
@@ -557,6 +577,8 @@ void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
             FillRulesFacts(step, *card);
             step.weight =
                 pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f;
+            step.sixths = SixthsOf(step.weight);
+            step.bit = BitOf(card);
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
@@ -614,9 +636,10 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     TrickWalk walk(result, playerID);
     walk.Prepare(lists, model);
     result.Tree().ReserveChildren(result.GetRootNode(), leads.size());
+    KnowledgeList following;
     for (Card* lead : leads) {
-        const KnowledgeList following = GetFilteredKnowledgeAfterLeadPlay(
-            game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken, knowledgeCheat);
+        NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken,
+                            knowledgeCheat, following);
         AISimulationTreeNode& node = result.AddPlayNode(result.GetRootNode(), lead);
         Card* simulatedCard = nullptr;
         if (decidingSeatLeads) {
@@ -689,6 +712,12 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
         walk.trick.pop_back();
         return;
     }
+    if (!decidingSeat && simulatedCard != nullptr && !result.RecordsPlayTree() &&
+        entry + 2 == walk.entries->size() && (*walk.entries)[entry + 1].PlayerID != walk.playerID &&
+        result.OutcomeDecidesPlayScore(simulatedCard) &&
+        ScoreLastTwoCards(walk, entry, simulatedCard)) {
+        return;
+    }
     for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
         Card* card = knowledge.Cards[i];
         if (walk.PathHolds(card, steps[i])) {
@@ -704,42 +733,281 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
     }
 }
 
+namespace {
+
+// The completions of one candidate that share an outcome: their number, the
+// sum of their weights' later terms in sixths, and one card of the group.
+struct OutcomeGroup {
+    bool wins = false;
+    int points = 0;
+    int count = 0;
+    long sixths = 0;
+    std::size_t first = 0;
+    std::size_t second = 0;
+};
+
+// A card's outcome among at most a handful: whether it takes the trick and
+// the points it adds.
+template <std::size_t N>
+OutcomeGroup* GroupOf(std::array<OutcomeGroup, N>& groups, std::size_t& count, bool wins,
+                      int points, std::size_t index) {
+    for (std::size_t g = 0; g < count; ++g) {
+        if (groups[g].wins == wins && groups[g].points == points) {
+            return &groups[g];
+        }
+    }
+    if (count == N) {
+        return nullptr;
+    }
+    groups[count] = OutcomeGroup{wins, points, 0, 0, index, index};
+    return &groups[count++];
+}
+
+constexpr std::size_t maxOutcomeGroups = 8;
+
+}  // namespace
+
 void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card* scored) const {
-    // Most completions of a decision end here, all for the same candidate:
-    // its accumulator is summed in a local copy, which stays in registers,
-    // with the same additions in the same order.
+    // Most completions of a decision end here, all for the same candidate.
+    // The last card decides only whether it takes the trick and what it adds
+    // to the points, so while the scorers read no more than that the cards
+    // are grouped by outcome and each group is scored once.
     AISimulationResult& result = walk.result;
     const FilteredKnowledge& knowledge = (*walk.entries)[entry];
     const std::vector<TrickWalk::Step>& steps = walk.steps[entry];
     const TrickWalk::Outcome& from = walk.Current();
     const auto size = static_cast<float>(walk.depth + 1);
     const int position = static_cast<int>(walk.depth);
-    AISimulationRewardValue* target = nullptr;
-    AISimulationRewardValue sum(scored);
+    auto wins = [&](const TrickWalk::Step& step) {
+        return walk.depth == 0 || (step.suit == from.suit && step.rankValue >= from.bestValue);
+    };
+    auto scoreOf = [&](std::size_t i, bool cardWins, int cardPoints) {
+        walk.trick.back() = knowledge.Cards[i];
+        const int winner = cardWins ? position : from.winner;
+        const int points = from.points + cardPoints;
+        const float* known = result.KnownPlayScore(scored, winner, points);
+        return known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points);
+    };
+
+    std::array<OutcomeGroup, maxOutcomeGroups> groups{};
+    std::size_t groupCount = 0;
+    bool grouped = result.OutcomeDecidesPlayScore(scored);
+    bool any = false;
     for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
-        Card* card = knowledge.Cards[i];
         const TrickWalk::Step& step = steps[i];
-        if (walk.PathHolds(card, step)) {
+        if (walk.PathHolds(knowledge.Cards[i], step)) {
             continue;
         }
-        if (target == nullptr) {
-            target = &result.GetOrAddRewardValue(scored);
-            sum = *target;
+        any = true;
+        if (!grouped) {
+            break;
         }
-        walk.trick.back() = card;
-        const bool wins =
-            walk.depth == 0 || (step.suit == from.suit && step.rankValue >= from.bestValue);
-        const int winner = wins ? position : from.winner;
-        const float weight = (from.weightSum + step.weight) / size;
-        const int points = from.points + step.points;
-        const float* known = result.KnownPlayScore(scored, winner, points);
-        sum.AddValue(
-            (known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points)) *
-            weight);
+        OutcomeGroup* group =
+            step.sixths >= 0 ? GroupOf(groups, groupCount, wins(step), step.points, i) : nullptr;
+        if (group == nullptr) {
+            grouped = false;
+            break;
+        }
+        group->count += 1;
+        group->sixths += step.sixths;
     }
-    if (target != nullptr) {
-        *target = sum;
+    if (!any) {
+        return;
     }
+    AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
+    AISimulationRewardValue sum = target;
+    if (grouped) {
+        for (std::size_t g = 0; g < groupCount; ++g) {
+            const OutcomeGroup& group = groups[g];
+            const float weightSum = static_cast<float>(group.count) * from.weightSum +
+                                    static_cast<float>(group.sixths) / 6.0f;
+            sum.AddValues(scoreOf(group.first, group.wins, group.points) * weightSum / size,
+                          group.count);
+        }
+    } else {
+        for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
+            const TrickWalk::Step& step = steps[i];
+            if (walk.PathHolds(knowledge.Cards[i], step)) {
+                continue;
+            }
+            const float weight = (from.weightSum + step.weight) / size;
+            sum.AddValue(scoreOf(i, wins(step), step.points) * weight);
+        }
+    }
+    target = sum;
+}
+
+bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, Card* scored) const {
+    // The seat before the last: its cards that do not take the trick leave
+    // the trick's winner and best card as they were, so those with the same
+    // points are one group, and the last seat's cards are then grouped by
+    // outcome as on their own. A card both seats may hold is never played
+    // twice on one completion, which the counts leave out card by card.
+    AISimulationResult& result = walk.result;
+    const std::vector<Card*>& firstCards = (*walk.entries)[entry].Cards;
+    const std::vector<Card*>& lastCards = (*walk.entries)[entry + 1].Cards;
+    const std::vector<TrickWalk::Step>& firstSteps = walk.steps[entry];
+    const std::vector<TrickWalk::Step>& lastSteps = walk.steps[entry + 1];
+    const TrickWalk::Outcome& from = walk.Current();
+    if (walk.depth == 0 || !walk.bitsValid) {
+        return false;
+    }
+    for (const std::vector<TrickWalk::Step>* list : {&firstSteps, &lastSteps}) {
+        for (const TrickWalk::Step& step : *list) {
+            if (step.sixths < 0) {
+                return false;
+            }
+        }
+    }
+    auto wins = [](const TrickWalk::Outcome& state, const TrickWalk::Step& step) {
+        return step.suit == state.suit && step.rankValue >= state.bestValue;
+    };
+    auto sixthsOf = [](const TrickWalk::Step& step) { return step.sixths; };
+    // The first seat's card of each class; a class met twice in one list is
+    // left to the walk card by card.
+    std::array<std::int8_t, 64> firstOfClass;
+    firstOfClass.fill(-1);
+    for (std::size_t i = 0; i < firstCards.size(); ++i) {
+        const std::uint64_t bit = firstSteps[i].bit;
+        if (bit == 0 || firstCards.size() > 127) {
+            return false;
+        }
+        std::int8_t& slot = firstOfClass[static_cast<std::size_t>(std::countr_zero(bit))];
+        if (slot >= 0) {
+            return false;
+        }
+        slot = static_cast<std::int8_t>(i);
+    }
+
+    // The first seat's cards that do not take the trick, by their points.
+    struct Stay {
+        int points = 0;
+        int count = 0;
+        int sixths = 0;
+        std::uint64_t bits = 0;
+        std::size_t first = 0;
+        std::size_t second = 0;
+    };
+    std::array<Stay, maxOutcomeGroups> stays{};
+    std::size_t stayCount = 0;
+    auto walkOnItsOwn = [&](std::size_t i) {
+        walk.Push(firstCards[i], firstSteps[i]);
+        walk.trick.push_back(nullptr);
+        ScoreLastCards(walk, entry + 1, scored);
+        walk.trick.pop_back();
+        walk.Pop();
+    };
+    for (std::size_t i = 0; i < firstCards.size(); ++i) {
+        const TrickWalk::Step& step = firstSteps[i];
+        if (walk.PathHolds(firstCards[i], step)) {
+            continue;
+        }
+        if (wins(from, step)) {
+            // A new best card: its own walk.
+            walkOnItsOwn(i);
+            continue;
+        }
+        std::size_t s = 0;
+        while (s < stayCount && stays[s].points != step.points) {
+            ++s;
+        }
+        if (s == stayCount) {
+            if (stayCount == maxOutcomeGroups) {
+                // Never with the deck's point values; scored one by one.
+                walkOnItsOwn(i);
+                continue;
+            }
+            stays[stayCount++] = Stay{step.points, 0, 0, 0, i, i};
+        }
+        if (stays[s].count == 1) {
+            stays[s].second = i;
+        }
+        stays[s].count += 1;
+        stays[s].sixths += sixthsOf(step);
+        stays[s].bits |= step.bit;
+    }
+    if (stayCount == 0) {
+        return true;
+    }
+
+    const auto size = static_cast<float>(walk.depth + 2);
+    const int lastPosition = static_cast<int>(walk.depth + 1);
+    walk.trick.push_back(nullptr);
+    walk.trick.push_back(nullptr);
+    for (std::size_t s = 0; s < stayCount; ++s) {
+        const Stay& stay = stays[s];
+        std::array<OutcomeGroup, maxOutcomeGroups> groups{};
+        std::size_t groupCount = 0;
+        bool grouped = true;
+        for (std::size_t j = 0; j < lastCards.size() && grouped; ++j) {
+            const TrickWalk::Step& step = lastSteps[j];
+            if ((from.held & step.bit) != 0) {
+                continue;
+            }
+            // The first seat's cards this one excludes: the same card.
+            int count = stay.count;
+            int firstSixths = stay.sixths;
+            std::size_t partner = stay.first;
+            if ((stay.bits & step.bit) != 0) {
+                const auto same = static_cast<std::size_t>(
+                    firstOfClass[static_cast<std::size_t>(std::countr_zero(step.bit))]);
+                count -= 1;
+                firstSixths -= sixthsOf(firstSteps[same]);
+                if (count == 0) {
+                    continue;
+                }
+                // A first card other than this one, for the scored trick.
+                partner = same == stay.first ? stay.second : stay.first;
+            }
+            OutcomeGroup* group = GroupOf(groups, groupCount, wins(from, step), step.points, j);
+            if (group == nullptr) {
+                grouped = false;
+                break;
+            }
+            if (group->count == 0) {
+                group->second = partner;
+            }
+            group->count += count;
+            group->sixths += static_cast<long>(count) * sixthsOf(step) + firstSixths;
+        }
+        if (!grouped) {
+            // Never with the deck's point values; every first card on its own.
+            walk.trick.pop_back();
+            walk.trick.pop_back();
+            for (std::size_t i = 0; i < firstCards.size(); ++i) {
+                const TrickWalk::Step& step = firstSteps[i];
+                if (step.points == stay.points && !wins(from, step) &&
+                    !walk.PathHolds(firstCards[i], step)) {
+                    walkOnItsOwn(i);
+                }
+            }
+            walk.trick.push_back(nullptr);
+            walk.trick.push_back(nullptr);
+            continue;
+        }
+        if (groupCount == 0) {
+            continue;
+        }
+        AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
+        AISimulationRewardValue sum = target;
+        for (std::size_t g = 0; g < groupCount; ++g) {
+            const OutcomeGroup& group = groups[g];
+            const int winner = group.wins ? lastPosition : from.winner;
+            const int points = from.points + stay.points + group.points;
+            walk.trick[walk.depth] = firstCards[group.second];
+            walk.trick[walk.depth + 1] = lastCards[group.first];
+            const float* known = result.KnownPlayScore(scored, winner, points);
+            const float score =
+                known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points);
+            const float weightSum = static_cast<float>(group.count) * from.weightSum +
+                                    static_cast<float>(group.sixths) / 6.0f;
+            sum.AddValues(score * weightSum / size, group.count);
+        }
+        target = sum;
+    }
+    walk.trick.pop_back();
+    walk.trick.pop_back();
+    return true;
 }
 
 AISimulationSystem::KnowledgeList AISimulationSystem::FilterByCardsPlayed(
@@ -771,23 +1039,42 @@ std::vector<Card*> AISimulationSystem::GetFilteredKnowledgeForLeadPlay(
 AISimulationSystem::KnowledgeList AISimulationSystem::GetFilteredKnowledgeAfterLeadPlay(
     const AIGameView& game, const KnowledgeRepresentationModel& model, const KnowledgeList& lists,
     Card* leadCard, int playerID, bool isFirstTrick, bool isHeartsBroken, bool knowledgeCheat) {
+    KnowledgeList narrowed;
+    NarrowAfterLeadPlay(game, model, lists, leadCard, playerID, isFirstTrick, isHeartsBroken,
+                        knowledgeCheat, narrowed);
+    return narrowed;
+}
+
+void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
+                                             const KnowledgeRepresentationModel& model,
+                                             const KnowledgeList& lists, Card* leadCard,
+                                             int playerID, bool isFirstTrick, bool isHeartsBroken,
+                                             bool knowledgeCheat, KnowledgeList& narrowed) {
     const HeartsRules& rules = game.Rules();
     const CardData& lead = DataOf(*leadCard);
     const bool breaks = isHeartsBroken || rules.GetPointsForCard(lead) > 0;
-    KnowledgeList narrowed = lists;
-    for (std::size_t i = 1; i < narrowed.size(); ++i) {
-        FilteredKnowledge& entry = narrowed[i];
-        if (entry.Cards.size() <= 1) {
+    narrowed.resize(lists.size());
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        const FilteredKnowledge& entry = lists[i];
+        FilteredKnowledge& out = narrowed[i];
+        out.PlayerID = entry.PlayerID;
+        // An opponent that may be void may play anything it may hold.
+        const bool narrows = i > 0 && entry.Cards.size() > 1 &&
+                             (entry.PlayerID == playerID || knowledgeCheat ||
+                              model.IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit()));
+        if (!narrows) {
+            out.Cards.assign(entry.Cards.begin(), entry.Cards.end());
             continue;
         }
-        // An opponent that may be void may play anything it may hold.
-        if (entry.PlayerID == playerID || knowledgeCheat ||
-            model.IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit())) {
-            entry.Cards =
-                rules.GetValidChoices(entry.Cards, leadCard, isFirstTrick, breaks, entry.PlayerID);
+        // As GetValidChoices filters, into the storage of the last lead.
+        out.Cards.clear();
+        for (Card* card : entry.Cards) {
+            if (rules.IsValidCardPlay(entry.Cards, card, leadCard, isFirstTrick, breaks,
+                                      entry.PlayerID)) {
+                out.Cards.push_back(card);
+            }
         }
     }
-    return narrowed;
 }
 
 std::vector<AISimulationSystem::ReducedCard*> AISimulationSystem::GetPlayerTotalCardPool(
@@ -811,19 +1098,6 @@ std::vector<AISimulationSystem::ReducedCard*> AISimulationSystem::GetPlayerGuare
     }
     return cards;
 }
-
-namespace {
-
-// A seat whose sure cards already fill its hand can hold nothing else.
-void RemoveFromSharedCards(std::vector<AISimulationSystem::ReducedCard>& pool, int playerID) {
-    for (auto& card : pool) {
-        if (card.players.size() > 1) {
-            std::erase(card.players, playerID);
-        }
-    }
-}
-
-}  // namespace
 
 void AISimulationSystem::ClearKnowledge(std::vector<ReducedCard>& pool, const KnowledgeList& lists,
                                         int handSize) {
@@ -870,61 +1144,101 @@ AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
     if (GetNonReducedKnowledge(lists, handSize).empty()) {
         return lists;
     }
-    std::vector<ReducedCard> pool;
-    std::unordered_map<const Card*, std::size_t> poolIndex;
-    for (const FilteredKnowledge& list : lists) {
-        for (Card* card : list.Cards) {
-            auto [it, added] = poolIndex.emplace(card, pool.size());
-            if (added) {
-                pool.push_back({card, {list.PlayerID}});
-                continue;
-            }
-            auto& players = pool[it->second].players;
-            if (std::find(players.begin(), players.end(), list.PlayerID) == players.end()) {
-                players.push_back(list.PlayerID);
+    // The same deal-out as over ReducedCard lists (GetPlayerTotalCardPool,
+    // GetPlayerGuarenteedCardPool, ClearKnowledge), with each card's possible
+    // holders as a bit per entry of lists: the holders were added in list
+    // order and keep it, so the k-th holder of a card is its k-th bit.
+    constexpr std::size_t maxEntries = 16;
+    if (lists.size() > maxEntries) {
+        return lists;
+    }
+    using Holders = std::uint16_t;
+    struct PoolCard {
+        Card* card = nullptr;
+        Holders holders = 0;
+    };
+    std::vector<PoolCard> pool;
+    for (std::size_t li = 0; li < lists.size(); ++li) {
+        const auto bit = static_cast<Holders>(1u << li);
+        for (Card* card : lists[li].Cards) {
+            auto it = std::find_if(pool.begin(), pool.end(),
+                                   [card](const PoolCard& entry) { return entry.card == card; });
+            if (it == pool.end()) {
+                pool.push_back({card, bit});
+            } else {
+                it->holders = static_cast<Holders>(it->holders | bit);
             }
         }
     }
-    // As GetPlayerGuarenteedCardPool would answer, counted in place.
-    auto fillsHand = [&](int playerID) {
-        const auto sure = std::count_if(pool.begin(), pool.end(), [&](const ReducedCard& card) {
-            return card.players.size() == 1 && card.players.front() == playerID;
-        });
+    auto shared = [](Holders holders) { return (holders & (holders - 1)) != 0; };
+    auto fillsHand = [&](Holders bit) {
+        const auto sure = std::count_if(
+            pool.begin(), pool.end(), [bit](const PoolCard& card) { return card.holders == bit; });
         return static_cast<int>(sure) == handSize;
     };
-    for (const FilteredKnowledge& list : lists) {
-        if (fillsHand(list.PlayerID)) {
-            RemoveFromSharedCards(pool, list.PlayerID);
-        }
-    }
-    ClearKnowledge(pool, lists, handSize);
-
-    for (std::size_t i = 0; i < pool.size(); ++i) {
-        ReducedCard& card = pool[i];
-        if (card.players.size() < 2) {
-            continue;
-        }
-        const int pick = card.players[static_cast<std::size_t>(
-            platform::Random::Range(0, static_cast<int>(card.players.size())))];
-        card.players = {pick};
-        if (fillsHand(pick)) {
-            RemoveFromSharedCards(pool, pick);
-        }
-        ClearKnowledge(pool, lists, handSize);
-    }
-
-    KnowledgeList reduced;
-    reduced.reserve(lists.size());
-    for (const FilteredKnowledge& list : lists) {
-        FilteredKnowledge entry;
-        entry.PlayerID = list.PlayerID;
-        for (ReducedCard& card : pool) {
-            if (std::find(card.players.begin(), card.players.end(), list.PlayerID) !=
-                card.players.end()) {
-                entry.Cards.push_back(card.card);
+    auto removeFromShared = [&](Holders bit) {
+        for (PoolCard& card : pool) {
+            if (shared(card.holders)) {
+                card.holders = static_cast<Holders>(card.holders & ~bit);
             }
         }
-        reduced.push_back(std::move(entry));
+    };
+    auto clearKnowledge = [&]() {
+        bool changed = true;
+        while (changed) {
+            changed = false;
+            for (std::size_t li = 0; li < lists.size(); ++li) {
+                const auto bit = static_cast<Holders>(1u << li);
+                const auto count = static_cast<int>(std::count_if(
+                    pool.begin(), pool.end(),
+                    [bit](const PoolCard& card) { return (card.holders & bit) != 0; }));
+                if (count != 1 && count != handSize) {
+                    continue;
+                }
+                for (PoolCard& card : pool) {
+                    if ((card.holders & bit) != 0 && shared(card.holders)) {
+                        card.holders = bit;
+                        changed = true;
+                    }
+                }
+            }
+        }
+    };
+    for (std::size_t li = 0; li < lists.size(); ++li) {
+        const auto bit = static_cast<Holders>(1u << li);
+        if (fillsHand(bit)) {
+            removeFromShared(bit);
+        }
+    }
+    clearKnowledge();
+
+    for (PoolCard& card : pool) {
+        if (!shared(card.holders)) {
+            continue;
+        }
+        const int count = std::popcount(card.holders);
+        int pick = platform::Random::Range(0, count);
+        Holders chosen = card.holders;
+        while (pick-- > 0) {
+            chosen = static_cast<Holders>(chosen & (chosen - 1));
+        }
+        chosen = static_cast<Holders>(chosen & -chosen);
+        card.holders = chosen;
+        if (fillsHand(chosen)) {
+            removeFromShared(chosen);
+        }
+        clearKnowledge();
+    }
+
+    KnowledgeList reduced(lists.size());
+    for (std::size_t li = 0; li < lists.size(); ++li) {
+        const auto bit = static_cast<Holders>(1u << li);
+        reduced[li].PlayerID = lists[li].PlayerID;
+        for (const PoolCard& card : pool) {
+            if ((card.holders & bit) != 0) {
+                reduced[li].Cards.push_back(card.card);
+            }
+        }
     }
     return reduced;
 }

@@ -83,6 +83,13 @@ public:
         const KnowledgeList& lists, Card* leadCard, int playerID, bool isFirstTrick,
         bool isHeartsBroken, bool knowledgeCheat);
 
+    // The same into narrowed, reusing its storage.
+    static void NarrowAfterLeadPlay(const AIGameView& game,
+                                    const KnowledgeRepresentationModel& model,
+                                    const KnowledgeList& lists, Card* leadCard, int playerID,
+                                    bool isFirstTrick, bool isHeartsBroken, bool knowledgeCheat,
+                                    KnowledgeList& narrowed);
+
     static std::vector<ReducedCard*> GetPlayerTotalCardPool(std::vector<ReducedCard>& pool,
                                                             int playerID);
     static std::vector<ReducedCard*> GetPlayerGuarenteedCardPool(std::vector<ReducedCard>& pool,
@@ -102,6 +109,9 @@ private:
     // The last seat's cards when the deciding seat played before it and no
     // tree is recorded.
     void ScoreLastCards(TrickWalk& walk, std::size_t entry, Card* scored) const;
+    // The last two seats' cards the same way, when the scorers read only the
+    // outcome; false, with nothing scored, when it cannot group them.
+    bool ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, Card* scored) const;
 };
 
 class AIReasoningSystem {

@@ -83,6 +83,13 @@ void AIStrategy::CacheDataForTrickSimulation(const HeartsRules& rules, const Car
     }
 }
 
+bool AIStrategy::PlayScoreReadsOnlyOutcome(const Card& simulatedCard,
+                                           const AISimulationResult& result) const {
+    return std::all_of(playModifiers_.begin(), playModifiers_.end(), [&](const auto& modifier) {
+        return !modifier || modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result);
+    });
+}
+
 float AIStrategy::CalculateRewardValueForTrick(const HeartsRules& rules, const Card& simulatedCard,
                                                const TrickCards& trick,
                                                const AISimulationResult& result) {

@@ -102,6 +102,11 @@ public:
         return ScoreOutcome(rules, simulatedCard, trick, result, winnerPosition, points, memo);
     }
 
+    // Whether every play scorer says its answer for simulatedCard reads only
+    // the trick's winning position and points.
+    bool PlayScoreReadsOnlyOutcome(const Card& simulatedCard,
+                                   const AISimulationResult& result) const;
+
     AIStrategyType StrategyType() const { return strategyType_; }
     const ModifierList& PassModifiers() const { return passModifiers_; }
     const ModifierList& PlayModifiers() const { return playModifiers_; }

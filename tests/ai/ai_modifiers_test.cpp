@@ -289,16 +289,13 @@ TEST_F(ModifierTest, TrickAndCardListScorersRewardWhatTheirNamesSay) {
         {"queen: another card wins with her", "DontPlayQueenOfSpadesStrategyModifier", "", 3, 3,
          "KS", "KS QS 3S 4S", "KS", kMax},
 
-        {"don't win listed: the seat takes a listed card", "DontWinTrickWithCardsStrategyModifier",
-         R"("Cards": ["QH", "JH"])", 1, 3, "AC", "2C JH AC KC", "AC", kMin},
-        {"don't win listed: another seat takes it", "DontWinTrickWithCardsStrategyModifier",
-         R"("Cards": ["QH"])", 1, 3, "9C", "2C QH 9C KC", "9C", kMax},
-        {"don't win listed: unlisted points", "DontWinTrickWithCardsStrategyModifier",
-         R"("Cards": ["QH"])", 1, 3, "AC", "2C QS AC KC", "AC", kMax},
-        {"don't win listed: no list watches the queen", "DontWinTrickWithCardsStrategyModifier", "",
-         1, 3, "AC", "2C QS AC KC", "AC", kMin},
-        {"don't win listed: the queen goes elsewhere", "DontWinTrickWithCardsStrategyModifier", "",
-         1, 3, "9S", "2S QS 9S KS", "9S", kMax},
+        // The queen in the trick decides, whoever takes it; the list is not read.
+        {"queen in the trick: the seat takes her", "DontWinTrickWithCardsStrategyModifier", "", 1,
+         3, "AS", "2S QS AS KS", "AS", kMin},
+        {"queen in the trick: another seat takes her", "DontWinTrickWithCardsStrategyModifier",
+         R"("Cards": ["JH"])", 1, 3, "9S", "2S QS 9S KS", "9S", kMin},
+        {"queen in the trick: a listed card but no queen", "DontWinTrickWithCardsStrategyModifier",
+         R"("Cards": ["JH"])", 1, 3, "AC", "2C JH AC KC", "AC", kMax},
 
         {"use: listed", "UseCardsStrategyModifier", R"("Cards": ["QS", "AS"])", 1, 3, "QS AS 2C",
          "2S 5S QS KS", "QS", kMax},
@@ -544,17 +541,21 @@ TEST_F(ModifierTest, PositionScorersPlaceTheCardAmongTheDistinctValuesOfTheChoic
         {"majority: threshold 0 holds for every suit", "DontUseSuitMajorityStrategyModifier", "",
          Phase::Both, 1, "2C 3C 4C 5D", "5D", kMin},
 
-        // Scaled over the 13 ranks: 2 is 0, 8 is 6/12, A is 1.
-        {"without winning: the ace reaches Max", "UseHighCardsWithoutWinningStrategyModifier", "",
-         Phase::Both, 1, "2S AS", "AS", kMax, "3S 4S 5S AS"},
+        // The rank over the number of ranks: 2 is 0, 8 is 6/13, the ace
+        // 12/13, short of Max.
+        {"without winning: the ace stays short of Max",
+         "UseHighCardsWithoutWinningStrategyModifier", "", Phase::Both, 1, "2S AS", "AS",
+         kMin + (kMax - kMin) * 12.0f / 13.0f, "3S 4S 5S AS"},
         {"without winning: the choices play no part", "UseHighCardsWithoutWinningStrategyModifier",
-         "", Phase::Both, 1, "8D", "8D", kHalf, "3C 4C 5C 8D"},
+         "", Phase::Both, 1, "8D", "8D", kMin + (kMax - kMin) * 6.0f / 13.0f, "3C 4C 5C 8D"},
+        {"without winning: the two", "UseHighCardsWithoutWinningStrategyModifier", "", Phase::Both,
+         1, "2D AD", "2D", kMin, "3C 4C 5C 2D"},
         {"without winning: taking points", "UseHighCardsWithoutWinningStrategyModifier", "",
          Phase::Play, 1, "AC", "AC", kMin, "3C QH 5C AC"},
         {"without winning: leading", "UseHighCardsWithoutWinningStrategyModifier", "", Phase::Play,
          0, "AC", "AC", kMin, "AC 3C 4C 5C"},
         {"without winning: a pass has no conditions", "UseHighCardsWithoutWinningStrategyModifier",
-         "", Phase::Pass, 0, "AC", "AC", kMax},
+         "", Phase::Pass, 0, "AC", "AC", kMin + (kMax - kMin) * 12.0f / 13.0f},
 
         // The hand's top spade is set aside in a pass only.
         {"high minus top: the top spade in a pass", "UseHighCardsMinusTopStrategyModifier",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -292,15 +293,71 @@ TEST_F(ScoringReuseTest, APlayScoredWithoutItsTreeScoresTheSame) {
     auto lead = Deal(6);
     auto follow = Deal(13);
     Play(*follow, 0, follow->view.hands[0].back());
+    // Third to play: only the last seat is left to complete the trick.
+    auto third = Deal(13);
+    Play(*third, 0, third->view.hands[0].back());
+    Play(*third, 1, third->view.hands[1].back());
 
-    for (const auto& [table, seat] : {std::pair{lead.get(), 0}, std::pair{follow.get(), 1}}) {
+    for (const auto& [table, seat] :
+         {std::pair{lead.get(), 0}, std::pair{follow.get(), 1}, std::pair{third.get(), 2}}) {
         const auto& model = *table->models[static_cast<std::size_t>(seat)];
         auto reasoning = data->GetAIReasoningSystem(12, "default");
         const Scored recorded = Decide(*reasoning, table->view, model, seat);
         const Scored bare = Decide(*reasoning, table->view, model, seat, false);
         ASSERT_GT(recorded.nodes, 1u);
         EXPECT_EQ(bare.nodes, 1u);
-        EXPECT_EQ(bare.values, recorded.values);
+        // Unrecorded completions are summed by outcome, so the totals may
+        // differ in their last bits, never in their counts.
+        ASSERT_EQ(bare.values.size(), recorded.values.size());
+        for (std::size_t i = 0; i < bare.values.size(); ++i) {
+            const auto& [card, total] = bare.values[i];
+            EXPECT_EQ(card, recorded.values[i].first);
+            EXPECT_EQ(total.second, recorded.values[i].second.second) << card->CardID();
+            EXPECT_NEAR(total.first, recorded.values[i].second.first,
+                        1e-4f * std::max(1.0f, std::abs(total.first)))
+                << card->CardID();
+        }
+    }
+}
+
+// The developer screen reads the recorded tree: one branch per legal lead,
+// then one level per later seat, each card at most once on a path, and one
+// leaf per scored completion.
+TEST_F(ScoringReuseTest, ARecordedDecisionKeepsOneLevelPerSeatAndOneLeafPerCompletion) {
+    auto data = AIData::LoadPackaged();
+    ASSERT_TRUE(data);
+    auto table = Deal(3);
+    auto reasoning = data->GetAIReasoningSystem(12, "default");
+    reasoning->SetRecordSimulationTree(true);
+    reasoning->SetCurrentStrategy(AIStrategyType::AvoidPoints);
+    const auto& result =
+        reasoning->GenerateRewardValuesForPlay(table->view, *table->models[0], 0, 0);
+    const AISimulationTreeNode& root = result.GetRootNode();
+    ASSERT_EQ(root.Children().size(), 3u);
+
+    std::map<const Card*, int> leavesPerLead;
+    std::vector<const AISimulationTreeNode*> open(root.Children().begin(), root.Children().end());
+    while (!open.empty()) {
+        const AISimulationTreeNode* node = open.back();
+        open.pop_back();
+        const std::vector<Card*> path = node->GetAllCardsToRoot();
+        std::vector<Card*> sorted = path;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+            << "a card repeats on a path";
+        if (node->Children().empty()) {
+            EXPECT_EQ(path.size(), 4u) << "a leaf ends the trick";
+            ++leavesPerLead[path.front()];
+            continue;
+        }
+        EXPECT_LT(path.size(), 4u);
+        open.insert(open.end(), node->Children().begin(), node->Children().end());
+    }
+    // Nine unknown cards for the three opponents: 9 * 8 * 7 completions a lead.
+    ASSERT_EQ(result.RewardValues().size(), 3u);
+    for (const auto& value : result.RewardValues()) {
+        EXPECT_EQ(leavesPerLead[value.GetCard()], 9 * 8 * 7) << value.GetCard()->CardID();
+        EXPECT_EQ(value.Count(), 9 * 8 * 7) << value.GetCard()->CardID();
     }
 }
 
