@@ -54,6 +54,15 @@ CREATE TABLE IF NOT EXISTS events (
     body TEXT NOT NULL,
     timestamp TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS applied_requests (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    playfab_id TEXT NOT NULL REFERENCES accounts(playfab_id),
+    request_id TEXT NOT NULL,
+    call TEXT NOT NULL,
+    answer TEXT NOT NULL,
+    applied TEXT NOT NULL,
+    UNIQUE (playfab_id, request_id)
+);
 )sql";
 
 std::string FormatTime(BackendDatabase::TimePoint t) {
@@ -319,6 +328,58 @@ int BackendDatabase::EventCount(std::string_view playFabId, std::string_view nam
     auto q = db_.Prepare("SELECT COUNT(*) FROM events WHERE playfab_id = ? AND name = ?");
     q.Bind(1, playFabId).Bind(2, name);
     return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+std::optional<AppliedRequest> BackendDatabase::FindApplied(std::string_view playFabId,
+                                                           std::string_view requestId) {
+    auto q = db_.Prepare(
+        "SELECT call, answer FROM applied_requests WHERE playfab_id = ? AND request_id = ?");
+    q.Bind(1, playFabId).Bind(2, requestId);
+    if (!q.Step()) {
+        return std::nullopt;
+    }
+    return AppliedRequest{q.Text(0), q.Text(1)};
+}
+
+void BackendDatabase::RecordApplied(std::string_view playFabId, std::string_view requestId,
+                                    std::string_view call, std::string_view answer,
+                                    TimePoint when) {
+    db_.Prepare(
+           "INSERT INTO applied_requests (playfab_id, request_id, call, answer, applied) "
+           "VALUES (?, ?, ?, ?, ?)")
+        .Bind(1, playFabId)
+        .Bind(2, requestId)
+        .Bind(3, call)
+        .Bind(4, answer)
+        .Bind(5, FormatTime(when))
+        .Run();
+}
+
+std::vector<AppliedRequest> BackendDatabase::AppliedRequests(std::string_view playFabId) {
+    auto q =
+        db_.Prepare("SELECT call, answer FROM applied_requests WHERE playfab_id = ? ORDER BY seq");
+    q.Bind(1, playFabId);
+    std::vector<AppliedRequest> out;
+    while (q.Step()) {
+        out.push_back({q.Text(0), q.Text(1)});
+    }
+    return out;
+}
+
+int BackendDatabase::AppliedCount(std::string_view playFabId) {
+    auto q = db_.Prepare("SELECT COUNT(*) FROM applied_requests WHERE playfab_id = ?");
+    q.Bind(1, playFabId);
+    return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+void BackendDatabase::ForgetAppliedBeyond(std::string_view playFabId, int keep) {
+    db_.Prepare(
+           "DELETE FROM applied_requests WHERE playfab_id = ? AND seq NOT IN "
+           "(SELECT seq FROM applied_requests WHERE playfab_id = ? ORDER BY seq DESC LIMIT ?)")
+        .Bind(1, playFabId)
+        .Bind(2, playFabId)
+        .Bind(3, keep)
+        .Run();
 }
 
 }  // namespace platform::backend

@@ -128,14 +128,20 @@ void SqliteDatabase::ExecuteScript(const char* sql) {
     }
 }
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db) {
-    db_.ExecuteScript("BEGIN IMMEDIATE");
+bool SqliteDatabase::InTransaction() const {
+    return sqlite3_get_autocommit(db_.get()) == 0;
+}
+
+// Inside another transaction a savepoint stands in, so that a call that
+// opens its own can run inside a caller's and still roll back on its own.
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db), nested_(db.InTransaction()) {
+    db_.ExecuteScript(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
 }
 
 SqliteTransaction::~SqliteTransaction() {
     if (!done_) {
         try {
-            db_.ExecuteScript("ROLLBACK");
+            db_.ExecuteScript(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
         } catch (const SqliteError& e) {
             Log::Error(e.what());
         }
@@ -143,7 +149,7 @@ SqliteTransaction::~SqliteTransaction() {
 }
 
 void SqliteTransaction::Commit() {
-    db_.ExecuteScript("COMMIT");
+    db_.ExecuteScript(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
 }
 

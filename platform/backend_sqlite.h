@@ -66,6 +66,7 @@ public:
     // For fixed schema texts only; several statements may follow each other.
     void ExecuteScript(const char* sql);
     SqliteStatement Prepare(std::string_view sql) { return SqliteStatement(db_.get(), sql); }
+    bool InTransaction() const;
 
 private:
     struct Closer {
@@ -75,7 +76,7 @@ private:
 };
 
 // Everything between construction and Commit() is applied together or not at
-// all: leaving the scope without Commit() rolls it back.
+// all: leaving the scope without Commit() rolls it back. Transactions nest.
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(SqliteDatabase& db);
@@ -87,6 +88,7 @@ public:
 
 private:
     SqliteDatabase& db_;
+    bool nested_ = false;
     bool done_ = false;
 };
 
