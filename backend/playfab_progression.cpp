@@ -449,7 +449,12 @@ void PlayFabProgression::LevelUpLocation(const std::string& location) {
                 }
                 SetFirstTimeSetIfNeeded();
             },
-            nullptr);
+            [this, location]() {
+                // Refused for good: the level is bought at a later round end,
+                // and a first start must not wait for it forever.
+                DebugLogger::LogError("The level-up of location " + location + " failed");
+                SetFirstTimeSetIfNeeded();
+            });
         return;
     }
     SetFirstTimeSetIfNeeded();

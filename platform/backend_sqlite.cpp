@@ -70,6 +70,20 @@ void SqliteStatement::Run() {
     }
 }
 
+void SqliteStatement::Reset() {
+    sqlite3_reset(statement_.get());
+    sqlite3_clear_bindings(statement_.get());
+}
+
+SqliteStatement& SqliteDatabase::Cached(std::string_view sql) {
+    auto it = cached_.find(sql);
+    if (it == cached_.end()) {
+        it = cached_.emplace(std::string(sql), SqliteStatement(db_.get(), sql)).first;
+    }
+    it->second.Reset();
+    return it->second;
+}
+
 std::string SqliteStatement::Text(int column) const {
     const auto* text = sqlite3_column_text(statement_.get(), column);
     if (text == nullptr) {
