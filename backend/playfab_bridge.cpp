@@ -9,7 +9,7 @@
 #include "backend/playfab_store.h"
 #include "foundation/debug_logger.h"
 #include "meta/meta_records.h"
-#include "platform/guid.h"
+#include "platform/io/guid.h"
 
 namespace hearts {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "backend/backend_client.h"
-#include "platform/event.h"
-#include "platform/json.h"
+#include "platform/core/event.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

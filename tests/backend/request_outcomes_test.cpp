@@ -16,9 +16,9 @@
 #include "meta/meta_records.h"
 #include "meta/player_records.h"
 #include "meta/powerup_quick_store.h"
-#include "platform/application.h"
-#include "platform/log.h"
-#include "tests/backend_flow_fixture.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
+#include "tests/support/backend_flow_fixture.h"
 
 namespace hearts {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "backend/playfab_store.h"
 #include "meta/powerup_quick_store.h"
-#include "tests/backend_flow_fixture.h"
+#include "tests/support/backend_flow_fixture.h"
 
 namespace hearts {
 namespace {
