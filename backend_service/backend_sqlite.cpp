@@ -149,7 +149,10 @@ bool SqliteDatabase::InTransaction() const {
 // Inside another transaction a savepoint stands in, so that a call that
 // opens its own can run inside a caller's and still roll back on its own.
 SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db), nested_(db.InTransaction()) {
-    db_.ExecuteScript(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+    // Every call opens one: prepared once, not parsed each time.
+    auto& begin = db_.Cached(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+    begin.Run();
+    begin.Reset();
 }
 
 SqliteTransaction::~SqliteTransaction() {
@@ -163,7 +166,9 @@ SqliteTransaction::~SqliteTransaction() {
 }
 
 void SqliteTransaction::Commit() {
-    db_.ExecuteScript(nested_ ? "RELEASE nested" : "COMMIT");
+    auto& commit = db_.Cached(nested_ ? "RELEASE nested" : "COMMIT");
+    commit.Run();
+    commit.Reset();
     done_ = true;
 }
 
