@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench soak clean
 
 deps:
 	./tools/install-deps.sh
@@ -20,6 +20,12 @@ test: build
 
 bench: build
 	./$(BUILD)/bench/hearts_bench
+
+# The back end's soak against the local service with random failures; the
+# test suite runs a short one.
+SOAK_RUNS ?= 1000
+soak: build
+	HEARTS_SOAK_RUNS=$(SOAK_RUNS) ./$(BUILD)/tests/hearts_tests --gtest_filter='BackendSoakTest.*'
 
 clean:
 	rm -rf $(BUILD) build-san

@@ -168,7 +168,7 @@ void BackendManager::AutoLogin() {
     Login();
 }
 
-std::string BackendManager::LoadOrCreateLoginId() {
+std::optional<std::string> BackendManager::LoadOrCreateLoginId() {
     const auto name = BackendConsts::LoginInfoFileName;
     const auto path = JsonLogger::GetFilePath(name, DataType::PersistentData);
     if (JsonLogger::FileExists(name, DataType::PersistentData)) {
@@ -192,14 +192,29 @@ std::string BackendManager::LoadOrCreateLoginId() {
             "and a new login id is created");
     }
     LoginInfo info{platform::Guid::NewGuid().ToString()};
-    WritePrivateFile(path, JsonLogger::GetJsonString(info, false, false));
+    // An id that is not stored would make a new account at every start.
+    if (!WritePrivateFile(path, JsonLogger::GetJsonString(info, false, false))) {
+        return std::nullopt;
+    }
     return info.Id;
 }
 
 void BackendManager::Login() {
-    const std::string id = LoadOrCreateLoginId();
+    const std::optional<std::string> id = LoadOrCreateLoginId();
+    if (!id) {
+        ++retryCount_;
+        DebugLogger::LogError(
+            "Login.json could not be written: not logging in; trying again shortly");
+        if (OnSetConnectionPopup().HasListeners()) {
+            OnSetConnectionPopup().Invoke(true, ConnectionPopupType::Retrying, LoginAPIAction,
+                                          ToString(APIActionFailureHandlingType::AutoRetry),
+                                          nullptr);
+        }
+        Delay(PlayFabBridge::retryDelay, [this]() { Login(); });
+        return;
+    }
     playfab_.Login(
-        id,
+        *id,
         APIActionData(LoginAPIAction, false, ApiActionSpinnerType::Never,
                       APIActionFailureHandlingType::AutoRetry),
         LoginType::Custom, [this](const LoginResult& result) { OnLoginSuccess(result); },

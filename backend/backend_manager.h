@@ -5,6 +5,7 @@
 // are present. It drives the request queue once per frame.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,8 +120,10 @@ public:
     void Debug_ClearDiamonds();
 
     // The login id: read from "Login.json", or a new one written there
-    // (readable by this user only) before the first login.
-    static std::string LoadOrCreateLoginId();
+    // (readable by this user only) before the first login. Nothing when a
+    // new id could not be written: logging in with it would make an account
+    // that the next start could not find again.
+    static std::optional<std::string> LoadOrCreateLoginId();
 
 protected:
     void Update(float deltaTime) override;

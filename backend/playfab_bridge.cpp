@@ -9,6 +9,7 @@
 #include "backend/playfab_store.h"
 #include "foundation/debug_logger.h"
 #include "meta/meta_records.h"
+#include "platform/io/guid.h"
 
 namespace hearts {
 
@@ -18,8 +19,10 @@ using Json = platform::json::Json;
 
 // The code of a failure that the game makes up itself.
 constexpr int kLocalErrorCode = 0;
-// What a server script's own error reports: the service refused the call.
+// What a server script's own error reports: the service refused the call,
+// for want of funds or for its arguments.
 constexpr int kScriptErrorCode = 1000;
+constexpr int kScriptInsufficientFundsCode = 1059;
 
 PlayFabError MakeError(int code, std::string message) {
     PlayFabError error;
@@ -66,6 +69,10 @@ void PlayFabBridge::Log(const char* step, const APIAction& action) {
                                      ToString(action.Data().DefaultFailureHandling())));
 }
 
+std::string PlayFabBridge::APIAction::NewRequestId() {
+    return platform::Guid::NewGuid().ToString();
+}
+
 void PlayFabBridge::Guarded(const std::function<void()>& callback) {
     if (!callback) {
         return;
@@ -102,6 +109,80 @@ void PlayFabBridge::Update() {
         auto next = apiQueue_.front();
         apiQueue_.pop_front();
         RunAction(next);
+    }
+    ResyncIfIdle();
+}
+
+std::pair<std::function<void()>, std::function<void()>> PlayFabBridge::TrackEconomy(
+    std::function<void()> onSuccess, std::function<void()> onFailure) {
+    ++economyLive_;
+    auto done = std::make_shared<bool>(false);
+    auto finish = [this, done](bool failed) {
+        if (*done) {
+            return;
+        }
+        *done = true;
+        --economyLive_;
+        // A failure leaves open what the service holds: an answer lost after
+        // the change was applied, or a local change the service refused.
+        resyncWanted_ = resyncWanted_ || failed;
+    };
+    return {[finish, onSuccess = std::move(onSuccess)]() {
+                finish(false);
+                if (onSuccess) {
+                    onSuccess();
+                }
+            },
+            [finish, onFailure = std::move(onFailure)]() {
+                finish(true);
+                if (onFailure) {
+                    onFailure();
+                }
+            }};
+}
+
+// Reads the balances and items back once no balance- or item-changing
+// request is left, so that nothing in flight can be counted twice.
+void PlayFabBridge::ResyncIfIdle() {
+    if (!resyncWanted_ || resyncInFlight_ || economyLive_ > 0) {
+        return;
+    }
+    auto* backend = BackendManager::Instance();
+    if (backend == nullptr || backend->Inventory() == nullptr || !HasClient()) {
+        return;
+    }
+    resyncWanted_ = false;
+    resyncInFlight_ = true;
+    RequestGetInventory(
+        APIActionData(ResyncInventoryAPIAction, false, ApiActionSpinnerType::Never,
+                      APIActionFailureHandlingType::AutoRetry),
+        [this](const std::map<std::string, int>& currencies,
+               const std::vector<ItemInstance>& items) {
+            resyncInFlight_ = false;
+            if (economyLive_ > 0) {
+                resyncWanted_ = true;  // read while something changed: read again later
+                return;
+            }
+            if (auto* manager = BackendManager::Instance();
+                manager != nullptr && manager->Inventory() != nullptr) {
+                manager->Inventory()->Resync(items, currencies);
+            }
+        },
+        [this]() {
+            resyncInFlight_ = false;
+            DebugLogger::LogError("[PLAYFAB BRIDGE] - the inventory could not be read back");
+        });
+}
+
+void PlayFabBridge::GiveUp(APIAction& apiAction, const std::string& why) {
+    ++gaveUp_;
+    DebugLogger::LogError(std::string("[PLAYFAB BRIDGE] - GaveUp") +
+                          FormatComposite(" : {0}, {1}, {2}", apiAction.Data().Name(),
+                                          ToString(apiAction.Data().SpinnerType()),
+                                          ToString(apiAction.Data().DefaultFailureHandling())) +
+                          " : " + why);
+    if (OnActionGaveUp.HasListeners()) {
+        OnActionGaveUp.Invoke(apiAction.Data().Name(), why);
     }
 }
 
@@ -165,12 +246,28 @@ void PlayFabBridge::OnRequestAttemptFailure(APIAction& apiAction, const PlayFabE
     apiAction.SetStatus(APIActionStatus::CompleteFailure);
     const auto failureType = GetFailureTypeFromPlayFabError(error);
     auto policy = GetFailureHandlingTypeForFailure(apiAction, failureType);
+    if (policy != APIActionFailureHandlingType::None && !CanRetryHelp(failureType, error)) {
+        // Retrying a refusal would only hold the queue up: report it once.
+        DebugLogger::LogWarning("[PLAYFAB BRIDGE] - " + apiAction.Data().Name() +
+                                " was refused, not retried: " + error.ErrorMessage);
+        policy = APIActionFailureHandlingType::None;
+    }
+    if (policy == APIActionFailureHandlingType::ManualRetry &&
+        !BackendManager::OnSetConnectionPopup().HasListeners()) {
+        // Nobody can be asked: retry on the automatic schedule, within its
+        // limit, rather than give up at the first failure.
+        policy = APIActionFailureHandlingType::AutoRetry;
+    }
 
     if (policy == APIActionFailureHandlingType::AutoRetry) {
         auto* backend = BackendManager::Instance();
+        const int limit = apiAction.Data().RetryLimit();
         if (backend == nullptr || !keep) {
-            DebugLogger::LogError("[PLAYFAB BRIDGE] - cannot schedule a retry of " +
-                                  apiAction.Data().Name());
+            GiveUp(apiAction, "no retry can be scheduled");
+            policy = APIActionFailureHandlingType::None;
+        } else if (limit >= 0 && apiAction.AttemptCount() > limit) {
+            GiveUp(apiAction, FormatComposite("{0} attempts failed, the last with: {1}",
+                                              apiAction.AttemptCount(), error.ErrorMessage));
             policy = APIActionFailureHandlingType::None;
         } else {
             ShowPopup(true, ConnectionPopupType::Retrying, apiAction);
@@ -179,10 +276,8 @@ void PlayFabBridge::OnRequestAttemptFailure(APIAction& apiAction, const PlayFabE
         }
     }
     if (policy == APIActionFailureHandlingType::ManualRetry) {
-        if (!BackendManager::OnSetConnectionPopup().HasListeners() || !keep) {
-            // Nobody can answer: waiting would hold the queue shut forever.
-            DebugLogger::LogError("[PLAYFAB BRIDGE] - no popup to ask about " +
-                                  apiAction.Data().Name() + "; giving up");
+        if (!keep) {
+            GiveUp(apiAction, "the request is no longer known");
             policy = APIActionFailureHandlingType::None;
         } else {
             ++pendingAnswers_;
@@ -207,12 +302,27 @@ void PlayFabBridge::OnRequestAttemptFailure(APIAction& apiAction, const PlayFabE
     }
     std::erase(live_, keep);
     OpenGateFor(apiAction);
-    // A spinner shown for this request would otherwise stay up until some
-    // later success (a purchase refused for insufficient funds).
-    if (apiAction.Data().SpinnerType() == ApiActionSpinnerType::Always) {
+    // A spinner shown for this request, or the retrying popup of its earlier
+    // attempts, would otherwise stay up until some later success (a purchase
+    // refused for insufficient funds).
+    if (apiAction.Data().SpinnerType() == ApiActionSpinnerType::Always ||
+        apiAction.AttemptCount() > 1) {
         HideSpinnerIfIdle(apiAction);
     }
     Guarded(apiAction.OnFailure);
+}
+
+bool PlayFabBridge::CanRetryHelp(APIActionFailureType failureType, const PlayFabError& error) {
+    switch (failureType) {
+        case APIActionFailureType::ConnectionFailure:
+            return true;
+        case APIActionFailureType::RemoteError:
+            return error.Code() == PlayFabErrorCode::InternalServerError;
+        case APIActionFailureType::InsufficientFunds:
+            return false;
+        default:
+            return error.Error == kLocalErrorCode;
+    }
 }
 
 APIActionFailureType PlayFabBridge::GetFailureTypeFromPlayFabError(const PlayFabError& error) {
@@ -409,6 +519,33 @@ void PlayFabBridge::RequestPurchaseItem(const std::string& itemId, const PlayFab
                                         const APIActionData& actionData,
                                         std::function<void()> onSuccess,
                                         std::function<void()> onFailure) {
+    if (std::find(pendingPurchases_.begin(), pendingPurchases_.end(), itemId) !=
+        pendingPurchases_.end()) {
+        DebugLogger::LogWarning("[PLAYFAB BRIDGE] - " + actionData.Name() + ": a purchase of " +
+                                itemId + " is still pending; this one is refused");
+        Guarded(onFailure);
+        return;
+    }
+    pendingPurchases_.push_back(itemId);
+    auto release = [this, itemId]() {
+        if (auto it = std::find(pendingPurchases_.begin(), pendingPurchases_.end(), itemId);
+            it != pendingPurchases_.end()) {
+            pendingPurchases_.erase(it);
+        }
+    };
+    auto [tracked, trackedFailure] = TrackEconomy(
+        [release, onSuccess = std::move(onSuccess)]() {
+            release();
+            if (onSuccess) {
+                onSuccess();
+            }
+        },
+        [release, onFailure = std::move(onFailure)]() {
+            release();
+            if (onFailure) {
+                onFailure();
+            }
+        });
     const auto price = store.GetItemPrice(itemId);
     const std::string storeId = store.StoreId();
     const std::string catalog = store.Catalog();
@@ -432,6 +569,11 @@ void PlayFabBridge::RequestPurchaseItem(const std::string& itemId, const PlayFab
                         if (backend != nullptr && backend->Inventory()) {
                             backend->Inventory()->OverwriteCurrencies(currencies);
                         }
+                        // Balances read while another change was in flight
+                        // may miss it or count it twice.
+                        if (economyLive_ > 1) {
+                            resyncWanted_ = true;
+                        }
                         if (keep) {
                             OnRequestAttemptSuccess(*keep, {}, {});
                         }
@@ -454,6 +596,7 @@ void PlayFabBridge::RequestPurchaseItem(const std::string& itemId, const PlayFab
             request.StoreId = storeId;
             request.VirtualCurrency = price.first;
             request.Price = static_cast<int>(price.second);
+            request.RequestId = action.RequestId();
             Client().PurchaseItem(
                 request,
                 [bought, refresh](const platform::backend::PurchaseItemResult& result) {
@@ -470,18 +613,19 @@ void PlayFabBridge::RequestPurchaseItem(const std::string& itemId, const PlayFab
                     OnRequestAttemptFailure(action, error);
                 });
         },
-        std::move(onSuccess), std::move(onFailure));
+        std::move(tracked), std::move(trackedFailure));
 }
 
 void PlayFabBridge::RequestConsumeItem(const std::string& itemInstanceId,
                                        const APIActionData& actionData,
                                        std::function<void()> onSuccess,
                                        std::function<void()> onFailure, int amount) {
+    auto [tracked, trackedFailure] = TrackEconomy(std::move(onSuccess), std::move(onFailure));
     QueueAction(
         actionData,
         [this, itemInstanceId, amount](APIAction& action) {
             Client().ConsumeItem(
-                platform::backend::ConsumeItemRequest{itemInstanceId, amount},
+                platform::backend::ConsumeItemRequest{itemInstanceId, amount, action.RequestId()},
                 [this, &action](const platform::backend::ConsumeItemResult&) {
                     OnRequestAttemptSuccess(action, {}, {});
                 },
@@ -489,7 +633,7 @@ void PlayFabBridge::RequestConsumeItem(const std::string& itemInstanceId,
                     OnRequestAttemptFailure(action, error);
                 });
         },
-        std::move(onSuccess), std::move(onFailure));
+        std::move(tracked), std::move(trackedFailure));
 }
 
 void PlayFabBridge::RequestUpdateUserData(const std::string& key, const std::string& data,
@@ -509,6 +653,7 @@ void PlayFabBridge::RequestUpdateUserData(const std::map<std::string, std::strin
         [this, data](APIAction& action) {
             platform::backend::UpdateUserDataRequest request;
             request.Data = data;
+            request.RequestId = action.RequestId();
             Client().UpdateUserData(
                 request,
                 [this, &action](const platform::backend::UpdateUserDataResult&) {
@@ -553,20 +698,30 @@ void PlayFabBridge::RequestExecuteCloudScript(const std::string& functionName, J
                                               std::function<void(const Json&)> onSuccess,
                                               std::function<void()> onFailure) {
     auto result = std::make_shared<Json>();
+    auto [tracked, trackedFailure] = TrackEconomy(
+        [onSuccess, result]() {
+            if (onSuccess) {
+                onSuccess(*result);
+            }
+        },
+        std::move(onFailure));
     QueueAction(
         actionData,
         [this, functionName, args, result](APIAction& action) {
             Client().ExecuteCloudScript(
-                platform::backend::ExecuteCloudScriptRequest{functionName, args},
+                platform::backend::ExecuteCloudScriptRequest{functionName, args,
+                                                             action.RequestId()},
                 [this, &action, result, functionName](const ExecuteCloudScriptResult& answer) {
                     // A script that reports its own error did not do its work:
                     // treating it as a success would grant or charge nothing
                     // while the caller goes on as if it had.
                     if (answer.Error) {
+                        const int code = answer.Error->Error == "InsufficientFunds"
+                                             ? kScriptInsufficientFundsCode
+                                             : kScriptErrorCode;
                         OnRequestAttemptFailure(
-                            action,
-                            MakeError(kScriptErrorCode, functionName + ": " + answer.Error->Error +
-                                                            ": " + answer.Error->Message));
+                            action, MakeError(code, functionName + ": " + answer.Error->Error +
+                                                        ": " + answer.Error->Message));
                         return;
                     }
                     *result = answer.FunctionResult;
@@ -576,12 +731,7 @@ void PlayFabBridge::RequestExecuteCloudScript(const std::string& functionName, J
                     OnRequestAttemptFailure(action, error);
                 });
         },
-        [onSuccess, result]() {
-            if (onSuccess) {
-                onSuccess(*result);
-            }
-        },
-        std::move(onFailure));
+        std::move(tracked), std::move(trackedFailure));
 }
 
 void PlayFabBridge::RequestRevokeItems(const std::vector<std::string>& items,
@@ -753,11 +903,18 @@ void PlayFabBridge::RequestOpenPrizeBox(
     std::function<void(const std::vector<UIPrizeBoxReward>&)> onSuccess,
     std::function<void()> onFailure) {
     auto rewards = std::make_shared<std::vector<UIPrizeBoxReward>>();
+    auto [tracked, trackedFailure] = TrackEconomy(
+        [onSuccess, rewards]() {
+            if (onSuccess) {
+                onSuccess(*rewards);
+            }
+        },
+        std::move(onFailure));
     QueueAction(
         actionData,
         [this, itemId, rewards](APIAction& action) {
             Client().UnlockContainerItem(
-                platform::backend::UnlockContainerItemRequest{itemId, {}},
+                platform::backend::UnlockContainerItemRequest{itemId, {}, action.RequestId()},
                 [this, &action, rewards](const platform::backend::UnlockContainerItemResult& r) {
                     auto* backend = BackendManager::Instance();
                     *rewards = GetPrizeBoxRewards(
@@ -768,12 +925,7 @@ void PlayFabBridge::RequestOpenPrizeBox(
                     OnRequestAttemptFailure(action, error);
                 });
         },
-        [onSuccess, rewards]() {
-            if (onSuccess) {
-                onSuccess(*rewards);
-            }
-        },
-        std::move(onFailure));
+        std::move(tracked), std::move(trackedFailure));
 }
 
 std::vector<UIPrizeBoxReward> PlayFabBridge::GetPrizeBoxRewards(

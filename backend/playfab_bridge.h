@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend/backend_client.h"
+#include "platform/core/event.h"
 #include "platform/io/json.h"
 
 namespace hearts {
@@ -57,12 +58,27 @@ public:
     APIActionFailureHandlingType DefaultFailureHandling() const { return defaultFailureHandling_; }
     const std::optional<Overrides>& FailureHandlingOverrides() const { return overrides_; }
 
+    // The most automatic retries before the request layer gives up and
+    // reports the request as failed; -1 for no limit. A queued request holds
+    // up every later one while it retries, so by default it gets a limit; one
+    // that starts at once (the login and the loading chain) keeps trying.
+    static constexpr int kQueuedRetryLimit = 20;
+    int RetryLimit() const {
+        return retryLimit_ ? *retryLimit_ : (useQueue_ ? kQueuedRetryLimit : -1);
+    }
+    APIActionData WithRetryLimit(int limit) const {
+        APIActionData copy = *this;
+        copy.retryLimit_ = limit;
+        return copy;
+    }
+
 private:
     std::string name_;
     bool useQueue_;
     ApiActionSpinnerType spinnerType_;
     APIActionFailureHandlingType defaultFailureHandling_;
     std::optional<Overrides> overrides_;
+    std::optional<int> retryLimit_;
 };
 
 class PlayFabBridge {
@@ -91,7 +107,8 @@ public:
               OnSuccess(std::move(onSuccess)),
               OnFailure(std::move(onFailure)),
               data_(std::move(data)),
-              createdTime_(std::chrono::system_clock::now()) {}
+              createdTime_(std::chrono::system_clock::now()),
+              requestId_(NewRequestId()) {}
 
         void Run() {
             ++attemptCount_;
@@ -109,6 +126,10 @@ public:
         APIActionStatus Status() const { return status_; }
         const std::string& CallbackRawDetails() const { return rawDetails_; }
         const std::string& CallbackFormattedMessage() const { return message_; }
+        // Sent with every attempt of a state-changing call, so that the service
+        // applies the request once however often its answer is lost.
+        const std::string& RequestId() const { return requestId_; }
+        static std::string NewRequestId();
 
     private:
         Call apiAction_;
@@ -124,6 +145,7 @@ public:
         APIActionStatus status_ = APIActionStatus::None;
         std::string rawDetails_;
         std::string message_;
+        std::string requestId_;
     };
     using APIActionPtr = std::shared_ptr<APIAction>;
 
@@ -142,6 +164,11 @@ public:
     static APIActionFailureType GetFailureTypeFromPlayFabError(const PlayFabError& error);
     static APIActionFailureHandlingType GetFailureHandlingTypeForFailure(
         const APIAction& apiAction, APIActionFailureType failureType);
+    // Whether another attempt can succeed: connection trouble, a busy or
+    // failing server and the game's own refresh failure can pass; a refusal
+    // (a script's own error, invalid arguments, insufficient funds, an item
+    // or price the service does not know) answers the same every time.
+    static bool CanRetryHelp(APIActionFailureType failureType, const PlayFabError& error);
     bool APIQueueContainsSpinnerTypes(const std::vector<ApiActionSpinnerType>& spinnerTypes) const;
     bool CanRunNextQueuedAction() const { return canRunNextActionInQueue_ && !apiQueue_.empty(); }
     bool GateOpen() const { return canRunNextActionInQueue_; }
@@ -150,6 +177,15 @@ public:
     std::size_t LiveActions() const { return live_.size(); }
     // Failure popups still waiting for the player's answer.
     int PendingAnswers() const { return pendingAnswers_; }
+    // Requests that change balances or items and have not finished yet.
+    int EconomyActionsLive() const { return economyLive_; }
+    // True while a failed economy request's outcome is still to be read back
+    // from the service (the mirror may differ until then).
+    bool ResyncPending() const { return resyncWanted_ || resyncInFlight_; }
+    // Raised when the request layer gives a request up: its name and why.
+    platform::Event<const std::string&, const std::string&> OnActionGaveUp;
+    int GaveUpCount() const { return gaveUp_; }
+    static constexpr const char* ResyncInventoryAPIAction = "ResyncInventory";
 
     // ---- the account, from the login answer ----
     void SetLoginInfo(LoginResult result) { loginResult_ = std::move(result); }
@@ -235,6 +271,12 @@ private:
     APIActionPtr Find(const APIAction& action) const;
     static void Log(const char* step, const APIAction& action);
     static void Guarded(const std::function<void()>& callback);
+    // Wraps a balance- or item-changing request's callbacks: it counts as
+    // live until one of them runs, and a failure asks for a resync.
+    std::pair<std::function<void()>, std::function<void()>> TrackEconomy(
+        std::function<void()> onSuccess, std::function<void()> onFailure);
+    void GiveUp(APIAction& apiAction, const std::string& why);
+    void ResyncIfIdle();
 
     std::optional<LoginResult> loginResult_;
     bool canRunNextActionInQueue_ = true;
@@ -243,6 +285,13 @@ private:
     // the shared action that its reference names.
     std::vector<APIActionPtr> live_;
     int pendingAnswers_ = 0;
+    int economyLive_ = 0;
+    bool resyncWanted_ = false;
+    bool resyncInFlight_ = false;
+    int gaveUp_ = 0;
+    // Items with a purchase issued and not finished: a second purchase of
+    // the same item waits for nothing and is refused.
+    std::vector<std::string> pendingPurchases_;
 };
 
 }  // namespace hearts

@@ -151,7 +151,24 @@ void PlayFabInventory::OverwriteCurrencies(const std::map<std::string, int>& cur
     }
 }
 
+bool PlayFabInventory::IsUseWaiting(const std::string& itemId) const {
+    return std::find(usesWaiting_.begin(), usesWaiting_.end(), itemId) != usesWaiting_.end();
+}
+
+bool PlayFabInventory::CanUseItem(const std::string& itemId, int amount) const {
+    return amount > 0 && GetConsumableAmount(itemId) >= amount && !IsUseWaiting(itemId);
+}
+
 void PlayFabInventory::UseItem(const std::string& itemId, int amount) {
+    if (IsUseWaiting(itemId)) {
+        DebugLogger::LogWarning("PlayFabInventory: a use of " + itemId +
+                                " is still waiting for the service; this one is refused");
+        return;
+    }
+    if (amount < 1 || GetConsumableAmount(itemId) < amount) {
+        DebugLogger::LogError("PlayFabInventory: not enough " + itemId + " to use");
+        return;
+    }
     auto it = std::find_if(itemInstances_.begin(), itemInstances_.end(),
                            [&itemId](const ItemInstance& i) { return i.ItemId == itemId; });
     if (it == itemInstances_.end()) {
@@ -165,11 +182,19 @@ void PlayFabInventory::UseItem(const std::string& itemId, int amount) {
     if (backend == nullptr) {
         return;
     }
+    usesWaiting_.push_back(itemId);
+    auto answered = [this, itemId]() {
+        if (auto w = std::find(usesWaiting_.begin(), usesWaiting_.end(), itemId);
+            w != usesWaiting_.end()) {
+            usesWaiting_.erase(w);
+        }
+    };
     backend->PlayFab().RequestConsumeItem(
         instanceId,
         APIActionData(FormatComposite(UseItemAPIAction, itemId), true, ApiActionSpinnerType::Never,
                       APIActionFailureHandlingType::ManualRetry),
-        [this, itemId, instanceId, amount]() {
+        [this, itemId, instanceId, amount, answered]() {
+            answered();
             const int now = (Consumables[itemId] -= amount);
             auto* manager = BackendManager::Instance();
             if (now <= 0) {
@@ -187,7 +212,15 @@ void PlayFabInventory::UseItem(const std::string& itemId, int amount) {
                 manager->Events().OnInventoryUpdated.Invoke(itemId, -amount, now);
             }
         },
-        nullptr, 1);
+        [this, itemId, answered]() {
+            answered();
+            DebugLogger::LogWarning("PlayFabInventory: the use of " + itemId +
+                                    " failed; the item is still held");
+            if (OnUseItemRefused.HasListeners()) {
+                OnUseItemRefused.Invoke(itemId);
+            }
+        },
+        amount);
 }
 
 void PlayFabInventory::SetUserFlagForPowerUp(const std::string& powerupID) {
@@ -201,6 +234,42 @@ void PlayFabInventory::SetUserFlagForPowerUp(const std::string& powerupID) {
     } else if (powerupID == BackendConsts::Consumable_PointBlocker &&
                !flags.HasUsedPointsBlocker()) {
         flags.SetHasUsedPointsBlocker(true);
+    }
+}
+
+void PlayFabInventory::Resync(const std::vector<ItemInstance>& items,
+                              const std::map<std::string, int>& currencies) {
+    OverwriteCurrencies(currencies);
+    auto* backend = BackendManager::Instance();
+    const auto* catalog = backend != nullptr ? backend->Catalog().get() : nullptr;
+    auto isConsumable = [catalog](const ItemInstance& item) {
+        const CatalogItem* entry = catalog != nullptr ? catalog->GetItem(item.ItemId) : nullptr;
+        return entry != nullptr && entry->ItemClass == BackendConsts::CatalogItemClass_Consumable;
+    };
+    std::map<std::string, int> held;
+    for (const auto& [id, count] : Consumables) {
+        held[id] = 0;
+    }
+    std::erase_if(itemInstances_, isConsumable);
+    for (const auto& item : items) {
+        if (isConsumable(item)) {
+            held[item.ItemId] += item.RemainingUses.value_or(0);
+            itemInstances_.push_back(item);
+        } else if (std::none_of(itemInstances_.begin(), itemInstances_.end(),
+                                [&item](const ItemInstance& i) {
+                                    return i.ItemInstanceId == item.ItemInstanceId;
+                                })) {
+            itemInstances_.push_back(item);
+            AddItem(item);
+        }
+    }
+    for (const auto& [id, count] : held) {
+        const int old = GetConsumableAmount(id);
+        Consumables[id] = count;
+        if (old != count && backend != nullptr &&
+            backend->Events().OnInventoryUpdated.HasListeners()) {
+            backend->Events().OnInventoryUpdated.Invoke(id, count - old, count);
+        }
     }
 }
 

@@ -19,6 +19,9 @@ public:
     PlayFabInventory(std::vector<ItemInstance> inventory, std::map<std::string, int> currencies);
 
     platform::Event<const std::string&> OnUsedPowerUp;
+    // A use the service refused: the item is still held (its count never
+    // went down) and may be used again.
+    platform::Event<const std::string&> OnUseItemRefused;
 
     std::map<std::string, std::map<int, std::string>> SouvenirUnlockTokens;
     std::map<std::string, std::vector<std::string>> Souvenirs;
@@ -34,7 +37,16 @@ public:
     std::string GetSouvenirInstanceId(const std::string& souvenir) const;
     int GetConsumableAmount(const std::string& id) const;
     void OverwriteCurrencies(const std::map<std::string, int>& currencies);
+    // One use at a time per item: while a use waits for the service's
+    // answer, a second is refused, so the last one held cannot be used twice.
     void UseItem(const std::string& itemId, int amount);
+    // Whether `amount` of the item is held and no use of it is waiting.
+    bool CanUseItem(const std::string& itemId, int amount = 1) const;
+    bool IsUseWaiting(const std::string& itemId) const;
+    // Takes the service's balances and items as they are now, raising the
+    // change events for what differs.
+    void Resync(const std::vector<ItemInstance>& items,
+                const std::map<std::string, int>& currencies);
     void SetUserFlagForPowerUp(const std::string& powerupID);
     void ModifyCurrency(const std::string& currency, int amount);
     void AddCurrency(const std::string& currency, int amount) { ModifyCurrency(currency, amount); }
@@ -56,6 +68,7 @@ private:
     std::map<std::string, int> currencies_;
     bool hasCurrencies_ = false;
     std::map<std::string, std::vector<std::string>> tokenInstances_;
+    std::vector<std::string> usesWaiting_;
 };
 
 }  // namespace hearts

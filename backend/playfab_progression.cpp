@@ -187,6 +187,15 @@ void PlayFabProgression::SetLocationProgressionStore(const std::string& location
     }
 }
 
+// A lookup that adds nothing: the number of tables counts the locations that
+// have arrived, which readiness waits for.
+const std::map<int, std::string>& PlayFabProgression::LocationTable(
+    const std::string& location) const {
+    static const std::map<int, std::string> none;
+    auto it = locationProgressionTables_.find(location);
+    return it != locationProgressionTables_.end() ? it->second : none;
+}
+
 bool PlayFabProgression::IsInitialized() const {
     return playerProgressionTableSet_ && locationProgressionTablesSet_ && locationsNextLevelsSet_ &&
            Flags() != nullptr && Flags()->FirstTimeSet();
@@ -320,7 +329,11 @@ void PlayFabProgression::UpdateCachedLocationLevel(const std::string& location,
     if (backend == nullptr || !backend->Initialized()) {
         return;
     }
-    auto& level = levels_.LocationsLevel[location];
+    auto found = levels_.LocationsLevel.find(location);
+    if (found == levels_.LocationsLevel.end()) {
+        return;  // not one of the title's locations
+    }
+    auto& level = found->second;
     if (level.CurrentLevel < potentialLevel) {
         level.CurrentLevel = potentialLevel;
         UpdateCachedRequiredXpForNextLocationLevel(location);
@@ -358,9 +371,12 @@ int PlayFabProgression::CalculateRequiredXpForLocationLevel(const std::string& l
 }
 
 void PlayFabProgression::UpdateCachedRequiredXpForNextLocationLevel(const std::string& location) {
-    auto& level = levels_.LocationsLevel[location];
-    level.RequiredXpForNextLevel =
-        CalculateRequiredXpForLocationLevel(location, level.CurrentLevel + 1);
+    auto found = levels_.LocationsLevel.find(location);
+    if (found == levels_.LocationsLevel.end()) {
+        return;
+    }
+    found->second.RequiredXpForNextLevel =
+        CalculateRequiredXpForLocationLevel(location, found->second.CurrentLevel + 1);
 }
 
 void PlayFabProgression::UpdateCachedRequiredXpForNextPlayerLevel() {
@@ -410,7 +426,7 @@ void PlayFabProgression::LevelUpLocation(const std::string& location) {
         return;
     }
     const int next = levelIt->second.CurrentLevel + 1;
-    const auto& table = locationProgressionTables_[location];
+    const auto& table = LocationTable(location);
     auto item = table.find(next);
     auto store = locationProgressionStores_.find(location);
     if (item == table.end() || store == locationProgressionStores_.end()) {
@@ -423,18 +439,22 @@ void PlayFabProgression::LevelUpLocation(const std::string& location) {
         store->second->PurchaseItem(
             item->second,
             [this, location]() {
-                if (!HasSouvenirsToUnlock(location)) {
-                    levels_.LocationsLevel[location].CurrentLevel =
-                        CalculateLocationCurrentLevel(location);
-                    DebugLogger::Log(
-                        FormatComposite("location level changed from to {0}",
-                                        levels_.LocationsLevel[location].CurrentLevel));
+                auto found = levels_.LocationsLevel.find(location);
+                if (!HasSouvenirsToUnlock(location) && found != levels_.LocationsLevel.end()) {
+                    found->second.CurrentLevel = CalculateLocationCurrentLevel(location);
+                    DebugLogger::Log(FormatComposite("location level changed from to {0}",
+                                                     found->second.CurrentLevel));
                     UpdateCachedRequiredXpForNextLocationLevel(location);
                     PreGetNextSouvenirStore(location, true, nullptr, nullptr);
                 }
                 SetFirstTimeSetIfNeeded();
             },
-            nullptr);
+            [this, location]() {
+                // Refused for good: the level is bought at a later round end,
+                // and a first start must not wait for it forever.
+                DebugLogger::LogError("The level-up of location " + location + " failed");
+                SetFirstTimeSetIfNeeded();
+            });
         return;
     }
     SetFirstTimeSetIfNeeded();
@@ -463,7 +483,7 @@ void PlayFabProgression::UnlockLocation(const std::string& location, bool unlock
 void PlayFabProgression::PreGetNextSouvenirStore(const std::string& location, bool blocking,
                                                  std::function<void()> onSuccess,
                                                  std::function<void()> onFailure) {
-    const auto& table = locationProgressionTables_[location];
+    const auto& table = LocationTable(location);
     int k = GetLocationLevel(location);
     if (!HasSouvenirsToUnlock(location)) {
         if (table.empty() || k == table.rbegin()->first) {
@@ -540,7 +560,7 @@ void PlayFabProgression::GainLocationXPForPointsAvoided(int pointsAvoided) {
     const int needed = GetRequiredXpForNextLocationLevel(location);
     const int gain = GetFinalSpGain(pointsAvoided, locationXpModifier_, xp, needed);
     Raise(Backend().Events().OnLocationXPChanged, xp + gain, gain, needed);
-    if (levels_.LocationsLevel[location].IsMaxLevel()) {
+    if (levels_.LocationsLevel.at(location).IsMaxLevel()) {
         return;
     }
     auto code = locationXpCodeMap_.find(location);
@@ -839,7 +859,7 @@ void PlayFabProgression::Debug_UnlockAllSouvenirs(const std::string& location) {
     if (inv == nullptr || cat == nullptr || bridge == nullptr) {
         return;
     }
-    const auto& table = locationProgressionTables_[location];
+    const auto& table = LocationTable(location);
     const int maxLevel = table.empty() ? 0 : table.rbegin()->first;
     for (int k = inv->GetSouvenirsCountForLocation(location); k < maxLevel;) {
         ++k;

@@ -197,6 +197,7 @@ private:
     std::shared_ptr<PlayFabStore> playerProgressionStore_;
     std::map<int, std::string> playerProgressionTable_;
     std::map<std::string, std::map<int, std::string>> locationProgressionTables_;
+    const std::map<int, std::string>& LocationTable(const std::string& location) const;
     // The order in which the location tables arrived.
     std::vector<std::string> locationTableOrder_;
     std::map<std::string, std::shared_ptr<PlayFabStore>> locationProgressionStores_;

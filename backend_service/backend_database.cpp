@@ -54,6 +54,14 @@ CREATE TABLE IF NOT EXISTS events (
     body TEXT NOT NULL,
     timestamp TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS applied_requests (
+    playfab_id TEXT NOT NULL REFERENCES accounts(playfab_id),
+    request_id TEXT NOT NULL,
+    call TEXT NOT NULL,
+    answer TEXT NOT NULL,
+    applied INTEGER NOT NULL,
+    PRIMARY KEY (playfab_id, request_id)
+) WITHOUT ROWID;
 )sql";
 
 std::string FormatTime(BackendDatabase::TimePoint t) {
@@ -319,6 +327,64 @@ int BackendDatabase::EventCount(std::string_view playFabId, std::string_view nam
     auto q = db_.Prepare("SELECT COUNT(*) FROM events WHERE playfab_id = ? AND name = ?");
     q.Bind(1, playFabId).Bind(2, name);
     return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+std::optional<AppliedRequest> BackendDatabase::FindApplied(std::string_view playFabId,
+                                                           std::string_view requestId) {
+    auto& q = db_.Cached(
+        "SELECT call, answer FROM applied_requests WHERE playfab_id = ? AND request_id = ?");
+    q.Bind(1, playFabId).Bind(2, requestId);
+    std::optional<AppliedRequest> found;
+    if (q.Step()) {
+        found = AppliedRequest{q.Text(0), q.Text(1)};
+    }
+    q.Reset();
+    return found;
+}
+
+void BackendDatabase::RecordApplied(std::string_view playFabId, std::string_view requestId,
+                                    std::string_view call, std::string_view answer,
+                                    TimePoint when) {
+    auto& q = db_.Cached(
+        "INSERT INTO applied_requests (playfab_id, request_id, call, answer, applied) "
+        "VALUES (?, ?, ?, ?, ?)");
+    q.Bind(1, playFabId)
+        .Bind(2, requestId)
+        .Bind(3, call)
+        .Bind(4, answer)
+        .Bind(5, static_cast<std::int64_t>(
+                     std::chrono::duration_cast<std::chrono::microseconds>(when.time_since_epoch())
+                         .count()))
+        .Run();
+    q.Reset();
+}
+
+std::vector<AppliedRequest> BackendDatabase::AppliedRequests(std::string_view playFabId) {
+    auto q = db_.Prepare(
+        "SELECT call, answer FROM applied_requests WHERE playfab_id = ? ORDER BY applied");
+    q.Bind(1, playFabId);
+    std::vector<AppliedRequest> out;
+    while (q.Step()) {
+        out.push_back({q.Text(0), q.Text(1)});
+    }
+    return out;
+}
+
+int BackendDatabase::AppliedCount(std::string_view playFabId) {
+    auto q = db_.Prepare("SELECT COUNT(*) FROM applied_requests WHERE playfab_id = ?");
+    q.Bind(1, playFabId);
+    return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+void BackendDatabase::ForgetAppliedBeyond(std::string_view playFabId, int keep) {
+    db_.Prepare(
+           "DELETE FROM applied_requests WHERE playfab_id = ? AND request_id NOT IN "
+           "(SELECT request_id FROM applied_requests WHERE playfab_id = ? "
+           "ORDER BY applied DESC LIMIT ?)")
+        .Bind(1, playFabId)
+        .Bind(2, playFabId)
+        .Bind(3, keep)
+        .Run();
 }
 
 }  // namespace platform::backend

@@ -23,6 +23,13 @@ struct AccountRecord {
     std::optional<std::chrono::system_clock::time_point> LastLogin;
 };
 
+// A state-changing call that was applied under a client's request id, with
+// the answer it gave (as JSON text).
+struct AppliedRequest {
+    std::string Call;
+    std::string Answer;
+};
+
 class BackendDatabase {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
@@ -62,6 +69,17 @@ public:
     void AddEvent(std::string_view playFabId, std::string_view eventId, std::string_view name,
                   std::string_view body, TimePoint when);
     int EventCount(std::string_view playFabId, std::string_view name);
+
+    std::optional<AppliedRequest> FindApplied(std::string_view playFabId,
+                                              std::string_view requestId);
+    void RecordApplied(std::string_view playFabId, std::string_view requestId,
+                       std::string_view call, std::string_view answer, TimePoint when);
+    int AppliedCount(std::string_view playFabId);
+    // In the order they were applied.
+    std::vector<AppliedRequest> AppliedRequests(std::string_view playFabId);
+    // Keeps the account's newest `keep` request ids: a retry comes within
+    // seconds, not after thousands of later calls.
+    void ForgetAppliedBeyond(std::string_view playFabId, int keep);
 
 private:
     std::optional<AccountRecord> FindAccount(const char* sql, std::string_view key);

@@ -221,6 +221,86 @@ private:
     std::vector<std::pair<std::string, int>> currencies_;
 };
 
+// ---- stored answers of applied request ids ----------------------------------
+
+std::vector<ItemInstance> ItemsFromJson(const Json& list) {
+    std::vector<ItemInstance> items;
+    if (list.is_array()) {
+        for (const auto& item : list) {
+            items.push_back(ItemInstanceFromJson(item));
+        }
+    }
+    return items;
+}
+
+Json ItemsToJson(const std::vector<ItemInstance>& items) {
+    Json list = Json::array();
+    for (const auto& item : items) {
+        list.push_back(ItemInstanceToJson(item));
+    }
+    return list;
+}
+
+Json AnswerToJson(const PurchaseItemResult& r) {
+    return Json{{"Items", ItemsToJson(r.Items)}};
+}
+void AnswerFromJson(const Json& j, PurchaseItemResult& r) {
+    r.Items = ItemsFromJson(j.value("Items", Json::array()));
+}
+Json AnswerToJson(const ConsumeItemResult& r) {
+    return Json{{"ItemInstanceId", r.ItemInstanceId}, {"RemainingUses", r.RemainingUses}};
+}
+void AnswerFromJson(const Json& j, ConsumeItemResult& r) {
+    r.ItemInstanceId = j.value("ItemInstanceId", std::string());
+    r.RemainingUses = j.value("RemainingUses", 0);
+}
+Json AnswerToJson(const UpdateUserDataResult& r) {
+    return Json{{"DataVersion", r.DataVersion}};
+}
+void AnswerFromJson(const Json& j, UpdateUserDataResult& r) {
+    r.DataVersion = j.value("DataVersion", 0u);
+}
+Json AnswerToJson(const ExecuteCloudScriptResult& r) {
+    Json j{{"FunctionName", r.FunctionName},
+           {"FunctionResult", r.FunctionResult},
+           {"Logs", r.Logs},
+           {"Error", nullptr}};
+    if (r.Error) {
+        j["Error"] = Json{{"Error", r.Error->Error}, {"Message", r.Error->Message}};
+    }
+    return j;
+}
+void AnswerFromJson(const Json& j, ExecuteCloudScriptResult& r) {
+    r.FunctionName = j.value("FunctionName", std::string());
+    r.FunctionResult = j.value("FunctionResult", Json());
+    r.Logs = j.value("Logs", std::vector<std::string>{});
+    if (auto e = j.find("Error"); e != j.end() && e->is_object()) {
+        r.Error = ScriptExecutionError{
+            e->value("Error", std::string()), e->value("Message", std::string()), {}};
+    }
+}
+Json AnswerToJson(const UnlockContainerItemResult& r) {
+    return Json{{"UnlockedItemInstanceId", r.UnlockedItemInstanceId},
+                {"UnlockedWithItemInstanceId", r.UnlockedWithItemInstanceId},
+                {"GrantedItems", ItemsToJson(r.GrantedItems)},
+                {"VirtualCurrency", r.VirtualCurrency}};
+}
+void AnswerFromJson(const Json& j, UnlockContainerItemResult& r) {
+    r.UnlockedItemInstanceId = j.value("UnlockedItemInstanceId", std::string());
+    r.UnlockedWithItemInstanceId = j.value("UnlockedWithItemInstanceId", std::string());
+    r.GrantedItems = ItemsFromJson(j.value("GrantedItems", Json::array()));
+    r.VirtualCurrency = j.value("VirtualCurrency", std::map<std::string, std::uint32_t>{});
+}
+Json AnswerToJson(const WriteEventResponse& r) {
+    return Json{{"EventId", r.EventId}};
+}
+void AnswerFromJson(const Json& j, WriteEventResponse& r) {
+    r.EventId = j.value("EventId", std::string());
+}
+
+// Long enough for a GUID in any spelling, short enough to keep rows small.
+constexpr std::size_t kMaxRequestIdLength = 64;
+
 }  // namespace
 
 LocalBackendService::LocalBackendService(LocalBackendServiceSettings settings)
@@ -231,6 +311,14 @@ LocalBackendService::LocalBackendService(LocalBackendServiceSettings settings)
     databasePath_ = settings_.databasePath.empty() ? DefaultDatabasePath() : settings_.databasePath;
     try {
         content_ = std::make_unique<BackendContent>(BackendContent::Load(seed));
+        const auto& titleData = content_->TitleData();
+        if (auto policy = titleData.find(std::string(BackendGrantPolicy::kTitleDataKey));
+            policy != titleData.end()) {
+            grantPolicy_ = BackendGrantPolicy::Parse(policy->second);
+        } else {
+            Log::Warning(
+                fmt::format("{}the title has no grant policy: scripts grant nothing", kLogPrefix));
+        }
         database_ = std::make_unique<BackendDatabase>(databasePath_);
     } catch (const std::exception& e) {
         content_.reset();
@@ -279,8 +367,13 @@ int LocalBackendService::CallCount(std::string_view call) const {
     return it == callCounts_.end() ? 0 : it->second;
 }
 
+void LocalBackendService::InjectRandomFailures(double rate, std::uint32_t seed) {
+    randomFailureRate_ = rate;
+    randomFailures_.seed(seed);
+}
+
 std::optional<LocalBackendService::Injection> LocalBackendService::TakeInjection(
-    const std::string& call, const std::string& alias) {
+    const std::string& call, const std::string& alias, bool changesState) {
     for (const std::string* name : {&call, &alias}) {
         auto it = injections_.find(*name);
         if (name->empty() || it == injections_.end() || it->second.empty()) {
@@ -290,16 +383,32 @@ std::optional<LocalBackendService::Injection> LocalBackendService::TakeInjection
         if (it->second.front().remaining > 0 && --it->second.front().remaining == 0) {
             it->second.erase(it->second.begin());
         }
+        ++injectedFailures_;
         return injection;
+    }
+    if (randomFailureRate_ > 0 &&
+        std::uniform_real_distribution<double>(0, 1)(randomFailures_) < randomFailureRate_) {
+        static constexpr PlayFabErrorCode kPassing[] = {PlayFabErrorCode::ConnectionError,
+                                                        PlayFabErrorCode::ServiceUnavailable,
+                                                        PlayFabErrorCode::InternalServerError};
+        static constexpr PlayFabErrorCode kRefusals[] = {PlayFabErrorCode::InvalidParams,
+                                                         PlayFabErrorCode::InsufficientFunds,
+                                                         PlayFabErrorCode::ItemNotFound};
+        const int kinds = changesState ? 6 : 3;
+        const int pick = std::uniform_int_distribution<int>(0, kinds - 1)(randomFailures_);
+        const bool after = changesState && std::bernoulli_distribution(0.5)(randomFailures_);
+        ++injectedFailures_;
+        return Injection{pick < 3 ? kPassing[pick] : kRefusals[pick - 3], 1, after};
     }
     return std::nullopt;
 }
 
 template <class R>
 void LocalBackendService::Serve(std::string call, std::string alias, std::function<R()> work,
-                                ResultCallback<R> onSuccess, ErrorCallback onError) {
+                                ResultCallback<R> onSuccess, ErrorCallback onError,
+                                bool changesState) {
     answers_.Post([this, call = std::move(call), alias = std::move(alias), work = std::move(work),
-                   onSuccess = std::move(onSuccess), onError = std::move(onError)]() {
+                   onSuccess = std::move(onSuccess), onError = std::move(onError), changesState]() {
         ++callCounts_[call];
         if (!alias.empty()) {
             ++callCounts_[alias];
@@ -309,7 +418,7 @@ void LocalBackendService::Serve(std::string call, std::string alias, std::functi
                 onError(error);
             }
         };
-        const std::optional<Injection> injected = TakeInjection(call, alias);
+        const std::optional<Injection> injected = TakeInjection(call, alias, changesState);
         const auto injectedError = [&]() {
             return PlayFabError::Make(injected->code, fmt::format("Injected failure of {}", call));
         };
@@ -341,6 +450,37 @@ void LocalBackendService::Serve(std::string call, std::string alias, std::functi
             onSuccess(*result);
         }
     });
+}
+
+template <class R>
+std::function<R()> LocalBackendService::Once(std::string call, std::string requestId,
+                                             std::function<R()> work) {
+    if (requestId.empty()) {
+        return work;
+    }
+    return [this, call = std::move(call), requestId = std::move(requestId),
+            work = std::move(work)]() -> R {
+        const std::string player = RequireLogin();
+        if (requestId.size() > kMaxRequestIdLength) {
+            Refuse(PlayFabErrorCode::InvalidParams,
+                   fmt::format("A request id is at most {} characters", kMaxRequestIdLength));
+        }
+        BackendDatabase& db = *database_;
+        auto transaction = db.Begin();
+        if (auto applied = db.FindApplied(player, requestId)) {
+            if (applied->Call != call) {
+                Refuse(PlayFabErrorCode::InvalidParams,
+                       fmt::format("The request id was already used by {}", applied->Call));
+            }
+            R stored;
+            AnswerFromJson(Json::parse(applied->Answer), stored);
+            return stored;
+        }
+        R result = work();
+        db.RecordApplied(player, requestId, call, AnswerToJson(result).dump(), Clock::now());
+        transaction.Commit();
+        return result;
+    };
 }
 
 const std::string& LocalBackendService::RequireLogin() const {
@@ -401,6 +541,7 @@ LoginResult LocalBackendService::DoLogin(const LoginWithCustomIDRequest& request
         }
     }
     db.SetLastLogin(account->PlayFabId, now);
+    db.ForgetAppliedBeyond(account->PlayFabId, settings_.keptRequestIds);
     transaction.Commit();
 
     session_ = account->PlayFabId;
@@ -490,8 +631,10 @@ void LocalBackendService::PurchaseItem(const PurchaseItemRequest& request,
                                        ResultCallback<PurchaseItemResult> onSuccess,
                                        ErrorCallback onError) {
     Serve<PurchaseItemResult>(
-        "PurchaseItem", "", [this, request]() { return DoPurchase(request); }, std::move(onSuccess),
-        std::move(onError));
+        "PurchaseItem", "",
+        Once<PurchaseItemResult>("PurchaseItem", request.RequestId,
+                                 [this, request]() { return DoPurchase(request); }),
+        std::move(onSuccess), std::move(onError), !request.RequestId.empty());
 }
 
 PurchaseItemResult LocalBackendService::DoPurchase(const PurchaseItemRequest& request) {
@@ -539,8 +682,10 @@ void LocalBackendService::ConsumeItem(const ConsumeItemRequest& request,
                                       ResultCallback<ConsumeItemResult> onSuccess,
                                       ErrorCallback onError) {
     Serve<ConsumeItemResult>(
-        "ConsumeItem", "", [this, request]() { return DoConsume(request); }, std::move(onSuccess),
-        std::move(onError));
+        "ConsumeItem", "",
+        Once<ConsumeItemResult>("ConsumeItem", request.RequestId,
+                                [this, request]() { return DoConsume(request); }),
+        std::move(onSuccess), std::move(onError), !request.RequestId.empty());
 }
 
 ConsumeItemResult LocalBackendService::DoConsume(const ConsumeItemRequest& request) {
@@ -586,8 +731,10 @@ void LocalBackendService::UnlockContainerItem(const UnlockContainerItemRequest& 
                                               ResultCallback<UnlockContainerItemResult> onSuccess,
                                               ErrorCallback onError) {
     Serve<UnlockContainerItemResult>(
-        "UnlockContainerItem", "", [this, request]() { return DoUnlock(request); },
-        std::move(onSuccess), std::move(onError));
+        "UnlockContainerItem", "",
+        Once<UnlockContainerItemResult>("UnlockContainerItem", request.RequestId,
+                                        [this, request]() { return DoUnlock(request); }),
+        std::move(onSuccess), std::move(onError), !request.RequestId.empty());
 }
 
 UnlockContainerItemResult LocalBackendService::DoUnlock(const UnlockContainerItemRequest& request) {
@@ -692,8 +839,10 @@ void LocalBackendService::UpdateUserData(const UpdateUserDataRequest& request,
                                          ResultCallback<UpdateUserDataResult> onSuccess,
                                          ErrorCallback onError) {
     Serve<UpdateUserDataResult>(
-        "UpdateUserData", "", [this, request]() { return DoUpdateUserData(request); },
-        std::move(onSuccess), std::move(onError));
+        "UpdateUserData", "",
+        Once<UpdateUserDataResult>("UpdateUserData", request.RequestId,
+                                   [this, request]() { return DoUpdateUserData(request); }),
+        std::move(onSuccess), std::move(onError), !request.RequestId.empty());
 }
 
 UpdateUserDataResult LocalBackendService::DoUpdateUserData(const UpdateUserDataRequest& request) {
@@ -739,8 +888,10 @@ void LocalBackendService::WritePlayerEvent(const WriteClientPlayerEventRequest& 
                                            ResultCallback<WriteEventResponse> onSuccess,
                                            ErrorCallback onError) {
     Serve<WriteEventResponse>(
-        "WritePlayerEvent", "", [this, request]() { return DoWriteEvent(request); },
-        std::move(onSuccess), std::move(onError));
+        "WritePlayerEvent", "",
+        Once<WriteEventResponse>("WritePlayerEvent", request.RequestId,
+                                 [this, request]() { return DoWriteEvent(request); }),
+        std::move(onSuccess), std::move(onError), !request.RequestId.empty());
 }
 
 WriteEventResponse LocalBackendService::DoWriteEvent(const WriteClientPlayerEventRequest& request) {
@@ -769,8 +920,11 @@ void LocalBackendService::ExecuteCloudScript(const ExecuteCloudScriptRequest& re
                                              ResultCallback<ExecuteCloudScriptResult> onSuccess,
                                              ErrorCallback onError) {
     Serve<ExecuteCloudScriptResult>(
-        "ExecuteCloudScript", request.FunctionName, [this, request]() { return DoScript(request); },
-        std::move(onSuccess), std::move(onError));
+        "ExecuteCloudScript", request.FunctionName,
+        Once<ExecuteCloudScriptResult>("ExecuteCloudScript:" + request.FunctionName,
+                                       request.RequestId,
+                                       [this, request]() { return DoScript(request); }),
+        std::move(onSuccess), std::move(onError), !request.RequestId.empty());
 }
 
 ExecuteCloudScriptResult LocalBackendService::DoScript(const ExecuteCloudScriptRequest& request) {
@@ -798,8 +952,8 @@ ExecuteCloudScriptResult LocalBackendService::DoScript(const ExecuteCloudScriptR
         result.FunctionResult = nullptr;
         result.Error = failure.error;
         result.Logs.push_back(failure.error.Error + ": " + failure.error.Message);
-        Log::Warning(fmt::format("{}script {} refused: {}", kLogPrefix, request.FunctionName,
-                                 failure.error.Message));
+        Log::Warning(fmt::format("{}script {} refused ({}): {}", kLogPrefix, request.FunctionName,
+                                 failure.error.Error, failure.error.Message));
     }
     return result;
 }
@@ -817,6 +971,9 @@ Json LocalBackendService::ModifyCurrency(const Json& args) {
     if (amount > settings_.maxScriptAmount || amount < -settings_.maxScriptAmount) {
         ScriptRefuses("AmountOutOfBounds", fmt::format("An amount is at most {} either way, not {}",
                                                        settings_.maxScriptAmount, amount));
+    }
+    if (auto refusal = grantPolicy_.CheckCurrency("modifyCurrency", code, amount)) {
+        ScriptRefuses("GrantNotAllowed", *refusal);
     }
     const std::int64_t balance = database_->Balance(session_, code).value_or(0);
     if (balance + amount < 0) {
@@ -859,6 +1016,13 @@ Json LocalBackendService::GrantItems(const Json& args) {
         }
         items.push_back(item);
     }
+    std::vector<std::string> itemIds;
+    for (const CatalogItem* item : items) {
+        itemIds.push_back(item->ItemId);
+    }
+    if (auto refusal = grantPolicy_.CheckItems("grantItems", itemIds)) {
+        ScriptRefuses("GrantNotAllowed", *refusal);
+    }
     Granter granter(*database_, *content_, *catalog, session_);
     for (const CatalogItem* item : items) {
         granter.Grant(*item, "", 0);
@@ -879,11 +1043,20 @@ Json LocalBackendService::RevokeItems(const Json& args) {
         ScriptRefuses("AmountOutOfBounds", fmt::format("At most {} items are revoked at once",
                                                        settings_.maxScriptItems));
     }
-    Json revoked = Json::array();
+    std::vector<std::string> classes;
     for (const auto& id : ids) {
-        if (!id.is_string() || !database_->FindInstance(session_, id.get<std::string>())) {
+        const auto held = id.is_string() ? database_->FindInstance(session_, id.get<std::string>())
+                                         : std::nullopt;
+        if (!held) {
             ScriptRefuses("ItemNotOwned", fmt::format("No item instance {} is owned", id.dump()));
         }
+        classes.push_back(held->ItemClass);
+    }
+    if (auto refusal = grantPolicy_.CheckRevoke("revokeItems", classes)) {
+        ScriptRefuses("GrantNotAllowed", *refusal);
+    }
+    Json revoked = Json::array();
+    for (const auto& id : ids) {
         database_->DeleteInstance(session_, id.get<std::string>());
         revoked.push_back(id);
     }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "backend/client/backend_client.h"
 #include "backend_service/backend_content.h"
 #include "backend_service/backend_database.h"
+#include "backend_service/backend_grant_policy.h"
 
 namespace platform::backend {
 
@@ -34,6 +36,9 @@ struct LocalBackendServiceSettings {
     int maxScriptAmount = 10000;
     // Most item ids one "grantItems" or "revokeItems" run takes.
     int maxScriptItems = 100;
+    // Request ids kept per account, newest first; older ones are forgotten at
+    // the account's next login.
+    int keptRequestIds = 1000;
     // Most keys one user-data update writes or removes.
     int maxUserDataKeys = 10;
     std::size_t maxUserDataKeyLength = 128;
@@ -100,7 +105,17 @@ public:
     // `afterApplying` it takes effect and only its answer is lost.
     void InjectFailure(std::string call, PlayFabErrorCode code, int count = 1,
                        bool afterApplying = false);
-    void ClearInjectedFailures() { injections_.clear(); }
+    void ClearInjectedFailures() {
+        injections_.clear();
+        randomFailureRate_ = 0;
+    }
+    // From now on each call fails with probability `rate`, drawn from its own
+    // generator seeded with `seed`: with a connection error, a busy service
+    // or a server error, and a state-changing call (one with a request id)
+    // also with a refusal (invalid arguments, insufficient funds, an unknown
+    // item), either before it does anything or after, losing the answer.
+    void InjectRandomFailures(double rate, std::uint32_t seed);
+    int InjectedFailureCount() const { return injectedFailures_; }
     // Calls of that name that reached the service (answered or failed).
     int CallCount(std::string_view call) const;
 
@@ -113,6 +128,7 @@ public:
     // tools would). Throws std::logic_error when the service is unavailable.
     const BackendContent& Content() const;
     BackendDatabase& Database();
+    const BackendGrantPolicy& GrantPolicy() const { return grantPolicy_; }
     const std::filesystem::path& DatabasePath() const { return databasePath_; }
     // The account the client is logged in to; empty before a login.
     const std::string& SessionPlayFabId() const { return session_; }
@@ -126,8 +142,13 @@ public:
 private:
     template <class R>
     void Serve(std::string call, std::string alias, std::function<R()> work,
-               ResultCallback<R> onSuccess, ErrorCallback onError);
-    std::optional<Injection> TakeInjection(const std::string& call, const std::string& alias);
+               ResultCallback<R> onSuccess, ErrorCallback onError, bool changesState = false);
+    // `work` applied at most once per request id of the account: a repeated
+    // id gets the answer stored when it was applied.
+    template <class R>
+    std::function<R()> Once(std::string call, std::string requestId, std::function<R()> work);
+    std::optional<Injection> TakeInjection(const std::string& call, const std::string& alias,
+                                           bool changesState);
 
     LoginResult DoLogin(const LoginWithCustomIDRequest& request);
     PurchaseItemResult DoPurchase(const PurchaseItemRequest& request);
@@ -147,11 +168,15 @@ private:
     std::filesystem::path databasePath_;
     std::unique_ptr<BackendContent> content_;
     std::unique_ptr<BackendDatabase> database_;
+    BackendGrantPolicy grantPolicy_;
     std::string startupError_;
     std::string titleId_;
     std::string session_;
     std::map<std::string, std::vector<Injection>, std::less<>> injections_;
     std::map<std::string, int, std::less<>> callCounts_;
+    double randomFailureRate_ = 0;
+    std::mt19937 randomFailures_;
+    int injectedFailures_ = 0;
     // Last member: answers still queued are dropped before anything they use.
     BackendAnswerQueue answers_;
 };

@@ -70,6 +70,20 @@ void SqliteStatement::Run() {
     }
 }
 
+void SqliteStatement::Reset() {
+    sqlite3_reset(statement_.get());
+    sqlite3_clear_bindings(statement_.get());
+}
+
+SqliteStatement& SqliteDatabase::Cached(std::string_view sql) {
+    auto it = cached_.find(sql);
+    if (it == cached_.end()) {
+        it = cached_.emplace(std::string(sql), SqliteStatement(db_.get(), sql)).first;
+    }
+    it->second.Reset();
+    return it->second;
+}
+
 std::string SqliteStatement::Text(int column) const {
     const auto* text = sqlite3_column_text(statement_.get(), column);
     if (text == nullptr) {
@@ -128,14 +142,23 @@ void SqliteDatabase::ExecuteScript(const char* sql) {
     }
 }
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db) {
-    db_.ExecuteScript("BEGIN IMMEDIATE");
+bool SqliteDatabase::InTransaction() const {
+    return sqlite3_get_autocommit(db_.get()) == 0;
+}
+
+// Inside another transaction a savepoint stands in, so that a call that
+// opens its own can run inside a caller's and still roll back on its own.
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db), nested_(db.InTransaction()) {
+    // Every call opens one: prepared once, not parsed each time.
+    auto& begin = db_.Cached(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+    begin.Run();
+    begin.Reset();
 }
 
 SqliteTransaction::~SqliteTransaction() {
     if (!done_) {
         try {
-            db_.ExecuteScript("ROLLBACK");
+            db_.ExecuteScript(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
         } catch (const SqliteError& e) {
             Log::Error(e.what());
         }
@@ -143,7 +166,9 @@ SqliteTransaction::~SqliteTransaction() {
 }
 
 void SqliteTransaction::Commit() {
-    db_.ExecuteScript("COMMIT");
+    auto& commit = db_.Cached(nested_ ? "RELEASE nested" : "COMMIT");
+    commit.Run();
+    commit.Reset();
     done_ = true;
 }
 

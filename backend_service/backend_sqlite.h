@@ -4,6 +4,7 @@
 // parameter, never spliced into the text.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -43,6 +44,8 @@ public:
     bool Step();
     // Runs a statement that returns no rows.
     void Run();
+    // Ready to bind and run again, with no values bound.
+    void Reset();
 
     std::string Text(int column) const;
     std::int64_t Int(int column) const;
@@ -66,16 +69,22 @@ public:
     // For fixed schema texts only; several statements may follow each other.
     void ExecuteScript(const char* sql);
     SqliteStatement Prepare(std::string_view sql) { return SqliteStatement(db_.get(), sql); }
+    // The same statement, prepared once and reset at every use, for the
+    // statements every call runs. Not for use while another use of it runs.
+    SqliteStatement& Cached(std::string_view sql);
+    bool InTransaction() const;
 
 private:
     struct Closer {
         void operator()(sqlite3* db) const;
     };
+    // Declared after the connection, so finalized before it closes.
     std::unique_ptr<sqlite3, Closer> db_;
+    std::map<std::string, SqliteStatement, std::less<>> cached_;
 };
 
 // Everything between construction and Commit() is applied together or not at
-// all: leaving the scope without Commit() rolls it back.
+// all: leaving the scope without Commit() rolls it back. Transactions nest.
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(SqliteDatabase& db);
@@ -87,6 +96,7 @@ public:
 
 private:
     SqliteDatabase& db_;
+    bool nested_ = false;
     bool done_ = false;
 };
 

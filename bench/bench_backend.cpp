@@ -122,4 +122,51 @@ void BM_BackendSecondStartToReadiness(benchmark::State& state) {
 }
 BENCHMARK(BM_BackendSecondStartToReadiness)->Unit(benchmark::kMillisecond);
 
+// One request's round trip through the request layer and the local service
+// at zero latency: queued, run on the next update, applied under its request
+// id and answered on the frame after. The back end is registered without the
+// loading chain, logged in directly.
+void BM_RequestRoundTrip(benchmark::State& state) {
+    platform::Log::SetStderr(false);
+    ScratchFolder folder;
+    platform::EngineConfig config;
+    config.fixedStep = true;
+    config.packagedDataPath = HEARTS_DEFAULT_DATA_DIR;
+    config.persistentDataPath = folder.Path();
+    platform::Engine engine(config);
+    platform::backend::LocalBackendServiceSettings settings;
+    settings.seedPath = std::filesystem::path(HEARTS_DEFAULT_DATA_DIR) / "backend";
+    platform::backend::LocalBackendService service(settings);
+    service.SetTitleId(service.Content().TitleId());
+    platform::backend::ScopedBackendClient installed(service);
+    bool loggedIn = false;
+    service.LoginWithCustomID(
+        {"bench", true, std::nullopt},
+        [&loggedIn](const platform::backend::LoginResult&) { loggedIn = true; }, nullptr);
+    engine.RunUntil([&loggedIn]() { return loggedIn; }, 10);
+    auto& backend = platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
+    backend.Singleton<BackendManager>::Initialize();
+    const APIActionData data("Bench:HC", true, ApiActionSpinnerType::Never,
+                             APIActionFailureHandlingType::AutoRetry);
+    long frames = 0;
+    for (auto _ : state) {
+        bool done = false;
+        backend.PlayFab().RequestAddCurrency(
+            "HC", 1, data, [&done]() { done = true; }, nullptr);
+        frames = 0;
+        engine.RunUntil(
+            [&done, &frames]() {
+                ++frames;
+                return done;
+            },
+            10);
+        if (!done) {
+            state.SkipWithError("no answer");
+            break;
+        }
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_RequestRoundTrip)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -119,4 +119,41 @@ void BM_ServiceContentLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ServiceContentLoad)->Unit(benchmark::kMillisecond);
 
+// The service's cost of one state-changing call ("modifyCurrency"), answered
+// at zero latency: without a request id, with a new id each time (looked up,
+// applied and recorded) and with a repeated id (answered from the record).
+// The difference between the first two is what the id check costs.
+void BM_ServiceCallRequestId(benchmark::State& state) {
+    platform::Log::SetStderr(false);
+    const int mode = static_cast<int>(state.range(0));
+    platform::Engine engine;
+    ServiceFolder folder;
+    LocalBackendService service(Settings());
+    service.SetTitleId(service.Content().TitleId());
+    bool loggedIn = false;
+    service.LoginWithCustomID(
+        {"bench", true, std::nullopt}, [&loggedIn](const LoginResult&) { loggedIn = true; },
+        nullptr);
+    while (!loggedIn) {
+        engine.Step();
+    }
+    long n = 0;
+    for (auto _ : state) {
+        const std::string id = mode == 0 ? "" : mode == 1 ? "id-" + std::to_string(n++) : "same";
+        bool done = false;
+        service.ExecuteCloudScript(
+            {"modifyCurrency", {{"Currency", "HC"}, {"Amount", 1}}, id},
+            [&done](const ExecuteCloudScriptResult&) { done = true; }, nullptr);
+        while (!done) {
+            engine.Step();
+        }
+    }
+}
+BENCHMARK(BM_ServiceCallRequestId)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgNames({"id"})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -2,7 +2,8 @@
 """Writes the local back-end service's content under data/backend: the title
 (its id, primary catalog and currencies with their initial balances), the
 catalog with its drop tables, and the stores. Title data lives beside them in
-data/backend/TitleData and is authored by hand.
+data/backend/TitleData and is authored by hand, apart from the grant policy
+("GrantPolicy"), which is written here from the same tables as the catalog.
 
 Progression is made of virtual currencies and stores: a player level is an
 item sold for "PX" whose bundle raises "PL" and pays diamonds; a location
@@ -238,6 +239,38 @@ def build():
     return catalog, drop_tables, stores
 
 
+# What the server scripts may move at the client's asking, one call at a time.
+# Player experience comes in game-end gains (a placement's table value with
+# its modifiers); location experience in trick and moon-shot gains and the
+# debug level-up (at most the dearest level); diamonds in the lobby's video
+# reward and the debug grant. The player level, "AD" and anything bought in a
+# store are never granted directly.
+MAX_PLAYER_XP_GAIN = 500
+MAX_DIAMOND_GAIN = 1000
+MAX_TAKE = 10000
+# Power-ups by level-up (a few at a time) and prize boxes, one box per grant.
+MAX_POWERUP_GRANT = 5
+MAX_ITEMS_PER_GRANT = 10
+
+
+def grant_policy(catalog):
+    currencies = {
+        "PX": {"Min": 0, "Max": MAX_PLAYER_XP_GAIN},
+        "HC": {"Min": -MAX_TAKE, "Max": MAX_DIAMOND_GAIN},
+    }
+    for (_, _, code, _) in LOCATIONS:
+        currencies[code] = {"Min": -MAX_TAKE, "Max": max(LOCATION_PRICES)}
+    items = {cid: MAX_POWERUP_GRANT for (cid, _, _) in CONSUMABLES}
+    for entry in catalog:
+        if entry["ItemClass"] == "PrizeBox":
+            items[entry["ItemId"]] = 1
+    return {
+        "modifyCurrency": {"Currencies": currencies},
+        "grantItems": {"MaxItems": MAX_ITEMS_PER_GRANT, "Items": items},
+        "revokeItems": {"MaxItems": 100, "ItemClasses": ["Souvenir", "SouvenirUnlockToken"]},
+    }
+
+
 def write(name, data):
     path = os.path.join(ROOT, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -257,6 +290,7 @@ def main():
     write("Catalog.json", {"CatalogVersion": CATALOG, "Catalog": catalog,
                            "DropTables": drop_tables})
     write("Stores.json", {"Stores": stores})
+    write(os.path.join("TitleData", "GrantPolicy.json"), grant_policy(catalog))
 
 
 if __name__ == "__main__":

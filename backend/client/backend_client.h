@@ -240,6 +240,10 @@ struct PurchaseItemRequest {
     std::string StoreId;
     std::string VirtualCurrency;
     int Price = 0;
+    // Made by the client and kept across retries of the same request: the
+    // service applies an id once and answers a repeat with the stored answer.
+    // Empty: applied at every call.
+    std::string RequestId{};
 };
 // The bought item first, then what its bundle brought, each instance once
 // and in its state after the purchase.
@@ -250,6 +254,10 @@ struct PurchaseItemResult {
 struct ConsumeItemRequest {
     std::string ItemInstanceId;
     int ConsumeCount = 1;
+    // Made by the client and kept across retries of the same request: the
+    // service applies an id once and answers a repeat with the stored answer.
+    // Empty: applied at every call.
+    std::string RequestId{};
 };
 struct ConsumeItemResult {
     std::string ItemInstanceId;
@@ -280,6 +288,10 @@ struct GetUserDataResult {
 struct UpdateUserDataRequest {
     std::map<std::string, std::string> Data;
     std::vector<std::string> KeysToRemove;
+    // Made by the client and kept across retries of the same request: the
+    // service applies an id once and answers a repeat with the stored answer.
+    // Empty: applied at every call.
+    std::string RequestId{};
 };
 struct UpdateUserDataResult {
     std::uint32_t DataVersion = 0;
@@ -292,6 +304,10 @@ struct UpdateUserDataResult {
 struct ExecuteCloudScriptRequest {
     std::string FunctionName;
     Json FunctionParameter;
+    // Made by the client and kept across retries of the same request: the
+    // service applies an id once and answers a repeat with the stored answer.
+    // Empty: applied at every call.
+    std::string RequestId{};
 };
 // A script that refuses its arguments still answers through the success
 // callback, like the hosted service: its own error is in Error, and
@@ -315,6 +331,10 @@ struct ExecuteCloudScriptResult {
 struct UnlockContainerItemRequest {
     std::string ContainerItemId;
     std::string CatalogVersion;  // empty: the title's primary catalog
+    // Made by the client and kept across retries of the same request: the
+    // service applies an id once and answers a repeat with the stored answer.
+    // Empty: applied at every call.
+    std::string RequestId{};
 };
 struct UnlockContainerItemResult {
     std::string UnlockedItemInstanceId;
@@ -327,6 +347,10 @@ struct WriteClientPlayerEventRequest {
     std::string EventName;  // letters, digits and underscores
     Json Body;
     std::optional<std::chrono::system_clock::time_point> Timestamp;
+    // Made by the client and kept across retries of the same request: the
+    // service applies an id once and answers a repeat with the stored answer.
+    // Empty: applied at every call.
+    std::string RequestId{};
 };
 struct WriteEventResponse {
     std::string EventId;

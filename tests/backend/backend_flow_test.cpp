@@ -103,71 +103,6 @@ TEST_F(BackendFlowTest, LoginFailuresAreRetriedAndCounted) {
     EXPECT_FALSE(popups_.Visible());
 }
 
-// Every failure class in every request the economy makes: what the mirror
-// shows ends equal to what the service holds, nothing is granted or charged
-// twice, and the queue's gate opens again.
-TEST_F(BackendFlowTest, InjectedFailuresLeaveTheMirrorConsistentWithTheService) {
-    using Code = platform::backend::PlayFabErrorCode;
-    ASSERT_TRUE(StartBackend());
-    ASSERT_TRUE(ChooseFreeSouvenir("Paris"));
-    backend_->Debug_ShowMeTheDiamonds();
-    backend_->Debug_ShowMeTheDiamonds();
-    ASSERT_TRUE(Settle());
-    popups_.AnswerAlways(true);  // the player always retries
-
-    struct Case {
-        const char* call;
-        bool afterApplying;
-    };
-    const Case calls[] = {{"PurchaseItem", false},    {"GetUserInventory", false},
-                          {"GetUserInventory", true}, {"modifyCurrency", false},
-                          {"grantItems", false},      {"ConsumeItem", false},
-                          {"UpdateUserData", false}};
-    const Code codes[] = {Code::ConnectionError, Code::InternalServerError, Code::AccountNotFound};
-    const auto& store = backend_->GetPowerUpQuickStore()->Store();
-    for (const auto& c : calls) {
-        for (const Code code : codes) {
-            SCOPED_TRACE(std::string(c.call) + (c.afterApplying ? " (answer lost)" : "") + " " +
-                         std::to_string(static_cast<int>(code)));
-            const auto before = ServiceBalances();
-            const int undo = ServiceUses("Consumable.Undo");
-            service_->InjectFailure(c.call, code, 1, c.afterApplying);
-            // One of each: a pack purchase, a currency change, a grant, a use
-            // and a record upload.
-            store->PurchaseItem("Consumable.Pack.Undo", nullptr, nullptr);
-            backend_->PlayFab().RequestAddCurrency(
-                "HC", 7,
-                APIActionData("Test:AddHC", true, ApiActionSpinnerType::Never,
-                              APIActionFailureHandlingType::AutoRetry),
-                nullptr, nullptr);
-            backend_->PlayFab().RequestGrantItems(
-                "Consumable.Undo", 2,
-                APIActionData("Test:Grant", true, ApiActionSpinnerType::Never,
-                              APIActionFailureHandlingType::ManualRetry),
-                nullptr, nullptr);
-            ASSERT_TRUE(Settle());
-            Inventory().UseItem("Consumable.Undo", 1);
-            backend_->UserData().UserFlagsData->SetHasUsedPointsBlocker(true);
-            ASSERT_TRUE(Settle());
-
-            const auto after = ServiceBalances();
-            EXPECT_EQ(after.at("HC"), before.at("HC") - 20 + 7) << "one pack bought, once";
-            EXPECT_EQ(ServiceUses("Consumable.Undo"), undo + 5 + 2 - 1);
-            EXPECT_LE(ServiceCount("Consumable.Undo"), 1) << "uses stack in one instance";
-            // The local balance of a currency change is not taken back, so
-            // compare after a refresh, as every purchase makes one.
-            store->PurchaseItem("Consumable.Pack.Undo", nullptr, nullptr);
-            ASSERT_TRUE(Settle());
-            EXPECT_EQ(Inventory().Currencies(), ServiceBalances());
-            EXPECT_EQ(Inventory().GetConsumableAmount("Consumable.Undo"),
-                      ServiceUses("Consumable.Undo"));
-            EXPECT_TRUE(backend_->PlayFab().GateOpen());
-            EXPECT_FALSE(popups_.Visible());
-            service_->ClearInjectedFailures();
-        }
-    }
-}
-
 TEST_F(BackendFlowTest, AServerScriptsOwnErrorIsAFailure) {
     ASSERT_TRUE(StartBackend());
     bool ok = false;
@@ -358,12 +293,9 @@ TEST_F(BackendFlowTest, BackInTheLobbyTheChosenExperienceBuysExactlyOneLevel) {
 TEST_F(BackendFlowTest, AtTheMaximumPlayerLevelNothingIsGranted) {
     ASSERT_TRUE(StartBackend());
     const int max = Progression().GetMaxLevelForPlayer();
-    backend_->PlayFab().RequestAddCurrency(
-        "PL", max - Progression().GetPlayerLevel(),
-        APIActionData("Test:MaxLevel", true, ApiActionSpinnerType::Never,
-                      APIActionFailureHandlingType::None),
-        nullptr, nullptr);
-    ASSERT_TRUE(Settle());
+    // The level is the service's to give: an admin sets it, the mirror reads it.
+    service_->Database().SetBalance(PlayFabId(), "PL", max);
+    Inventory().OverwriteCurrencies(ServiceBalances());
     ASSERT_EQ(Progression().GetPlayerLevel(), max);
     int reports = 0;
     platform::Subscription levels = backend_->Events().OnPlayerLevelUpdated.Add(

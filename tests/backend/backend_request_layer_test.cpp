@@ -246,13 +246,84 @@ TEST_F(RequestLayerTest, TheGateNeverStaysShut) {
     }
     EXPECT_TRUE(Bridge().GateOpen());
 
-    // A manual retry that nobody can be asked about gives up.
+    // A manual retry that nobody can be asked about is retried on the
+    // automatic schedule instead of given up at its first failure.
     popups_.Stop();
     auto use = Issue("UseItem:Consumable.Undo", true, APIActionFailureHandlingType::ManualRetry);
     engine().Step();
     Bridge().OnRequestAttemptFailure(*use, Error(1110));
-    EXPECT_EQ(results_.back(), "UseItem:Consumable.Undo:failed");
+    EXPECT_TRUE(results_.empty() || results_.back() != "UseItem:Consumable.Undo:failed");
+    ASSERT_TRUE(engine().RunUntil([&use]() { return use->AttemptCount() == 2; }, 20));
+    Bridge().OnRequestAttemptSuccess(*use, {}, {});
+    EXPECT_EQ(results_.back(), "UseItem:Consumable.Undo:ok");
     EXPECT_TRUE(Bridge().GateOpen());
+}
+
+// Whatever the policy, a refusal answers the same at every attempt: its
+// failure callback runs once, at once, and the queue moves on. Only
+// failures that may pass are retried.
+TEST_F(RequestLayerTest, RefusalsAreReportedOnceAndOnlyPassingFailuresAreRetried) {
+    popups_.AnswerAlways(true);
+    struct Case {
+        int code;
+        bool retried;
+    };
+    const Case cases[] = {{2, true},     {1123, true},  {1110, true}, {0, true},
+                          {1000, false}, {1059, false}, {1047, false}};
+    for (const auto policy :
+         {APIActionFailureHandlingType::AutoRetry, APIActionFailureHandlingType::ManualRetry}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ToString(policy)) + " " + std::to_string(c.code));
+            results_.clear();
+            auto request = Issue("req", true, policy);
+            Issue("next", true, APIActionFailureHandlingType::None);
+            engine().Step();
+            Bridge().OnRequestAttemptFailure(*request, Error(c.code));
+            if (c.retried) {
+                EXPECT_TRUE(results_.empty());
+                EXPECT_FALSE(Bridge().GateOpen());
+                ASSERT_TRUE(
+                    engine().RunUntil([&request]() { return request->AttemptCount() == 2; }, 20));
+                Bridge().OnRequestAttemptSuccess(*request, {}, {});
+                EXPECT_EQ(results_, std::vector<std::string>{"req:ok"});
+            } else {
+                EXPECT_EQ(results_, std::vector<std::string>{"req:failed"});
+                EXPECT_EQ(request->AttemptCount(), 1);
+            }
+            EXPECT_TRUE(Bridge().GateOpen());
+            engine().Step();
+            ASSERT_EQ(runs_.back(), "next");
+            Bridge().OnRequestAttemptSuccess(*inFlight_, {}, {});
+        }
+    }
+}
+
+// A queued request that keeps failing holds the queue up for at most its
+// retry limit; then it is reported as given up and the next one runs.
+TEST_F(RequestLayerTest, AQueuedRetryGivesUpAtItsLimitAndTheQueueMovesOn) {
+    std::vector<std::string> gaveUp;
+    auto sub = Bridge().OnActionGaveUp.Add(
+        [&gaveUp](const std::string& name, const std::string&) { gaveUp.push_back(name); });
+    auto upload = Issue("U:UserFlags:FirstTimeSet", true, APIActionFailureHandlingType::AutoRetry);
+    Issue("PRC:Consumable.Pack.Undo", true, APIActionFailureHandlingType::None);
+    engine().Step();
+    const int limit = APIActionData::kQueuedRetryLimit;
+    platform::LogCapture log;
+    for (int attempt = 1; attempt <= limit + 1; ++attempt) {
+        ASSERT_EQ(upload->AttemptCount(), attempt);
+        EXPECT_EQ(runs_.back(), "U:UserFlags:FirstTimeSet");
+        Bridge().OnRequestAttemptFailure(*upload, Error(2));
+        if (attempt <= limit) {
+            ASSERT_TRUE(engine().RunUntil(
+                [&upload, attempt]() { return upload->AttemptCount() == attempt + 1; }, 20));
+        }
+    }
+    EXPECT_EQ(results_, std::vector<std::string>{"U:UserFlags:FirstTimeSet:failed"});
+    EXPECT_EQ(gaveUp, std::vector<std::string>{"U:UserFlags:FirstTimeSet"});
+    EXPECT_TRUE(log.ContainsText("[PLAYFAB BRIDGE] - GaveUp : U:UserFlags:FirstTimeSet"));
+    EXPECT_FALSE(popups_.Visible());
+    engine().Step();
+    EXPECT_EQ(runs_.back(), "PRC:Consumable.Pack.Undo");
 }
 
 TEST_F(RequestLayerTest, LogLinesNameTheStepAndTheRequest) {

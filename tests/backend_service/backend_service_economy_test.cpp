@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/core/random.h"
+#include "platform/io/log.h"
 #include "tests/support/backend_service_fixture.h"
 
 namespace {
@@ -295,25 +297,202 @@ TEST_F(EconomyTest, ServerScriptsCheckTheirArgumentsAndRefuseWithoutChanges) {
 
 TEST_F(EconomyTest, GrantsReportTheirInstancesAndRevokesTakeThemBack) {
     const auto granted = Script(
-        "grantItems",
-        {{"items", {"Consumable.Pack.Undo", "Consumable.Pack.Undo", "Consumable.Pack.Undo"}}});
+        "grantItems", {{"items", {"Consumable.Undo", "PrizeBox.Rarity_03", "Consumable.Undo"}}});
     ASSERT_TRUE(granted.result && !granted.result->Error);
     std::vector<ItemInstance> results;
     for (const auto& j : granted.result->FunctionResult.at("ItemGrantResults")) {
         results.push_back(ItemInstanceFromJson(j));
     }
     // Each instance once, where it was first touched: the one stack of
-    // fifteen Undos follows the first pack.
-    ASSERT_EQ(results.size(), 4u);
-    EXPECT_EQ(results[1].ItemId, "Consumable.Undo");
-    EXPECT_EQ(results[1].RemainingUses, 15);
-    EXPECT_EQ(results[1].UsesIncrementedBy, 15);
-    EXPECT_EQ(results[3].ItemId, "Consumable.Pack.Undo");
+    // Undos comes first and reports both grants.
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].ItemId, "Consumable.Undo");
+    EXPECT_EQ(results[0].RemainingUses, 2);
+    EXPECT_EQ(results[0].UsesIncrementedBy, 2);
+    EXPECT_EQ(results[1].ItemId, "PrizeBox.Rarity_03");
 
+    // Revoking takes back what a location reset may take back, nothing else.
+    const auto token = Buy("LocationLevel.Paris.1", "LocationProgression.Paris.Default", "LP", 0);
+    ASSERT_TRUE(token.result);
+    const auto box = Script("revokeItems", {{"Items", {results[1].ItemInstanceId}}});
+    ASSERT_TRUE(box.result && box.result->Error);
+    EXPECT_EQ(box.result->Error->Error, "GrantNotAllowed");
+    EXPECT_EQ(Held("PrizeBox.Rarity_03").size(), 1u);
     const auto revoked =
-        Script("revokeItems", {{"Items", {results[0].ItemInstanceId, results[2].ItemInstanceId}}});
+        Script("revokeItems", {{"Items", {token.result->Items[1].ItemInstanceId}}});
     ASSERT_TRUE(revoked.result && !revoked.result->Error);
-    EXPECT_EQ(Held("Consumable.Pack.Undo").size(), 1u);
+    EXPECT_TRUE(Held("SouvenirUnlock.Paris.1").empty());
+}
+
+// The scripts grant only what the title's grant policy names, within the
+// bounds of one call; a purchase pays the store's price, never another.
+TEST_F(EconomyTest, ScriptsGrantOnlyWhatTheGrantPolicyAllows) {
+    SetBalance("HC", 100);
+    struct Case {
+        std::string name;
+        std::string script;
+        Json args;
+    };
+    const Case refused[] = {
+        {"player level", "modifyCurrency", {{"Currency", "PL"}, {"Amount", 1}}},
+        {"video currency", "modifyCurrency", {{"Currency", "AD"}, {"Amount", 5}}},
+        {"diamonds over one call's bound",
+         "modifyCurrency",
+         {{"Currency", "HC"}, {"Amount", 1001}}},
+        {"experience taken", "modifyCurrency", {{"Currency", "PX"}, {"Amount", -10}}},
+        {"a store pack", "grantItems", {{"items", {"Consumable.Pack.Undo"}}}},
+        {"a souvenir", "grantItems", {{"items", {"Souvenir.Paris.1.A"}}}},
+        {"two boxes at once",
+         "grantItems",
+         {{"items", {"PrizeBox.Rarity_05", "PrizeBox.Rarity_05"}}}},
+        {"six power-ups at once",
+         "grantItems",
+         {{"items", std::vector<std::string>(6, "Consumable.GoldenHand")}}},
+        {"a level", "grantItems", {{"items", {"LocationLevel.Paris.2"}}}},
+    };
+    platform::LogCapture log;
+    for (const Case& c : refused) {
+        const auto answer = Script(c.script, c.args);
+        ASSERT_TRUE(answer.result) << c.name;
+        ASSERT_TRUE(answer.result->Error) << c.name << " was granted";
+        EXPECT_EQ(answer.result->Error->Error, "GrantNotAllowed") << c.name;
+    }
+    EXPECT_TRUE(log.ContainsText("GrantNotAllowed"));
+    EXPECT_EQ(Balance("HC"), 100);
+    EXPECT_EQ(Balance("PL"), 1);
+    EXPECT_EQ(Balance("AD"), 1000);
+    EXPECT_EQ(Balance("PX"), 0);
+    EXPECT_TRUE(service().Database().Inventory(player_).empty());
+
+    EXPECT_FALSE(Script("grantItems", {{"items", {"PrizeBox.Rarity_05"}}}).result->Error);
+    EXPECT_FALSE(Script("modifyCurrency", {{"Currency", "PX"}, {"Amount", 40}}).result->Error);
+    // A price the client made up is refused, even a higher one.
+    EXPECT_EQ(Buy("Consumable.Pack.Undo", "ItemStore", "HC", 1).Code(),
+              static_cast<int>(PlayFabErrorCode::WrongPrice));
+    EXPECT_EQ(Buy("Consumable.Pack.Undo", "ItemStore", "HC", 50).Code(),
+              static_cast<int>(PlayFabErrorCode::WrongPrice));
+    EXPECT_EQ(Balance("HC"), 100);
+}
+
+// A state-changing call under a request id is applied once: a repeat (the
+// client's retry after a lost answer) gets the stored answer.
+TEST_F(EconomyTest, ARepeatedRequestIdIsAnsweredWithoutApplyingAgain) {
+    SetBalance("HC", 100);
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& id, bool& ok)> call;
+        std::function<int()> measure;
+        int change;
+    };
+    const std::string box = "PrizeBox.Rarity_01";
+    std::string undoInstance;
+    auto count = [this](const std::string& itemId) {
+        int n = 0;
+        for (const auto& item : Held(itemId)) {
+            n += item.RemainingUses.value_or(1);
+        }
+        return n;
+    };
+    const Case cases[] = {
+        {"purchase",
+         [this](const std::string& id, bool& ok) {
+             Answer<PurchaseItemResult> a;
+             service().PurchaseItem({"Consumable.Pack.Undo", "", "ItemStore", "HC", 20, id}, a.Ok(),
+                                    a.Err());
+             Await(a);
+             ok = a.result.has_value();
+         },
+         [this]() { return Balance("HC"); }, -20},
+        {"script",
+         [this](const std::string& id, bool& ok) {
+             Answer<ExecuteCloudScriptResult> a;
+             service().ExecuteCloudScript(
+                 {"modifyCurrency", {{"Currency", "PX"}, {"Amount", 40}}, id}, a.Ok(), a.Err());
+             Await(a);
+             ok = a.result && !a.result->Error;
+         },
+         [this]() { return Balance("PX"); }, 40},
+        {"grant",
+         [this, box](const std::string& id, bool& ok) {
+             Answer<ExecuteCloudScriptResult> a;
+             service().ExecuteCloudScript({"grantItems", {{"items", {box}}}, id}, a.Ok(), a.Err());
+             Await(a);
+             ok = a.result && !a.result->Error;
+         },
+         [count, box]() { return count(box); }, 1},
+        {"open",
+         [this, box](const std::string& id, bool& ok) {
+             Answer<UnlockContainerItemResult> a;
+             service().UnlockContainerItem({box, "", id}, a.Ok(), a.Err());
+             Await(a);
+             ok = a.result.has_value();
+         },
+         [count, box]() { return count(box); }, -1},
+        {"consume",
+         [this, &undoInstance](const std::string& id, bool& ok) {
+             undoInstance = Held("Consumable.Undo").at(0).ItemInstanceId;
+             Answer<ConsumeItemResult> a;
+             service().ConsumeItem({undoInstance, 1, id}, a.Ok(), a.Err());
+             Await(a);
+             ok = a.result.has_value();
+         },
+         [count]() { return count("Consumable.Undo"); }, -1},
+        {"user data",
+         [this](const std::string& id, bool& ok) {
+             Answer<UpdateUserDataResult> a;
+             service().UpdateUserData({{{"K", "v"}}, {}, id}, a.Ok(), a.Err());
+             Await(a);
+             ok = a.result.has_value();
+         },
+         [this]() { return static_cast<int>(service().Database().DataVersion(player_)); }, 1},
+        {"event",
+         [this](const std::string& id, bool& ok) {
+             Answer<WriteEventResponse> a;
+             service().WritePlayerEvent({"game_end", Json::object(), std::nullopt, id}, a.Ok(),
+                                        a.Err());
+             Await(a);
+             ok = a.result.has_value();
+         },
+         [this]() { return service().Database().EventCount(player_, "game_end"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "id-" + c.name;
+        const int before = c.measure();
+        bool ok = false;
+        // The first answer is lost after the call took effect.
+        service().InjectFailure(c.name == "script" || c.name == "grant" ? "ExecuteCloudScript"
+                                : c.name == "purchase"                  ? "PurchaseItem"
+                                : c.name == "open"                      ? "UnlockContainerItem"
+                                : c.name == "consume"                   ? "ConsumeItem"
+                                : c.name == "user data"                 ? "UpdateUserData"
+                                                                        : "WritePlayerEvent",
+                                PlayFabErrorCode::ConnectionError, 1, true);
+        c.call(id, ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(c.measure(), before + c.change) << "applied, answer lost";
+        c.call(id, ok);
+        EXPECT_TRUE(ok);
+        c.call(id, ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(c.measure(), before + c.change) << "the retries applied it again";
+    }
+
+    // An id belongs to one call of one account.
+    Answer<ExecuteCloudScriptResult> reused;
+    service().ExecuteCloudScript(
+        {"modifyCurrency", {{"Currency", "HC"}, {"Amount", 1}}, "id-event"}, reused.Ok(),
+        reused.Err());
+    Await(reused);
+    EXPECT_EQ(reused.Code(), static_cast<int>(PlayFabErrorCode::InvalidParams));
+    const std::string other = Login("other device").PlayFabId;
+    Answer<ExecuteCloudScriptResult> elsewhere;
+    service().ExecuteCloudScript(
+        {"modifyCurrency", {{"Currency", "PX"}, {"Amount", 40}}, "id-script"}, elsewhere.Ok(),
+        elsewhere.Err());
+    Await(elsewhere);
+    ASSERT_TRUE(elsewhere.result && !elsewhere.result->Error);
+    EXPECT_EQ(*service().Database().Balance(other, "PX"), 40);
 }
 
 TEST_F(EconomyTest, UserDataUpdatesAreBoundedAndVersioned) {

@@ -46,7 +46,7 @@ protected:
     void OpenService() {
         scoped_.reset();
         service_.reset();
-        platform::backend::LocalBackendServiceSettings settings;
+        platform::backend::LocalBackendServiceSettings settings = serviceSettings_;
         settings.seedPath = std::filesystem::path(HEARTS_DEFAULT_DATA_DIR) / "backend";
         service_ = std::make_unique<Service>(settings);
         ASSERT_TRUE(service_->Available());
@@ -126,6 +126,8 @@ protected:
         return false;
     }
 
+    // What each OpenService() starts the service with, apart from its seed.
+    platform::backend::LocalBackendServiceSettings serviceSettings_;
     std::unique_ptr<Service> service_;
     std::unique_ptr<platform::backend::ScopedBackendClient> scoped_;
     std::filesystem::path serviceFolder_;
