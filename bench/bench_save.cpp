@@ -143,7 +143,7 @@ private:
         }
     }
 
-    static constexpr int kEndScore = 160;
+    static constexpr int kEndScore = 100;
 
     std::filesystem::path dataDir_;
     std::unique_ptr<platform::Engine> engine_;
