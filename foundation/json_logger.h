@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json.h"
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/io/json.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
 
 namespace hearts {
 

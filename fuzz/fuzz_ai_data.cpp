@@ -5,7 +5,7 @@
 
 #include "ai/ai_data.h"
 #include "fuzz_support.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     hearts::fuzz::InitOnce();

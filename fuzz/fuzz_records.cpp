@@ -8,7 +8,7 @@
 
 #include "backend/hearts_records.h"
 #include "fuzz_support.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     hearts::fuzz::InitOnce();

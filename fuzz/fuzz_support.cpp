@@ -4,8 +4,8 @@
 #include "game/command_registry.h"
 #include "game/game_registration.h"
 #include "game/seat_registration.h"
-#include "platform/application.h"
-#include "platform/log.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
 #include "table/table_registration.h"
 
 namespace hearts::fuzz {

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "fuzz_support.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/json.h"
-#include "platform/object_template.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object_template.h"
+#include "platform/io/json.h"
 
 namespace {
 

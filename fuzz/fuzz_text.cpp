@@ -9,9 +9,9 @@
 #include "foundation/composite_format.h"
 #include "foundation/json_logger.h"
 #include "fuzz_support.h"
-#include "platform/guid.h"
-#include "platform/json.h"
-#include "platform/ui_rich_text.h"
+#include "platform/io/guid.h"
+#include "platform/io/json.h"
+#include "platform/ui/ui_rich_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto text = hearts::fuzz::AsText(data, size);

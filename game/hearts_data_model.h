@@ -16,7 +16,7 @@
 #include "game/command.h"
 #include "game/game_types.h"
 #include "game/save_file_text.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

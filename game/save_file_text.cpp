@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 namespace {

@@ -11,9 +11,9 @@
 #include "game/command_registry.h"
 #include "game/hearts_data_model.h"
 #include "meta/locations.h"
-#include "platform/log.h"
-#include "platform/storage.h"
-#include "tests/temp_data_dir.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
+#include "tests/support/temp_data_dir.h"
 
 namespace hearts {
 namespace {

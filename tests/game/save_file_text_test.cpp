@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/game_scenario_fixture.h"
+#include "tests/support/game_scenario_fixture.h"
 
 namespace hearts {
 namespace {

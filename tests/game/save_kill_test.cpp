@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/game_scenario_fixture.h"
+#include "tests/support/game_scenario_fixture.h"
 
 namespace hearts {
 namespace {
