@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test bench soak clean
+.PHONY: deps build run test bench soak fuzz kill-test clean
 
 deps:
 	./tools/install-deps.sh
@@ -27,5 +27,18 @@ SOAK_RUNS ?= 1000
 soak: build
 	HEARTS_SOAK_RUNS=$(SOAK_RUNS) ./$(BUILD)/tests/hearts_tests --gtest_filter='BackendSoakTest.*'
 
+# libFuzzer targets (clang), each run for FUZZ_SECONDS one after another.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DHEARTS_FUZZ=ON -DHEARTS_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The kill-at-random-moments test of the save with 250 kills.
+kill-test: build
+	HEARTS_KILL_RUNS=250 ./$(BUILD)/tests/hearts_tests --gtest_filter='SaveKillTest.*'
+
 clean:
-	rm -rf $(BUILD) build-san
+	rm -rf $(BUILD) build-san $(FUZZ_BUILD)

@@ -252,7 +252,10 @@ void BackendContent::Check() const {
             }
         }
     };
-    for (const auto& [version, catalog] : catalogs_) {
+    // A named reference, not a structured binding: clang before 16 cannot
+    // capture those in the lambdas below.
+    for (const auto& versionAndCatalog : catalogs_) {
+        const auto& catalog = versionAndCatalog.second;
         auto checkItems = [&](const std::vector<std::string>& ids, const std::string& where) {
             for (const auto& id : ids) {
                 if (catalog.Find(id) == nullptr) {

@@ -44,6 +44,10 @@ std::filesystem::path JsonLogger::GetFilePath(std::string_view filename, DataTyp
         Log::Error("JsonLogger: refused invalid file name \"" + std::string(filename) + "\"");
         return {};
     }
+    if (type == DataType::PersistentData) {
+        // Through the file store, which clears the folder of stale temporary files.
+        return FileStore::PathOf(filename);
+    }
     return folder / std::filesystem::path(filename);
 }
 
@@ -66,16 +70,18 @@ std::filesystem::path JsonLogger::WritablePath(std::string_view filename, DataTy
     return GetFilePath(filename, type);
 }
 
-void JsonLogger::Write(std::string_view filename, std::string_view json, DataType type) {
+void JsonLogger::Write(std::string_view filename, std::string_view json, DataType type,
+                       platform::WriteSync sync) {
     const auto path = WritablePath(filename, type);
     if (!path.empty()) {
-        WriteToFile(path, json);
+        WriteToFile(path, json, sync);
     }
 }
 
-void JsonLogger::WriteToFile(const std::filesystem::path& path, std::string_view json) {
+void JsonLogger::WriteToFile(const std::filesystem::path& path, std::string_view json,
+                             platform::WriteSync sync) {
     std::string error;
-    if (!FileStore::WriteFileAtomically(path, json, error)) {
+    if (!FileStore::WriteFileAtomically(path, json, error, sync)) {
         Log::Exception("JsonLogger: cannot write \"" + path.string() + "\": " + error);
     }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/io/json.h"
 #include "platform/io/log.h"
+#include "platform/io/storage.h"
 
 namespace hearts {
 
@@ -69,9 +70,11 @@ public:
             WriteToFile(path, *text);
         }
     }
-    static void Write(std::string_view filename, std::string_view json, DataType type);
+    static void Write(std::string_view filename, std::string_view json, DataType type,
+                      platform::WriteSync sync = platform::WriteSync::Now);
     // Replaces the file atomically; failures are logged, never raised.
-    static void WriteToFile(const std::filesystem::path& path, std::string_view json);
+    static void WriteToFile(const std::filesystem::path& path, std::string_view json,
+                            platform::WriteSync sync = platform::WriteSync::Now);
 
     // Nothing for an invalid name or a missing packaged file (logged). A
     // persistent file that is missing or unreadable raises
@@ -108,6 +111,8 @@ public:
 private:
     static platform::json::Options OptionsFor(bool typeName) { return {typeName, false}; }
 
+public:
+    // The JSON text of `obj`, or nothing with the failure logged.
     template <class T>
     static std::optional<std::string> TryGetJsonString(const T& obj, bool indented, bool typeName) {
         try {
@@ -119,6 +124,7 @@ private:
         }
     }
 
+private:
     template <class T>
     static std::shared_ptr<T> FromText(std::string_view json, bool typeName) {
         const auto node = platform::json::Parse(json);

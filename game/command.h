@@ -138,6 +138,10 @@ public:
         }
     }
 
+    // Changes whenever the group is undone; a group whose commands have all
+    // run and whose generation is unchanged still records what it did then.
+    std::uint64_t Generation() const { return generation_; }
+
     bool HaveAllCommandsExecuted() const {
         for (const auto& command : commands_) {
             if (!command->HasExecuted()) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "foundation/json_logger.h"
@@ -63,7 +65,28 @@ void HeartsDataModel::SetPlayerDifficultyLevel(int playerID, int difficultyLevel
 
 void HeartsDataModel::Save(CommandGroupList commands, std::string_view fileName) {
     commands_ = std::move(commands);
-    JsonLogger::Write(fileName, *this, true, true, DataType::PersistentData);
+    // The record without its history, then the history from the cache.
+    CommandGroupList history;
+    std::swap(history, commands_);
+    auto header = JsonLogger::TryGetJsonString(*this, false, true);
+    std::swap(history, commands_);
+    if (!header) {
+        return;
+    }
+    std::optional<std::string> text;
+    try {
+        text = saveText_.Build(*header, commands_);
+    } catch (const std::exception& e) {
+        Log::Exception(std::string("HeartsDataModel: cannot write the saved game: ") + e.what());
+        return;
+    }
+    if (!text) {
+        text = JsonLogger::TryGetJsonString(*this, false, true);
+        if (!text) {
+            return;
+        }
+    }
+    JsonLogger::Write(fileName, *text, DataType::PersistentData, platform::WriteSync::Deferred);
 }
 
 std::shared_ptr<HeartsDataModel> HeartsDataModel::Read(std::string_view fileName) {

@@ -15,6 +15,7 @@
 
 #include "game/command.h"
 #include "game/game_types.h"
+#include "game/save_file_text.h"
 #include "platform/io/json.h"
 
 namespace hearts {
@@ -83,9 +84,13 @@ public:
     }
 
     // Keeps `commands` as the history and writes the whole record to
-    // `fileName` in the persistent-data folder, indented, with type names.
-    // Failures are logged; the game goes on.
+    // `fileName` in the persistent-data folder, compact, with type names.
+    // The file is replaced atomically and synced only at pause and quit; the
+    // groups that did not change since the last save are not serialised
+    // again. Failures are logged; the game goes on.
     void Save(CommandGroupList commands, std::string_view fileName);
+    // How many groups the last Save serialised anew.
+    std::size_t LastSaveSerialisedGroups() const { return saveText_.LastSerialisedCount(); }
 
     // The record saved in `fileName`, or null (logged) when the file is
     // missing, cannot be read, does not parse or fails a check.
@@ -105,6 +110,8 @@ private:
     std::string locationID_;
     int cardsPerPlayer_ = MaxCardsPerPlayer;
     CommandGroupList commands_;
+    // Not part of the record: the texts of the groups saved last time.
+    SaveFileText saveText_;
 };
 
 // The authored set-up asset: {"model": {...}}.

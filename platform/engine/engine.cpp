@@ -188,6 +188,10 @@ void Engine::SetPaused(bool paused) {
             c->OnApplicationPause(paused);
         }
     }
+    // A paused app may be stopped without a quit: what it wrote must be on disk.
+    if (paused) {
+        FileStore::SyncDeferredWrites();
+    }
 }
 
 void Engine::Quit() {

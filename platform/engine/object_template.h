@@ -93,10 +93,13 @@ public:
         if constexpr (HasCues<T>) {
             CueTable<T> table;
             T::RegisterCues(table);
-            for (auto& [cueName, invoke] : table.Entries()) {
-                entry.cues.emplace(cueName, [invoke](Component& c, const CueArgument& a) {
-                    invoke(static_cast<T&>(c), a);
-                });
+            // Named members, not a structured binding: clang before 16 cannot
+            // capture those, and the fuzz targets build with clang.
+            for (auto& cue : table.Entries()) {
+                entry.cues.emplace(cue.first,
+                                   [invoke = cue.second](Component& c, const CueArgument& a) {
+                                       invoke(static_cast<T&>(c), a);
+                                   });
             }
         }
         Add(std::move(entry));

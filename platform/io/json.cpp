@@ -89,65 +89,105 @@ void DroppedElement(std::string_view reason) {
     Log::Warning(std::string("JSON list element dropped: ") + std::string(reason));
 }
 
+namespace {
+
+constexpr std::string_view kNoDateText = "0001-01-01T00:00:00.000Z";
+
+// Reads exactly `digits` decimal digits at `pos`.
+bool ReadDigits(std::string_view text, std::size_t& pos, int digits, int& out) {
+    if (pos + static_cast<std::size_t>(digits) > text.size()) {
+        return false;
+    }
+    int value = 0;
+    for (int i = 0; i < digits; ++i) {
+        const char c = text[pos + static_cast<std::size_t>(i)];
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + (c - '0');
+    }
+    pos += static_cast<std::size_t>(digits);
+    out = value;
+    return true;
+}
+
+bool Expect(std::string_view text, std::size_t& pos, char c) {
+    if (pos < text.size() && text[pos] == c) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string FormatUtc(const UtcDateTime& t) {
     using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(t.value.time_since_epoch()).count();
-    auto secs = static_cast<std::time_t>(ms / 1000);
-    int frac = static_cast<int>(ms % 1000);
-    if (frac < 0) {
-        frac += 1000;
-        --secs;
+    if (t.IsMin()) {
+        return std::string(kNoDateText);
     }
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
+    // Floor, so instants before 1970 keep their calendar second.
+    const auto ms = floor<milliseconds>(t.value.time_since_epoch());
+    const auto day = floor<days>(ms);
+    const year_month_day ymd{sys_days{day}};
+    const hh_mm_ss<milliseconds> time{ms - day};
     char buf[96];
-    std::snprintf(buf, sizeof(buf), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, frac);
+    std::snprintf(
+        buf, sizeof(buf), "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(ymd.year()),
+        static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+        static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+        static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
     return buf;
 }
 
 std::optional<UtcDateTime> ParseUtc(std::string_view text) {
-    int y, mo, d, h = 0, mi = 0, s = 0;
-    std::string str(text);
-    int consumed = 0;
-    if (std::sscanf(str.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &consumed) <
-        6) {
-        consumed = 0;
-        if (std::sscanf(str.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &consumed) < 3) {
-            return std::nullopt;
-        }
-    }
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) {
+    std::size_t pos = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (!ReadDigits(text, pos, 4, y) || !Expect(text, pos, '-') || !ReadDigits(text, pos, 2, mo) ||
+        !Expect(text, pos, '-') || !ReadDigits(text, pos, 2, d)) {
         return std::nullopt;
     }
-    std::size_t pos = static_cast<std::size_t>(consumed);
     long long fracNs = 0;
-    if (pos < str.size() && str[pos] == '.') {
-        ++pos;
-        long long scale = 100000000;
-        while (pos < str.size() && std::isdigit(static_cast<unsigned char>(str[pos]))) {
-            fracNs += (str[pos] - '0') * scale;
-            scale /= 10;
-            ++pos;
+    bool allFractionZero = true;
+    if (Expect(text, pos, 'T')) {
+        if (!ReadDigits(text, pos, 2, h) || !Expect(text, pos, ':') ||
+            !ReadDigits(text, pos, 2, mi) || !Expect(text, pos, ':') ||
+            !ReadDigits(text, pos, 2, s)) {
+            return std::nullopt;
+        }
+        if (Expect(text, pos, '.')) {
+            long long scale = 100000000;
+            const std::size_t first = pos;
+            while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+                fracNs += (text[pos] - '0') * scale;
+                allFractionZero = allFractionZero && text[pos] == '0';
+                scale /= 10;
+                ++pos;
+            }
+            if (pos == first) {
+                return std::nullopt;
+            }
         }
     }
     int offsetMinutes = 0;
-    if (pos < str.size()) {
-        const char c = str[pos];
+    if (pos < text.size()) {
+        const char c = text[pos];
         if (c == 'Z' || c == 'z') {
             ++pos;
         } else if (c == '+' || c == '-') {
+            ++pos;
             int oh = 0, om = 0;
-            if (std::sscanf(str.c_str() + pos + 1, "%2d:%2d", &oh, &om) != 2) {
+            if (!ReadDigits(text, pos, 2, oh) || !Expect(text, pos, ':') ||
+                !ReadDigits(text, pos, 2, om) || oh > 23 || om > 59) {
                 return std::nullopt;
             }
             offsetMinutes = (oh * 60 + om) * (c == '+' ? 1 : -1);
-            pos += 6;
         } else {
             return std::nullopt;
         }
     }
-    if (pos != str.size()) {
+    // A leap second, as ISO 8601 writes it, reads as the next second.
+    if (pos != text.size() || h > 23 || mi > 59 || s > 60) {
         return std::nullopt;
     }
     using namespace std::chrono;
@@ -156,10 +196,23 @@ std::optional<UtcDateTime> ParseUtc(std::string_view text) {
     if (!ymd.ok()) {
         return std::nullopt;
     }
-    auto tp = sys_days{ymd} + hours{h} + minutes{mi} + seconds{s} - minutes{offsetMinutes};
+    if (y == 1 && mo == 1 && d == 1 && h == 0 && mi == 0 && s == 0 && allFractionZero &&
+        offsetMinutes == 0) {
+        return UtcDateTime::Min();
+    }
+    // In seconds first: years 0 to 9999 fit, the clock's nanoseconds do not.
+    const auto secs = sys_days{ymd}.time_since_epoch() + hours{h} + minutes{mi} + seconds{s} -
+                      minutes{offsetMinutes};
+    const auto total = duration_cast<seconds>(secs).count();
+    using Clock = system_clock::duration;
+    const auto lowest = duration_cast<seconds>(Clock::min()).count() + 1;
+    const auto highest = duration_cast<seconds>(Clock::max()).count() - 1;
+    if (total < lowest || total > highest) {
+        return std::nullopt;
+    }
     UtcDateTime out;
-    out.value = time_point_cast<system_clock::duration>(tp) +
-                duration_cast<system_clock::duration>(nanoseconds{fracNs});
+    out.value = system_clock::time_point{duration_cast<Clock>(seconds{total})} +
+                duration_cast<Clock>(nanoseconds{fracNs});
     return out;
 }
 

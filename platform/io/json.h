@@ -9,9 +9,11 @@
 // declared base.
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -50,15 +53,22 @@ struct Options {
     bool preserveReferences = false;  // shared objects keep their sharing ("$id"/"$ref")
 };
 
-// A UTC instant, written as ISO 8601 with a 'Z' and milliseconds.
+// A UTC instant, written as ISO 8601 with a 'Z' and milliseconds. The clock
+// holds 1677-09-21 to 2262-04-11. The back ends' "no date",
+// 0001-01-01T00:00:00, reads as Min() and Min() writes as that text again;
+// any other date outside the clock's years is refused.
 struct UtcDateTime {
     std::chrono::system_clock::time_point value{};
     static UtcDateTime Now() { return {std::chrono::system_clock::now()}; }
+    static constexpr UtcDateTime Min() { return {std::chrono::system_clock::time_point::min()}; }
+    bool IsMin() const { return value == std::chrono::system_clock::time_point::min(); }
     bool operator==(const UtcDateTime& o) const = default;
     auto operator<=>(const UtcDateTime& o) const = default;
 };
 std::string FormatUtc(const UtcDateTime& t);
-// Accepts 'Z', "+hh:mm" / "-hh:mm" offsets and no offset (taken as UTC).
+// "YYYY-MM-DD", optionally followed by "Thh:mm:ss" with an optional
+// fraction of any length, then 'Z', "+hh:mm" / "-hh:mm" or no offset (taken
+// as UTC). Every field is range-checked; nothing for anything else.
 std::optional<UtcDateTime> ParseUtc(std::string_view text);
 
 // The shortest decimal form of a 32-bit float, as a JSON number.
@@ -91,6 +101,8 @@ struct PolyTable {
         std::string name;
         std::type_index type;
         std::function<std::shared_ptr<Base>()> create;
+        // Throws the object as its registered class (see Archive::RefEntry).
+        std::function<void(Base*)> throwAsDerived;
     };
     std::vector<Entry> entries;
 
@@ -126,9 +138,9 @@ void RegisterType(std::string_view name) {
     if (table.ByName(name) != nullptr) {
         return;
     }
-    table.entries.push_back(
-        {std::string(name), std::type_index(typeid(Derived)),
-         []() -> std::shared_ptr<Base> { return std::make_shared<Derived>(); }});
+    table.entries.push_back({std::string(name), std::type_index(typeid(Derived)),
+                             []() -> std::shared_ptr<Base> { return std::make_shared<Derived>(); },
+                             [](Base* object) { throw static_cast<Derived*>(object); }});
 }
 
 template <class Base>
@@ -174,12 +186,16 @@ public:
             if (it == node_->end() || it->is_null()) {
                 return;
             }
+            const auto where = [name] { return "member \"" + std::string(name) + "\": "; };
             try {
                 Serializer<T>::Read(*this, *it, value);
-            } catch (const UnknownTypeError&) {
-                throw;
+            } catch (const UnknownTypeError& e) {
+                // Its class lets the enclosing list drop the element.
+                throw UnknownTypeError(where() + e.what());
+            } catch (const Error& e) {
+                throw Error(where() + e.what());
             } catch (const nlohmann::json::exception& e) {
-                throw Error(std::string("member \"") + std::string(name) + "\": " + e.what());
+                throw Error(where() + e.what());
             }
         }
     }
@@ -187,10 +203,20 @@ public:
     // A child archive over another node, sharing the reference tables.
     Archive Child(Json& node) { return Archive(mode_, node, options_, root_); }
 
-    // Reference tables used when preserveReferences is on.
+    // Reference tables used when preserveReferences is on. Each object is
+    // kept with a function that throws its pointer as the class it was
+    // written or read as: a handler for another class catches it only when
+    // that class is a public, unambiguous base, which is exactly when a
+    // reference to it may stand for that class.
+    struct RefEntry {
+        std::string id;
+        std::shared_ptr<void> object;
+        std::function<void()> throwPointer;
+        bool complete = false;  // false while its own members are being read
+    };
     struct RefTables {
-        std::unordered_map<const void*, std::string> writtenIds;
-        std::unordered_map<std::string, std::shared_ptr<void>> readObjects;
+        std::unordered_map<const void*, RefEntry> written;
+        std::unordered_map<std::string, RefEntry> read;
         int nextId = 1;
     };
     RefTables& Refs() { return root_->refs_; }
@@ -213,20 +239,72 @@ void ReadValue(Archive& ar, const Json& in, T& value) {
 }
 
 // Scalars
+// An integer of type T from a JSON number: integral values inside T's range
+// only. Everything else throws Error, so nothing is truncated or converted
+// out of range.
+template <class T>
+T ReadInteger(const Json& in) {
+    static_assert(std::is_integral_v<T>);
+    using Limits = std::numeric_limits<T>;
+    const auto outOfRange = [&in] {
+        return Error(in.dump() + " is out of range for " +
+                     (Limits::is_signed ? std::string("a signed ") : std::string("an unsigned ")) +
+                     std::to_string(Limits::digits + (Limits::is_signed ? 1 : 0)) + "-bit integer");
+    };
+    if (in.is_number_unsigned()) {
+        const auto u = in.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(Limits::max())) {
+            throw outOfRange();
+        }
+        return static_cast<T>(u);
+    }
+    if (in.is_number_integer()) {
+        const auto i = in.get<std::int64_t>();
+        const bool fits = Limits::is_signed
+                              ? i >= static_cast<std::int64_t>(Limits::min()) &&
+                                    i <= static_cast<std::int64_t>(Limits::max())
+                              : i >= 0 && static_cast<std::uint64_t>(i) <=
+                                              static_cast<std::uint64_t>(Limits::max());
+        if (!fits) {
+            throw outOfRange();
+        }
+        return static_cast<T>(i);
+    }
+    if (in.is_number_float()) {
+        const double d = in.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d) {
+            throw Error(in.dump() + " is not an integer");
+        }
+        // Powers of two are exact doubles, so these bounds are the type's own.
+        const double upper = std::ldexp(1.0, Limits::digits);
+        const double lower = Limits::is_signed ? -upper : 0.0;
+        if (d < lower || d >= upper) {
+            throw outOfRange();
+        }
+        return static_cast<T>(d);
+    }
+    throw Error("expected a number, got " + std::string(in.type_name()));
+}
+
+// A finite number that fits T.
+template <class T>
+T ReadFloating(const Json& in) {
+    if (!in.is_number()) {
+        throw Error("expected a number, got " + std::string(in.type_name()));
+    }
+    const double d = in.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+        throw Error(in.dump() + " is not a finite " +
+                    (std::is_same_v<T, float> ? std::string("32-bit") : std::string("64-bit")) +
+                    " number");
+    }
+    return static_cast<T>(d);
+}
+
 template <class T>
 struct Serializer<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Write(Archive&, Json& out, const T& v) { out = v; }
-    static void Read(Archive&, const Json& in, T& v) {
-        if (in.is_number_float()) {
-            double d = in.get<double>();
-            v = static_cast<T>(d);
-            return;
-        }
-        if (!in.is_number()) {
-            throw Error("expected a number, got " + std::string(in.type_name()));
-        }
-        v = in.get<T>();
-    }
+    static void Read(Archive&, const Json& in, T& v) { v = ReadInteger<T>(in); }
 };
 template <>
 struct Serializer<bool> {
@@ -241,22 +319,12 @@ struct Serializer<bool> {
 template <>
 struct Serializer<float> {
     static void Write(Archive&, Json& out, const float& v) { out = FloatToJson(v); }
-    static void Read(Archive&, const Json& in, float& v) {
-        if (!in.is_number()) {
-            throw Error("expected a number, got " + std::string(in.type_name()));
-        }
-        v = in.get<float>();
-    }
+    static void Read(Archive&, const Json& in, float& v) { v = ReadFloating<float>(in); }
 };
 template <>
 struct Serializer<double> {
     static void Write(Archive&, Json& out, const double& v) { out = v; }
-    static void Read(Archive&, const Json& in, double& v) {
-        if (!in.is_number()) {
-            throw Error("expected a number, got " + std::string(in.type_name()));
-        }
-        v = in.get<double>();
-    }
+    static void Read(Archive&, const Json& in, double& v) { v = ReadFloating<double>(in); }
 };
 template <>
 struct Serializer<std::string> {
@@ -304,8 +372,19 @@ struct Serializer<E, std::enable_if_t<std::is_enum_v<E>>> {
         out = static_cast<U>(v);
     }
     static void Read(Archive&, const Json& in, E& v) {
-        if (in.is_number_integer()) {
-            v = static_cast<E>(in.get<U>());
+        if (in.is_number()) {
+            const E value = static_cast<E>(ReadInteger<U>(in));
+            if constexpr (EnumNames<E>::enabled) {
+                // A named enumeration holds only its named values.
+                bool named = false;
+                for (const auto& entry : EnumNames<E>::Names()) {
+                    named = named || entry.first == value;
+                }
+                if (!named) {
+                    throw Error(in.dump() + " is not a value of the enumeration");
+                }
+            }
+            v = value;
             return;
         }
         if constexpr (EnumNames<E>::enabled) {
@@ -549,6 +628,50 @@ std::shared_ptr<Base> CreateFor(const Json& in) {
 }
 
 template <class Base>
+const void* ObjectAddress(const Base* p) {
+    // The same object held through different classes has one identity.
+    if constexpr (std::is_polymorphic_v<Base>) {
+        return dynamic_cast<const void*>(p);
+    } else {
+        return p;
+    }
+}
+
+// `entry`'s object as a Base, or null when it is not one.
+template <class Base>
+std::shared_ptr<Base> CastReference(const Archive::RefEntry& entry) {
+    try {
+        entry.throwPointer();
+    } catch (Base* raw) {
+        return std::shared_ptr<Base>(entry.object, raw);
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+template <class Base>
+std::string ClassLabel() {
+    if constexpr (NamedRecord<Base>) {
+        return std::string(Base::TypeName);
+    } else {
+        return "record of the member's class";
+    }
+}
+
+// Throws `p` as the most derived class known for it: its registered class
+// when it has one, so that a reference can stand for any of that class's
+// bases, else Base.
+template <class Base>
+std::function<void()> PointerThrower(Base* p) {
+    if constexpr (std::is_polymorphic_v<Base>) {
+        if (const auto* e = detail::PolyTable<Base>::Get().ByType(std::type_index(typeid(*p)))) {
+            return [p, throwAs = e->throwAsDerived] { throwAs(p); };
+        }
+    }
+    return [p] { throw p; };
+}
+
+template <class Base>
 struct Serializer<std::shared_ptr<Base>> {
     static void Write(Archive& ar, Json& out, const std::shared_ptr<Base>& p) {
         if (!p) {
@@ -556,11 +679,19 @@ struct Serializer<std::shared_ptr<Base>> {
             return;
         }
         auto& refs = ar.Refs();
-        const void* key = p.get();
-        if (ar.GetOptions().preserveReferences) {
-            if (auto found = refs.writtenIds.find(key); found != refs.writtenIds.end()) {
-                out = Json::object({{"$ref", found->second}});
-                return;
+        const bool references = ar.GetOptions().preserveReferences;
+        const void* key = ObjectAddress<Base>(p.get());
+        bool firstWrite = false;
+        if (references) {
+            if (auto found = refs.written.find(key); found != refs.written.end()) {
+                // A reference only where the reader will take it for a Base;
+                // elsewhere the object is written out again.
+                if (CastReference<Base>(found->second)) {
+                    out = Json::object({{"$ref", found->second.id}});
+                    return;
+                }
+            } else {
+                firstWrite = true;
             }
         }
         std::string name;
@@ -576,10 +707,14 @@ struct Serializer<std::shared_ptr<Base>> {
         if ((forced.typeNames || polymorphic) && !name.empty()) {
             out[std::string(kTypeMember)] = name;
         }
-        if (ar.GetOptions().preserveReferences) {
-            const std::string id = std::to_string(refs.nextId++);
-            refs.writtenIds.emplace(key, id);
-            out["$id"] = id;
+        if (firstWrite) {
+            Archive::RefEntry entry;
+            entry.id = std::to_string(refs.nextId++);
+            entry.object = p;
+            entry.throwPointer = PointerThrower<Base>(p.get());
+            entry.complete = true;
+            out["$id"] = entry.id;
+            refs.written.emplace(key, std::move(entry));
         }
         Archive child = ar.Child(out);
         p->Serialize(child);
@@ -593,20 +728,50 @@ struct Serializer<std::shared_ptr<Base>> {
             throw Error("expected an object, got " + std::string(in.type_name()));
         }
         auto& refs = ar.Refs();
+        const bool references = ar.GetOptions().preserveReferences;
         if (auto r = in.find("$ref"); r != in.end()) {
-            auto found = refs.readObjects.find(r->get<std::string>());
-            if (found == refs.readObjects.end()) {
-                throw Error("unresolved reference");
+            if (!references) {
+                throw Error("\"$ref\" in a record read without references");
             }
-            p = std::static_pointer_cast<Base>(found->second);
+            if (!r->is_string()) {
+                throw Error("\"$ref\" is not a text");
+            }
+            const auto id = r->get<std::string>();
+            auto found = refs.read.find(id);
+            if (found == refs.read.end()) {
+                throw Error("unresolved reference \"" + id + "\"");
+            }
+            if (!found->second.complete) {
+                throw Error("reference \"" + id + "\" to an object that is still being read");
+            }
+            auto cast = CastReference<Base>(found->second);
+            if (!cast) {
+                throw Error("reference \"" + id + "\" is not a " + ClassLabel<Base>());
+            }
+            p = std::move(cast);
             return;
         }
         p = CreateFor<Base>(in);
-        if (auto id = in.find("$id"); id != in.end() && id->is_string()) {
-            refs.readObjects[id->get<std::string>()] = p;
+        std::optional<std::string> id;
+        if (references) {
+            if (auto it = in.find("$id"); it != in.end()) {
+                if (!it->is_string()) {
+                    throw Error("\"$id\" is not a text");
+                }
+                id = it->get<std::string>();
+                Archive::RefEntry entry;
+                entry.object = p;
+                entry.throwPointer = PointerThrower<Base>(p.get());
+                if (!refs.read.emplace(*id, std::move(entry)).second) {
+                    throw Error("\"$id\" \"" + *id + "\" twice");
+                }
+            }
         }
         Archive child = ar.Child(const_cast<Json&>(in));
         p->Serialize(child);
+        if (id) {
+            refs.read.at(*id).complete = true;
+        }
     }
 };
 

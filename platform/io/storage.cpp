@@ -28,6 +28,17 @@ constexpr std::size_t kTempSuffixDigits = 16;
 
 bool failBeforeRename = false;
 
+// Files renamed into place without a sync, waiting for SyncDeferredWrites.
+struct DeferredSyncs {
+    std::vector<std::filesystem::path> files;
+    Subscription onQuit;
+};
+
+DeferredSyncs& Deferred() {
+    static DeferredSyncs deferred;
+    return deferred;
+}
+
 // Owns one POSIX descriptor.
 class UniqueFd {
 public:
@@ -123,6 +134,52 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// A write killed between creating its temporary file and the rename leaves
+// the file behind; no write of ours is under way when the folder is first
+// used, so every such file there is stale. Only names of our own pattern
+// ("<valid name>.tmp-<16 hex digits>"), only regular files, only this folder.
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) {
+        return;
+    }
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) {
+            break;
+        }
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) {
+            continue;
+        }
+        const auto name = it->path().filename().string();
+        if (!IsTempName(name) || !FileStore::IsValidName(name.substr(0, name.rfind(kTempMarker)))) {
+            continue;
+        }
+        std::error_code removeError;
+        if (std::filesystem::remove(it->path(), removeError)) {
+            Log::Warning("FileStore: removed the stale temporary file \"" + name + "\"");
+        } else if (removeError) {
+            Log::Error("FileStore: cannot remove the stale temporary file \"" + name +
+                       "\": " + removeError.message());
+        }
+    }
+}
+
+// The persistent-data folder, swept of stale temporary files the first time
+// it is used (and again whenever the host moves it).
+const std::filesystem::path& OpenFolder() {
+    static std::filesystem::path swept;
+    static bool sweptOnce = false;
+    const auto& folder = Application::PersistentDataPath();
+    if (!sweptOnce || folder != swept) {
+        swept = folder;
+        sweptOnce = true;
+        RemoveStaleTemporaries(folder);
+    }
+    return folder;
+}
+
 bool RefuseInvalid(std::string_view name) {
     if (FileStore::IsValidName(name)) {
         return false;
@@ -134,6 +191,10 @@ bool RefuseInvalid(std::string_view name) {
 }  // namespace
 
 // ---- FileStore ----------------------------------------------------------------
+
+void FileStore::Open() {
+    RemoveStaleTemporaries(OpenFolder());
+}
 
 bool FileStore::IsValidName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") {
@@ -153,7 +214,7 @@ std::filesystem::path FileStore::PathOf(std::string_view name) {
     if (!IsValidName(name)) {
         return {};
     }
-    return Application::PersistentDataPath() / std::filesystem::path(name);
+    return OpenFolder() / std::filesystem::path(name);
 }
 
 bool FileStore::Exists(std::string_view name) {
@@ -176,12 +237,12 @@ std::optional<std::string> FileStore::ReadText(std::string_view name) {
     return text;
 }
 
-bool FileStore::WriteText(std::string_view name, std::string_view text) {
+bool FileStore::WriteText(std::string_view name, std::string_view text, WriteSync sync) {
     if (RefuseInvalid(name)) {
         return false;
     }
     std::string error;
-    if (!WriteFileAtomically(PathOf(name), text, error)) {
+    if (!WriteFileAtomically(PathOf(name), text, error, sync)) {
         Log::Error("FileStore: cannot write \"" + std::string(name) + "\": " + error);
         return false;
     }
@@ -207,7 +268,7 @@ bool FileStore::Delete(std::string_view name) {
 std::vector<std::string> FileStore::List() {
     std::vector<std::string> names;
     std::error_code ec;
-    std::filesystem::directory_iterator it(Application::PersistentDataPath(), ec);
+    std::filesystem::directory_iterator it(OpenFolder(), ec);
     if (ec) {
         return names;
     }
@@ -276,7 +337,7 @@ std::optional<std::string> FileStore::ReadFile(const std::filesystem::path& path
 }
 
 bool FileStore::WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
-                                    std::string& error) {
+                                    std::string& error, WriteSync sync) {
     error.clear();
     if (path.empty() || !path.has_filename()) {
         error = "no file name";
@@ -312,9 +373,17 @@ bool FileStore::WriteFileAtomically(const std::filesystem::path& path, std::stri
         error = ErrnoText("write failed", errno);
         return false;
     }
-    if (::fsync(file.Get()) != 0) {
-        error = ErrnoText("fsync failed", errno);
-        return false;
+    if (sync == WriteSync::Now) {
+        if (::fsync(file.Get()) != 0) {
+            error = ErrnoText("fsync failed", errno);
+            return false;
+        }
+    } else {
+#ifdef __linux__
+        // Starts the write-back without waiting for it, so that the data
+        // usually reaches the disk before the rename does.
+        (void)::sync_file_range(file.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     }
     if (file.Close() != 0) {
         error = ErrnoText("close failed", errno);
@@ -329,8 +398,39 @@ bool FileStore::WriteFileAtomically(const std::filesystem::path& path, std::stri
         return false;
     }
     guard.Release();
-    SyncFolder(folder);
+    if (sync == WriteSync::Now) {
+        SyncFolder(folder);
+        return true;
+    }
+    auto& deferred = Deferred();
+    if (std::find(deferred.files.begin(), deferred.files.end(), path) == deferred.files.end()) {
+        deferred.files.push_back(path);
+    }
+    if (!deferred.onQuit.Connected()) {
+        deferred.onQuit = Application::Quitting().Add([] { FileStore::SyncDeferredWrites(); });
+    }
     return true;
+}
+
+void FileStore::SyncDeferredWrites() {
+    auto files = std::move(Deferred().files);
+    Deferred().files.clear();
+    std::vector<std::filesystem::path> folders;
+    for (const auto& path : files) {
+        // A file deleted or replaced since needs nothing more.
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.Valid() && ::fsync(fd.Get()) != 0) {
+            Log::Error("FileStore: cannot sync \"" + path.string() +
+                       "\": " + std::generic_category().message(errno));
+        }
+        auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(std::move(folder));
+        }
+    }
+    for (const auto& folder : folders) {
+        SyncFolder(folder);
+    }
 }
 
 void FileStore::SetFailBeforeRenameForTests(bool fail) {

@@ -9,11 +9,30 @@
 
 namespace platform {
 
+// How far a write goes before it returns. Both replace the file atomically,
+// so a kill at any moment leaves the old file or the new one.
+enum class WriteSync {
+    // Synced before the rename and the folder after it: the new file also
+    // survives a power cut. Costs a few milliseconds of disk waits.
+    Now,
+    // Write-back starts but nothing waits for it; the file is synced at the
+    // next SyncDeferredWrites() (the engine calls it at pause and quit). For
+    // files rewritten often, whose loss at a power cut costs a few moves.
+    Deferred,
+};
+
 // Plain files directly inside Application::PersistentDataPath(). Names are
-// single path components, so no caller can reach outside the folder.
+// single path components, so no caller can reach outside the folder. The
+// first use of a folder removes the temporary files ("<name>.tmp-<hex>")
+// that writes killed before their rename left there.
 class FileStore {
 public:
     static bool IsValidName(std::string_view name);
+
+    // Opens the persistent-data folder as a fresh start does: removes the
+    // stale temporary files of writes that never reached their rename. The
+    // first use of a folder does this by itself.
+    static void Open();
 
     // The full path of `name`; empty for an invalid name.
     static std::filesystem::path PathOf(std::string_view name);
@@ -22,7 +41,8 @@ public:
     // Nothing for a missing or unreadable file or an invalid name.
     static std::optional<std::string> ReadText(std::string_view name);
     // Replaces the file atomically; the folder is created when missing.
-    static bool WriteText(std::string_view name, std::string_view text);
+    static bool WriteText(std::string_view name, std::string_view text,
+                          WriteSync sync = WriteSync::Now);
     // True when a file was removed.
     static bool Delete(std::string_view name);
 
@@ -39,7 +59,10 @@ public:
     // over `path`; before the rename any failure removes the temporary file
     // and leaves the previous file as it was.
     static bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
-                                    std::string& error);
+                                    std::string& error, WriteSync sync = WriteSync::Now);
+    // Syncs every file written with WriteSync::Deferred since the last call,
+    // and their folders.
+    static void SyncDeferredWrites();
 
     // While on, writes fail after the temporary file is written and before
     // the rename.
