@@ -1,8 +1,8 @@
 // The goal manager's share of a game: every event of one game (52 tricks,
 // three round ends and the game end, hearts broken, a moon shot) posted with
 // the day's goals tracked and every goal template tracked beside them, and
-// the day check at start-up when the goal day has changed (renewal and the
-// rewrite of "Goals.json").
+// the day check at start-up when the goal day has changed (the renewal);
+// and, apart, the one write of "Goals.json" at the end of such a frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "meta/goal_manager.h"
 #include "meta/locations.h"
 #include "meta/meta_clock.h"
+#include "meta/player_records.h"
 #include "platform/backend_service.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -58,6 +59,17 @@ public:
             platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
         backend.Initialize();
         ready_ = engine_->RunUntil([&backend]() { return backend.Initialized(); }, 600);
+        // The other records that follow the bus go, so that the figure is the
+        // goals' own: the recent-games history and the location statistics
+        // (an unregistered copy keeps the unlocked locations the goals draw from).
+        backend.UserData().RecentGamesData.reset();
+        auto locations = std::make_shared<UnlockedLocationsData>();
+        if (backend.UserData().UnlockedLocationsData) {
+            for (const auto& id : backend.UserData().UnlockedLocationsData->UnlockedLocations()) {
+                locations->Add(id);
+            }
+        }
+        backend.UserData().UnlockedLocationsData = locations;
         platform::GameObject::Create("LocationsManager")
             .AddComponent<LocationsManager>()
             .Initialize();
@@ -88,7 +100,7 @@ public:
         GameEvents& hub = GameInstanceManager::Instance()->GetGameEvents();
         for (int round = 0; round < 4; ++round) {
             for (int trick = 0; trick < 13; ++trick) {
-                const TrickEndEventArgs args(trick % 4, {0, 1, 0, 0}, {});
+                const TrickEndEventArgs args(trick % 4, {0, 0, 0, 0}, {});
                 NotificationManager::PostEventNotification(&NotificationManager::TrickEndEvent(),
                                                            &sender, &args);
                 if (trick == 4) {
@@ -129,11 +141,12 @@ void BM_GoalsOneGamesEvents(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         bench.Goals().Debug_GetRandomNewGoals();
+        bench.Goals().FlushSave();
         state.ResumeTiming();
         bench.PostOneGame();
     }
 }
-BENCHMARK(BM_GoalsOneGamesEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoalsOneGamesEvents)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_GoalsDayCheckAtStartUp(benchmark::State& state) {
     benchmark::DoNotOptimize(&typeid(PlayerPawn));
@@ -145,11 +158,28 @@ void BM_GoalsDayCheckAtStartUp(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
+        bench.Goals().FlushSave();
         bench.Goals().GetGoalsData().CreationDate.value -= std::chrono::hours(24);
         state.ResumeTiming();
         bench.Goals().ValidateAndRefreshGoals();
     }
 }
-BENCHMARK(BM_GoalsDayCheckAtStartUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoalsDayCheckAtStartUp)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The end-of-frame write of "Goals.json" that follows either of the above.
+void BM_GoalsFileWrite(benchmark::State& state) {
+    benchmark::DoNotOptimize(&typeid(PlayerPawn));
+    platform::Log::SetStderr(false);
+    MetaBench bench;
+    if (!bench.Ready()) {
+        state.SkipWithError("the back end did not become ready");
+        return;
+    }
+    for (auto _ : state) {
+        bench.Goals().Save();
+        bench.Goals().FlushSave();
+    }
+}
+BENCHMARK(BM_GoalsFileWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -97,6 +97,7 @@ void GoalManager::GenerateGoalsForTheFirstTime() {
     RefreshGrandPrizeGoal();
     ResetGoalsData();
     Save();
+    FlushSave();
 }
 
 void GoalManager::ResetGoalsData() {
@@ -348,8 +349,34 @@ bool GoalManager::CanGetExtraGoal(const Goal& goalCollected) const {
            !goalCollected.IsExpired();
 }
 
-void GoalManager::Save() const {
+void GoalManager::Save() {
+    savePending_ = true;
+}
+
+void GoalManager::FlushSave() {
+    if (!savePending_) {
+        return;
+    }
+    savePending_ = false;
     JsonLogger::Write(fileName, goalsData_, false, true, DataType::PersistentData);
+}
+
+void GoalManager::LateUpdate(float /*deltaTime*/) {
+    FlushSave();
+}
+
+void GoalManager::OnDestroy() {
+    FlushSave();
+}
+
+void GoalManager::OnApplicationPause(bool paused) {
+    if (paused) {
+        FlushSave();
+    }
+}
+
+void GoalManager::OnApplicationQuit() {
+    FlushSave();
 }
 
 void GoalManager::Debug_GetRandomNewGoals() {

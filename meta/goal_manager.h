@@ -64,7 +64,12 @@ public:
     const GoalsData& GetGoalsData() const { return goalsData_; }
     int GetRewardsToCollectCount() const;
     bool CanGetExtraGoal(const Goal& goalCollected) const;
-    void Save() const;
+    // Asks for "Goals.json" to be rewritten; the write happens once at the
+    // end of the frame (and when the manager goes or the app pauses), so a
+    // trick that moves several goals costs one write, not one per goal.
+    void Save();
+    // Writes a pending save now.
+    void FlushSave();
 
     platform::Event<Goal&> OnGottenExtraGoal;
 
@@ -94,6 +99,12 @@ public:
 
     glm::vec4 dailyGoalTextColor{1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f};
     glm::vec4 grandPrizeGoalTextColor{0.0f, 0.0f, 1.0f, 1.0f};
+
+protected:
+    void LateUpdate(float deltaTime) override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
 private:
     static const char* SizeNameOf(int slot);
@@ -127,6 +138,7 @@ private:
     int grandPrizeGoalTarget_ = 0;
     bool grandPrizeGoalShouldReset_ = false;
     bool firstPass_ = false;
+    bool savePending_ = false;
     platform::SubscriptionSet busSubscriptions_;
     // Each tracked goal's progress reports, by goal.
     std::map<const Goal*, platform::Subscription> goalSubscriptions_;

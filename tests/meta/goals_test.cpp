@@ -221,6 +221,7 @@ TEST_F(GoalsTest, TheFirstStartMakesTheFixedGoalsAndARestartKeepsThem) {
     EXPECT_EQ(data.RoundsPlayedOfTheDay, 1);
 
     // The stored form: "$type" first on every object, names for enums.
+    engine().Step();  // written once at the end of the frame
     const auto stored =
         JsonLogger::GetJObject(*JsonLogger::Read(GoalManager::fileName, DataType::PersistentData));
     EXPECT_EQ(stored.begin().key(), "$type");
