@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "backend/backend_manager.h"
+#include "backend_service/backend_service.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/notification_manager.h"
 #include "game/game_events.h"
@@ -22,11 +23,10 @@
 #include "meta/locations.h"
 #include "meta/meta_clock.h"
 #include "meta/player_records.h"
-#include "platform/backend_service.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/game_records.h"
 #include "meta/goal_manager.h"
 #include "meta/locations.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace hearts {
 

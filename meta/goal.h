@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "meta/meta_records.h"
-#include "platform/event.h"
-#include "platform/json.h"
+#include "platform/core/event.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

@@ -13,9 +13,9 @@
 #include "foundation/singleton.h"
 #include "meta/goal.h"
 #include "meta/goal_templates.h"
-#include "platform/event.h"
-#include "platform/json.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/routine.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

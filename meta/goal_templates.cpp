@@ -2,7 +2,7 @@
 
 #include "foundation/composite_format.h"
 #include "foundation/debug_logger.h"
-#include "platform/resources.h"
+#include "platform/io/resources.h"
 #include "table/colored_text.h"
 
 namespace hearts {

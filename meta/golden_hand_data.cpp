@@ -6,7 +6,7 @@
 #include "foundation/json_logger.h"
 #include "game/hearts_game.h"
 #include "meta/powerup_data.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace hearts {
 

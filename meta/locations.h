@@ -9,9 +9,9 @@
 
 #include "backend/playfab_data.h"
 #include "foundation/singleton.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/json.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

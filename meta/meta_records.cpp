@@ -7,7 +7,7 @@
 
 #include "foundation/json_logger.h"
 #include "meta/meta_clock.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 #include "services/variable_manager.h"
 

@@ -46,7 +46,7 @@ void PowerUpQuickStore::PurchasePowerUp(const std::string& itemId, float /*price
         }
         return;
     }
-    const PlayFabStore* store = store_.get();
+    std::shared_ptr<const PlayFabStore> store = store_;
     store_->PurchaseItem(
         itemId,
         [store, itemId, onSuccess]() {

@@ -33,13 +33,13 @@ void PrizeBoxOpening::RequestPrizeBox(const OpenPrizeBoxEventArgs& args) {
         args.PrizeBoxType, 1,
         APIActionData(name, true, ApiActionSpinnerType::Never,
                       APIActionFailureHandlingType::ManualRetry),
-        [this, request](const std::string& containerItemId) {
-            if (request == requestNumber_) {
+        [this, alive = std::weak_ptr<int>(alive_), request](const std::string& containerItemId) {
+            if (!alive.expired() && request == requestNumber_) {
                 RequestPrizeBoxReward(containerItemId);
             }
         },
-        [this, request]() {
-            if (request == requestNumber_) {
+        [this, alive = std::weak_ptr<int>(alive_), request]() {
+            if (!alive.expired() && request == requestNumber_) {
                 GetPrizeBoxFailure();
             }
         });
@@ -51,13 +51,14 @@ void PrizeBoxOpening::RequestPrizeBoxReward(const std::string& containerItemId) 
         containerItemId,
         APIActionData(openPrizeBoxAPIAction + containerItemId, true, ApiActionSpinnerType::Never,
                       APIActionFailureHandlingType::ManualRetry),
-        [this, request, containerItemId](const std::vector<UIPrizeBoxReward>& lines) {
-            if (request == requestNumber_) {
+        [this, alive = std::weak_ptr<int>(alive_), request,
+         containerItemId](const std::vector<UIPrizeBoxReward>& lines) {
+            if (!alive.expired() && request == requestNumber_) {
                 OnRequestPrizeBoxRewardSuccess(lines, containerItemId);
             }
         },
-        [this, request]() {
-            if (request == requestNumber_) {
+        [this, alive = std::weak_ptr<int>(alive_), request]() {
+            if (!alive.expired() && request == requestNumber_) {
                 GetPrizeBoxFailure();
             }
         });

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "meta/meta_records.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/engine/routine.h"
 
 namespace hearts {
 
@@ -68,6 +68,8 @@ private:
     bool shown_ = false;
     // Answers for an earlier box are ignored once another one was requested.
     int requestNumber_ = 0;
+    // Answers arriving after this object is gone find the token expired.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace hearts

@@ -7,7 +7,7 @@
 #include "foundation/game_instance_manager.h"
 #include "game/hearts_game.h"
 #include "meta/locations.h"
-#include "platform/time.h"
+#include "platform/engine/time.h"
 #include "table/transition_factory.h"
 
 namespace hearts {

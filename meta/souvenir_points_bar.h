@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/animation_curve.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/animation_curve.h"
+#include "platform/engine/component.h"
+#include "platform/engine/routine.h"
 
 namespace hearts {
 

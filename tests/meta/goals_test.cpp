@@ -10,8 +10,8 @@
 #include "meta/goal_templates.h"
 #include "meta/locations.h"
 #include "meta/meta_records.h"
-#include "meta_fixture.h"
-#include "platform/log.h"
+#include "platform/io/log.h"
+#include "tests/support/meta_fixture.h"
 
 namespace hearts::test_support {
 namespace {

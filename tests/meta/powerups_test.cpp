@@ -11,11 +11,11 @@
 #include "meta/powerup_quick_store.h"
 #include "meta/powerup_unlocks.h"
 #include "meta/ui_store_bundle_data.h"
-#include "meta_fixture.h"
-#include "platform/application.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/resources.h"
+#include "platform/core/random.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
+#include "platform/io/resources.h"
+#include "tests/support/meta_fixture.h"
 
 namespace hearts::test_support {
 namespace {

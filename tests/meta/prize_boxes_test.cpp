@@ -5,8 +5,8 @@
 #include "foundation/json_logger.h"
 #include "meta/daily_login_calendar.h"
 #include "meta/prize_boxes.h"
-#include "meta_fixture.h"
-#include "platform/time.h"
+#include "platform/engine/time.h"
+#include "tests/support/meta_fixture.h"
 
 namespace hearts::test_support {
 namespace {

@@ -8,8 +8,8 @@
 #include "meta/player_records.h"
 #include "meta/souvenir_points_bar.h"
 #include "meta/souvenir_unlock.h"
-#include "meta_fixture.h"
-#include "platform/log.h"
+#include "platform/io/log.h"
+#include "tests/support/meta_fixture.h"
 
 namespace hearts::test_support {
 namespace {
