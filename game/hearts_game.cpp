@@ -6,6 +6,7 @@
 #include "ai/knowledge.h"
 #include "backend/backend_manager.h"
 #include "foundation/composite_format.h"
+#include "foundation/debug_logger.h"
 #include "foundation/game_instance_manager.h"
 #include "game/card.h"
 #include "game/card_commands.h"
@@ -671,7 +672,12 @@ std::map<int, std::vector<std::string>> HeartsGame::GetPlayerHandStringsAfterGol
     std::vector<std::string> golden;
     if (auto* backend = BackendManager::Instance();
         backend != nullptr && backend->TitleData().GoldenHandData) {
-        golden = backend->TitleData().GoldenHandData->GetNewGoldenHandIDs();
+        try {
+            golden = backend->TitleData().GoldenHandData->GetNewGoldenHandIDs();
+        } catch (const std::exception& e) {
+            DebugLogger::LogException(e);
+            golden.clear();
+        }
     }
     const int n = static_cast<int>(playerInfos_.empty() ? SeatCount : playerInfos_.size());
     std::map<int, std::vector<std::string>> hands;
@@ -682,7 +688,9 @@ std::map<int, std::vector<std::string>> HeartsGame::GetPlayerHandStringsAfterGol
         return hands;
     }
     auto remaining = rules_->DeckData()->Cards();
-    int nextSeat = 1;
+    // Without a Golden Hand the human is dealt like every other seat.
+    const int firstSeat = golden.empty() ? 0 : 1;
+    int nextSeat = firstSeat;
     while (!remaining.empty()) {
         const int pick = platform::Random::Range(0, static_cast<int>(remaining.size()));
         const auto& card = remaining[static_cast<std::size_t>(pick)];
@@ -690,7 +698,7 @@ std::map<int, std::vector<std::string>> HeartsGame::GetPlayerHandStringsAfterGol
             hands[HumanPlayerIndex].push_back(card->ID());
         } else {
             hands[nextSeat].push_back(card->ID());
-            nextSeat = nextSeat + 1 < n ? nextSeat + 1 : 1;
+            nextSeat = nextSeat + 1 < n ? nextSeat + 1 : firstSeat;
         }
         remaining.erase(remaining.begin() + pick);
     }

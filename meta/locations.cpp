@@ -1,20 +1,87 @@
 #include "meta/locations.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "backend/app_meta_data.h"
+#include "backend/backend_consts.h"
 #include "backend/backend_manager.h"
+#include "backend/playfab_catalog.h"
+#include "backend/playfab_inventory.h"
+#include "backend/playfab_progression.h"
 #include "foundation/debug_logger.h"
+#include "foundation/game_instance_manager.h"
+#include "foundation/notification_manager.h"
+#include "game/game_events.h"
+#include "game/game_records.h"
 
 namespace hearts {
 
+namespace {
+constexpr const char* ObsoleteNewYorkKey = "New York";
+constexpr const char* NewYorkKey = "Newyork";
+}  // namespace
+
+// ---- UnlockedLocationsData ----------------------------------------------------------
+
 void UnlockedLocationsData::Initialize(bool newData) {
     PlayFabData::Initialize(newData);
+    subscriptions_.Clear();
+    if (auto* manager = GameInstanceManager::Instance()) {
+        subscriptions_ += manager->GetGameEvents().OnGameInitialized.Add(
+            this, &UnlockedLocationsData::OnGameInitialized);
+    }
+    subscriptions_ += NotificationManager::RegisterObserverToEvent<GameEndEventArgs>(
+        &NotificationManager::GameEndEvent(), this, &UnlockedLocationsData::OnGameEnd);
+    if (auto* backend = BackendManager::Instance()) {
+        subscriptions_ += backend->Events().OnSouvenirGranted.Add(
+            this, &UnlockedLocationsData::OnSouvenirGranted);
+    }
+    if (UpdateObsoleteKeys(ObsoleteNewYorkKey, NewYorkKey)) {
+        Upload(UploadObsoleteKeysID, false);
+    }
     for (const auto& id : unlockedLocations_) {
         if (!locationsStatus_.contains(id)) {
             locationsStatus_[id].UnlockDate = platform::json::UtcDateTime::Now();
         }
     }
+}
+
+bool UnlockedLocationsData::UpdateObsoleteKeys(const std::string& oldKey,
+                                               const std::string& newKey) {
+    bool changed = false;
+    if (auto old = locationsStatus_.find(oldKey); old != locationsStatus_.end()) {
+        LocationStatus moved = old->second;
+        locationsStatus_.erase(old);
+        if (auto kept = locationsStatus_.find(newKey); kept != locationsStatus_.end()) {
+            // Both spellings stored: one location, so its counts add up and
+            // the earlier unlock stays.
+            kept->second.GamesCompleted += moved.GamesCompleted;
+            kept->second.CurrencySpent += moved.CurrencySpent;
+            kept->second.UnlockDate = std::min(kept->second.UnlockDate, moved.UnlockDate);
+            kept->second.LocationCompleted =
+                kept->second.LocationCompleted || moved.LocationCompleted;
+        } else {
+            locationsStatus_.emplace(newKey, moved);
+        }
+        changed = true;
+    }
+    bool seenNew = false;
+    for (auto it = unlockedLocations_.begin(); it != unlockedLocations_.end();) {
+        if (*it == oldKey) {
+            *it = newKey;
+            changed = true;
+        }
+        if (*it == newKey) {
+            if (seenNew) {
+                it = unlockedLocations_.erase(it);  // the merged duplicate
+                continue;
+            }
+            seenNew = true;
+        }
+        ++it;
+    }
+    return changed;
 }
 
 bool UnlockedLocationsData::Contains(const std::string& locationID) const {
@@ -31,7 +98,7 @@ void UnlockedLocationsData::Add(const std::string& locationID) {
     LocationStatus status;
     status.UnlockDate = platform::json::UtcDateTime::Now();
     locationsStatus_[locationID] = status;
-    Upload(locationID + "Unlocked", false);
+    Upload(locationID + UnlockedUploadID, false);
 }
 
 void UnlockedLocationsData::Remove(const std::string& locationID) {
@@ -43,8 +110,125 @@ void UnlockedLocationsData::Remove(const std::string& locationID) {
     }
     std::erase(unlockedLocations_, locationID);
     locationsStatus_.erase(locationID);
-    Upload(locationID + "Removed", false);
+    Upload(locationID + RemovedUploadID, false);
 }
+
+int UnlockedLocationsData::TotalGamesCompleted() const {
+    int total = 0;
+    for (const auto& [id, status] : locationsStatus_) {
+        total += status.GamesCompleted;
+    }
+    return total;
+}
+
+int UnlockedLocationsData::GetNumberOfCompletedLocation() const {
+    return static_cast<int>(
+        std::count_if(locationsStatus_.begin(), locationsStatus_.end(),
+                      [](const auto& e) { return e.second.LocationCompleted; }));
+}
+
+LocationStatus& UnlockedLocationsData::StatusOf(const std::string& locationID) {
+    auto it = locationsStatus_.find(locationID);
+    if (it == locationsStatus_.end()) {
+        it = locationsStatus_.emplace(locationID, LocationStatus{}).first;
+        it->second.UnlockDate = platform::json::UtcDateTime::Now();
+    }
+    return it->second;
+}
+
+void UnlockedLocationsData::OnGameInitialized(HeartsGame& /*game*/) {
+    if (auto* locations = LocationsManager::Instance()) {
+        if (const LocationData* data = locations->CurrentLocationData()) {
+            currentLocation_ = data->LocationID;
+        }
+    }
+}
+
+void UnlockedLocationsData::OnGameEnd(const void* /*sender*/, const GameEndEventArgs& /*args*/) {
+    if (currentLocation_.empty()) {
+        return;
+    }
+    ++StatusOf(currentLocation_).GamesCompleted;
+    Upload(currentLocation_ + GamesCompletedUploadID, false);
+}
+
+void UnlockedLocationsData::OnSouvenirGranted(const SouvenirOption& option) {
+    if (currentLocation_.empty()) {
+        return;
+    }
+    auto& status = StatusOf(currentLocation_);
+    status.CurrencySpent += static_cast<int>(option.Price.second);
+    if (auto* backend = BackendManager::Instance(); backend != nullptr && backend->Inventory()) {
+        if (backend->Inventory()->GetSouvenirsCountForLocation(currentLocation_) ==
+            backend->Progression().GetTotalSouvenirsCountForLocation(currentLocation_)) {
+            status.LocationCompleted = true;
+        }
+    }
+    Upload(currentLocation_ + SouvenirUnlockedUploadID, false);
+}
+
+// ---- scene pieces ------------------------------------------------------------------------
+
+void SouvenirSlot::OnShowSouvenirTrigger() {
+    if (OnShowSouvenir.HasListeners()) {
+        OnShowSouvenir.Invoke();
+    }
+}
+
+void SouvenirSlot::OnUnlockFinished() {
+    animatorEnabled_ = false;
+    if (OnUnlockAnimationFinished.HasListeners()) {
+        OnUnlockAnimationFinished.Invoke();
+    }
+}
+
+void Souvenir::PlayUnlockAnimation() {
+    if (slot_ == nullptr) {
+        // No slot to animate: shown at once, and the unlock ends at once.
+        GetGameObject().SetActive(true);
+        if (OnUnlockAnimationFinished.HasListeners()) {
+            OnUnlockAnimationFinished.Invoke(*this);
+        }
+        return;
+    }
+    unlockFinished_ = slot_->OnUnlockAnimationFinished.Add([this]() {
+        unlockFinished_.Reset();
+        if (OnUnlockAnimationFinished.HasListeners()) {
+            OnUnlockAnimationFinished.Invoke(*this);
+        }
+    });
+    showSouvenir_ = slot_->OnShowSouvenir.Add([this]() {
+        GetGameObject().SetActive(true);
+        showSouvenir_.Reset();
+    });
+    slot_->PlayUnlockAnimation();
+}
+
+// ---- LocationsManager ----------------------------------------------------------------
+
+namespace {
+
+// The catalog's souvenirs of a location, "<location>.<level>.<option>", each
+// shown in the slot of its level.
+std::vector<SouvenirData> SouvenirsFromCatalog(const PlayFabCatalog& catalog,
+                                               const std::string& locationID) {
+    std::vector<SouvenirData> out;
+    for (const auto& item : catalog.Items()) {
+        if (item.ItemClass != BackendConsts::CatalogItemClass_Souvenir) {
+            continue;
+        }
+        auto data = PlayFabCatalog::CustomData<InventorySouvenir>(item);
+        if (!data || data->LocationID != locationID) {
+            continue;
+        }
+        const auto dot = data->Id.find('.');
+        const int slot = dot == std::string::npos ? 1 : std::atoi(data->Id.c_str() + dot + 1);
+        out.push_back(SouvenirData{data->Id, std::max(slot, SouvenirData::MinimumSlotNumber)});
+    }
+    return out;
+}
+
+}  // namespace
 
 void LocationsManager::Initialize() {
     if (Initialized()) {
@@ -55,12 +239,20 @@ void LocationsManager::Initialize() {
     if (locationDatas_.empty() && backend != nullptr && backend->TitleData().AppMetaData) {
         try {
             for (const auto& row : backend->TitleData().AppMetaData->GetLocations()) {
-                locationDatas_.push_back(
-                    LocationData{row.LocationID, row.LocationName, row.LocationName});
+                LocationData data{row.LocationID, row.LocationName, row.LocationName, {}};
+                if (backend->Catalog()) {
+                    data.SouvenirData = SouvenirsFromCatalog(*backend->Catalog(), row.LocationID);
+                }
+                locationDatas_.push_back(std::move(data));
             }
         } catch (const std::exception& e) {
             DebugLogger::LogException(e);
         }
+    }
+    if (backend != nullptr && backend->UserData().UnlockedLocationsData) {
+        const auto count =
+            static_cast<int>(backend->UserData().UnlockedLocationsData->UnlockedLocations().size());
+        currentLocationIndex_ = std::max(count - 1, 0);
     }
     SetInitialized(true);
 }
@@ -93,7 +285,112 @@ int LocationsManager::GetIndexForLocationID(const std::string& locationID) const
             return static_cast<int>(i);
         }
     }
-    return -1;
+    DebugLogger::LogError("No Index Found For LocationID " + locationID);
+    return 0;
+}
+
+std::string LocationsManager::GetLocationName(const std::string& locationNameOrID) const {
+    for (const auto& data : locationDatas_) {
+        if (data.LocationName == locationNameOrID || data.LocationID == locationNameOrID) {
+            return data.LocationName;
+        }
+    }
+    return {};
+}
+
+namespace {
+void LogMissingSouvenir(const std::string& souvenirID, const LocationData* location) {
+    DebugLogger::LogError("Critical Error: No souvenir of ID " + souvenirID +
+                          " was found in location " + (location ? location->LocationID : "") +
+                          ". Possible mismatch between PlayFab data and what exists on client.");
+}
+}  // namespace
+
+const SouvenirData* LocationsManager::GetSouvenirDataInCurrentLocation(
+    const std::string& souvenirID) const {
+    if (const LocationData* location = CurrentLocationData()) {
+        for (const auto& data : location->SouvenirData) {
+            if (data.SouvenirID == souvenirID) {
+                return &data;
+            }
+        }
+    }
+    LogMissingSouvenir(souvenirID, CurrentLocationData());
+    return nullptr;
+}
+
+Souvenir* LocationsManager::GetSouvenirObjectInCurrentLocation(
+    const std::string& souvenirID) const {
+    for (auto* souvenir : souvenirs_) {
+        if (souvenir->ID() == souvenirID) {
+            return souvenir;
+        }
+    }
+    LogMissingSouvenir(souvenirID, CurrentLocationData());
+    return nullptr;
+}
+
+SouvenirSlot* LocationsManager::GetSouvenirSlotObject(const std::string& souvenirID) const {
+    const LocationData* location = CurrentLocationData();
+    if (location != nullptr && currentlyLoadedLocation_ != nullptr) {
+        for (const auto& data : location->SouvenirData) {
+            if (data.SouvenirID == souvenirID && data.SlotNumber >= 1 &&
+                data.SlotNumber <= static_cast<int>(currentlyLoadedLocation_->Slots().size())) {
+                return currentlyLoadedLocation_
+                    ->Slots()[static_cast<std::size_t>(data.SlotNumber - 1)];
+            }
+        }
+    }
+    DebugLogger::LogError(
+        "Critical Error: No souvenir by that ID was found. Possible mismatch between PlayFab data "
+        "and what exists on client.");
+    return nullptr;
+}
+
+Location* LocationsManager::BuildCurrentLocation(int slotCount) {
+    ForgetCurrentLocation();
+    const LocationData* location = CurrentLocationData();
+    if (location == nullptr) {
+        return nullptr;
+    }
+    auto& root = platform::GameObject::Create(location->LocationID);
+    auto& built = root.AddComponent<Location>();
+    for (int i = 0; i < slotCount; ++i) {
+        auto& slot =
+            platform::GameObject::Create("Slot" + std::to_string(i + 1), &root.GetTransform());
+        built.slots.push_back(&slot.AddComponent<SouvenirSlot>());
+    }
+    std::vector<std::string> owned;
+    if (auto* backend = BackendManager::Instance(); backend != nullptr && backend->Inventory()) {
+        if (auto it = backend->Inventory()->Souvenirs.find(location->LocationID);
+            it != backend->Inventory()->Souvenirs.end()) {
+            owned = it->second;
+        }
+    }
+    for (const auto& data : location->SouvenirData) {
+        if (data.SlotNumber < 1 || data.SlotNumber > slotCount) {
+            DebugLogger::LogError("Souvenir " + data.SouvenirID + " names slot " +
+                                  std::to_string(data.SlotNumber) + " of " +
+                                  std::to_string(slotCount) + "; not built");
+            continue;
+        }
+        SouvenirSlot* slot = built.slots[static_cast<std::size_t>(data.SlotNumber - 1)];
+        auto& object = platform::GameObject::Create(data.SouvenirID, &slot->GetTransform());
+        auto& souvenir = object.AddComponent<Souvenir>();
+        souvenir.SetSouvenirID(data.SouvenirID);
+        souvenir.SetSouvenirSlot(slot);
+        souvenirs_.push_back(&souvenir);
+        if (std::find(owned.begin(), owned.end(), data.SouvenirID) == owned.end()) {
+            object.SetActive(false);
+        }
+    }
+    currentlyLoadedLocation_ = &built;
+    return currentlyLoadedLocation_;
+}
+
+void LocationsManager::ForgetCurrentLocation() {
+    currentlyLoadedLocation_ = nullptr;
+    souvenirs_.clear();
 }
 
 }  // namespace hearts

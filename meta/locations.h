@@ -1,19 +1,27 @@
 #pragma once
-// The locations: the user-data record of the unlocked ones and the manager of
-// the current one. The authored location assets and their scene objects are
-// not built yet: a location is known by the id and name that the back end's
-// app metadata lists.
+// The locations: the user-data record of the unlocked ones, the manager of
+// the current one, and the location's scene object with its souvenir slots.
+// A location is known by the id and name that the back end's app metadata
+// lists; its souvenirs are the catalog's, one level per slot.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "backend/playfab_data.h"
 #include "foundation/singleton.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
 #include "platform/io/json.h"
 
 namespace hearts {
 
+class SouvenirOption;
+struct GameEndEventArgs;
+class HeartsGame;
+
 struct SouvenirData {
+    static constexpr int MinimumSlotNumber = 1;
+    static constexpr int MaximumSlotNumber = 7;
     std::string SouvenirID;
     int SlotNumber = 1;
 };
@@ -22,6 +30,7 @@ struct LocationData {
     std::string LocationID;
     std::string LocationName;
     std::string AnalyticsID;
+    std::vector<hearts::SouvenirData> SouvenirData;
 };
 
 struct LocationStatus {
@@ -39,6 +48,12 @@ struct LocationStatus {
 
 class UnlockedLocationsData : public PlayFabData {
 public:
+    static constexpr const char* GamesCompletedUploadID = "GamesCompleted";
+    static constexpr const char* SouvenirUnlockedUploadID = "SouvenirUnlocked";
+    static constexpr const char* RemovedUploadID = "Removed";
+    static constexpr const char* UnlockedUploadID = "Unlocked";
+    static constexpr const char* UploadObsoleteKeysID = "UpdateObsoleteKeys";
+
     void Serialize(platform::json::Archive& ar) override {
         ar("unlockedLocations", unlockedLocations_);
         ar("locationsStatus", locationsStatus_);
@@ -52,14 +67,68 @@ public:
     bool Contains(const std::string& locationID) const;
     void Add(const std::string& locationID);
     void Remove(const std::string& locationID);
+    int TotalGamesCompleted() const;
+    int GetNumberOfCompletedLocation() const;
+    const std::string& CurrentLocation() const { return currentLocation_; }
+
+    // Moves what is stored under the old id to the new one; true when anything moved.
+    bool UpdateObsoleteKeys(const std::string& oldKey, const std::string& newKey);
+
+    void OnGameInitialized(HeartsGame& game);
+    void OnGameEnd(const void* sender, const GameEndEventArgs& args);
+    void OnSouvenirGranted(const SouvenirOption& option);
 
 private:
+    // The status of an id, made when missing.
+    LocationStatus& StatusOf(const std::string& locationID);
+
     std::vector<std::string> unlockedLocations_;
     std::map<std::string, LocationStatus> locationsStatus_;
+    std::string currentLocation_;
+    platform::SubscriptionSet subscriptions_;
+};
+
+// The scene object's pieces: ordered slots, each holding its souvenirs.
+class SouvenirSlot : public platform::Component {
+public:
+    platform::Event<> OnShowSouvenir;
+    platform::Event<> OnUnlockAnimationFinished;
+    bool AnimatorEnabled() const { return animatorEnabled_; }
+    void PlayUnlockAnimation() { animatorEnabled_ = true; }
+    // Cues of the slot's unlock animation.
+    void OnShowSouvenirTrigger();
+    void OnUnlockFinished();
+
+private:
+    bool animatorEnabled_ = false;
+};
+
+class Souvenir : public platform::Component {
+public:
+    platform::Event<Souvenir&> OnUnlockAnimationFinished;
+    const std::string& ID() const { return id_; }
+    void SetSouvenirID(std::string id) { id_ = std::move(id); }
+    void SetSouvenirSlot(SouvenirSlot* slot) { slot_ = slot; }
+    SouvenirSlot* Slot() const { return slot_; }
+    void PlayUnlockAnimation();
+
+private:
+    std::string id_;
+    SouvenirSlot* slot_ = nullptr;
+    platform::Subscription showSouvenir_;
+    platform::Subscription unlockFinished_;
+};
+
+class Location : public platform::Component {
+public:
+    std::vector<SouvenirSlot*> slots;
+    const std::vector<SouvenirSlot*>& Slots() const { return slots; }
 };
 
 class LocationsManager : public Singleton<LocationsManager> {
 public:
+    static constexpr int DefaultSlotCount = SouvenirData::MaximumSlotNumber;
+
     // Reads the locations that the back end's app metadata lists.
     void Initialize() override;
 
@@ -68,11 +137,21 @@ public:
     void SetCurrentLocationIndex(int index) { currentLocationIndex_ = index; }
     void SelectNextLocation();
     void SelectPreviousLocation();
+    // 0 (logged) for an id no location has.
     int GetIndexForLocationID(const std::string& locationID) const;
-    // No souvenir assets yet: none.
-    const SouvenirData* GetSouvenirDataInCurrentLocation(const std::string& /*souvenirID*/) const {
-        return nullptr;
-    }
+    // Empty when no location has that name or id.
+    std::string GetLocationName(const std::string& locationNameOrID) const;
+    const SouvenirData* GetSouvenirDataInCurrentLocation(const std::string& souvenirID) const;
+    Souvenir* GetSouvenirObjectInCurrentLocation(const std::string& souvenirID) const;
+    SouvenirSlot* GetSouvenirSlotObject(const std::string& souvenirID) const;
+
+    // Builds the current location's scene object with the owned souvenirs
+    // shown (the table scene's load); `slotCount` is the scene's slot count.
+    Location* BuildCurrentLocation(int slotCount = DefaultSlotCount);
+    // Any other scene: the built objects are gone with it.
+    void ForgetCurrentLocation();
+    const std::vector<Souvenir*>& CurrentlyLoadedSouvenirs() const { return souvenirs_; }
+
     const std::vector<LocationData>& LocationDatas() const { return locationDatas_; }
     void SetLocationDatas(std::vector<LocationData> locations) {
         locationDatas_ = std::move(locations);
@@ -81,6 +160,8 @@ public:
 private:
     std::vector<LocationData> locationDatas_;
     int currentLocationIndex_ = 0;
+    Location* currentlyLoadedLocation_ = nullptr;
+    std::vector<Souvenir*> souvenirs_;
 };
 
 }  // namespace hearts

@@ -1,6 +1,5 @@
 #pragma once
-// The authored power-up records, the player's power-up records and the
-// Golden Hand draw.
+// The authored power-up records and the Golden Hand record with its draw.
 #include <string>
 #include <vector>
 
@@ -15,20 +14,54 @@ struct PowerupData {
     std::string PlayfabItemID;
 };
 
-// Title data "GoldenHand". Its tables and draw are not built yet: no Golden
-// Hand is drawn.
+struct TypeProbabilityData {
+    int MinimumApplicableLevel = 0;
+    std::vector<double> Probabilities;
+};
+
+struct CardProbabilityData {
+    std::string CardID;
+    std::vector<std::string> Probabilities;
+};
+
+// Title data "GoldenHand": the chance of each hand type by player level and
+// each card's place in each type.
 class GoldenHandData : public PlayFabData {
 public:
+    static constexpr int StartingRow = 1;
+    static constexpr int StartingColumn = 1;
+    static constexpr int MinLevelRow = 1;
+    static constexpr int CardIDRow = 0;
+    static constexpr int HandSize = 13;
+    static constexpr const char* AutoIncludeCardID = "YES";
+
     void Serialize(platform::json::Archive& ar) override {
         ar("typeProbabilityTSV", typeProbabilityTSV_);
         ar("cardProbabilityTSV", cardProbabilityTSV_);
     }
-    // Card ids of a new Golden Hand; empty while the draw is not built.
-    virtual std::vector<std::string> GetNewGoldenHandIDs() { return {}; }
+    void Initialize(bool newData) override;
+
+    // Throws when no row applies to the level.
+    const TypeProbabilityData& GetTypeProbabilityDataByPlayerLevel(int playerLevel) const;
+    // The human's Golden Hand for the player's level; marks the running game
+    // with the hand type. Throws when the data cannot give 13 cards.
+    virtual std::vector<std::string> GetNewGoldenHandIDs();
+    // The two halves of the draw: a hand type for the level, then its cards.
+    int ChooseHandType(int playerLevel) const;
+    std::vector<std::string> DrawCards(int handType) const;
+
+    const std::vector<TypeProbabilityData>& TypeProbabilities() const { return typeProbabilities_; }
+    const std::vector<CardProbabilityData>& CardProbabilities() const { return cardProbabilities_; }
+    void SetTables(std::string typeTSV, std::string cardTSV) {
+        typeProbabilityTSV_ = std::move(typeTSV);
+        cardProbabilityTSV_ = std::move(cardTSV);
+    }
 
 private:
     std::string typeProbabilityTSV_;
     std::string cardProbabilityTSV_;
+    std::vector<TypeProbabilityData> typeProbabilities_;
+    std::vector<CardProbabilityData> cardProbabilities_;
 };
 
 }  // namespace hearts

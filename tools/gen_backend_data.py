@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the local back-end service's content under data/backend: the title
 (its id, primary catalog and currencies with their initial balances), the
-catalog with its drop tables, and the stores. Title data lives beside them in
+catalog and the stores; the prize boxes, their drop tables and the power-up
+packs come from tools/gen_meta_data.py and are kept. Title data lives beside them in
 data/backend/TitleData and is authored by hand, apart from the grant policy
 ("GrantPolicy"), which is written here from the same tables as the catalog.
 
@@ -73,12 +74,7 @@ CONSUMABLES = [
     ("Consumable.PointBlocker", "Points Blocker", "Keeps the points of one trick off your score."),
     ("Consumable.Undo", "Undo", "Takes back your last card."),
 ]
-# pack id, consumable, count, diamond price
-PACKS = [
-    ("Consumable.Pack.GoldenHand", "Consumable.GoldenHand", 3, 30),
-    ("Consumable.Pack.PointBlocker", "Consumable.PointBlocker", 3, 25),
-    ("Consumable.Pack.Undo", "Consumable.Undo", 5, 20),
-]
+
 
 
 def player_level_price(level):
@@ -172,70 +168,7 @@ def build():
 
     for item_id, name, description in CONSUMABLES:
         catalog.append(item(item_id, "Consumable", name, description, consumable={"UsageCount": 1}))
-    item_store = []
-    for pack_id, consumable_id, count, price in PACKS:
-        name = next(n for (i, n, _) in CONSUMABLES if i == consumable_id)
-        catalog.append(item(pack_id, "ConsumablePack", "{0} x{1}".format(name, count),
-                            "{0} uses of {1}.".format(count, name),
-                            bundle=bundle(items=[consumable_id] * count)))
-        item_store.append({"ItemId": pack_id, "VirtualCurrencyPrices": {"HC": price}})
-    stores.append({"StoreId": ITEM_STORE, "CatalogVersion": CATALOG, "Store": item_store})
-
-    # Prize-box rewards: bundles, so that an opened box lists what it brought.
-    rewards = {}
-
-    def reward(reward_id, name, items=(), hc=0, px=0):
-        if reward_id not in rewards:
-            currencies = {}
-            if hc:
-                currencies["HC"] = hc
-            if px:
-                currencies["PX"] = px
-            rewards[reward_id] = item(reward_id, "PrizeBoxReward", name,
-                                      bundle=bundle(items=items, currencies=currencies))
-        return reward_id
-
-    def diamonds(n):
-        return reward("Reward.Diamonds.{0}".format(n), "{0} Diamonds".format(n), hc=n)
-
-    def xp(n):
-        return reward("Reward.XP.{0}".format(n), "{0} XP".format(n), px=n)
-
-    def uses(consumable_id, n, hc=0):
-        short = consumable_id.split(".")[1]
-        name = next(nm for (i, nm, _) in CONSUMABLES if i == consumable_id)
-        rid = "Reward.{0}.{1}".format(short, n) + (".Diamonds.{0}".format(hc) if hc else "")
-        label = "{0} x{1}".format(name, n) + (" and {0} Diamonds".format(hc) if hc else "")
-        return reward(rid, label, items=[consumable_id] * n, hc=hc)
-
-    GH, PB, UN = "Consumable.GoldenHand", "Consumable.PointBlocker", "Consumable.Undo"
     drop_tables = []
-    tiers = [
-        [(diamonds(5), 30), (xp(25), 30), (uses(UN, 1), 25), (uses(PB, 1), 15)],
-        [(diamonds(10), 30), (xp(50), 25), (uses(UN, 2), 20), (uses(PB, 1), 15),
-         (uses(GH, 1), 10)],
-        [(diamonds(20), 30), (xp(100), 20), (uses(UN, 2, 10), 20), (uses(PB, 2), 15),
-         (uses(GH, 1), 15)],
-        [(diamonds(40), 30), (xp(200), 20), (uses(UN, 3, 20), 20), (uses(PB, 3), 15),
-         (uses(GH, 2), 15)],
-        [(diamonds(80), 30), (xp(400), 20), (uses(UN, 5, 40), 20), (uses(PB, 5), 15),
-         (uses(GH, 3, 40), 15)],
-    ]
-    for rarity, nodes in enumerate(tiers, start=1):
-        table_id = "Drops.Rarity_{0:02d}".format(rarity)
-        drop_tables.append({"TableId": table_id, "Nodes": [
-            {"ResultItemType": "ItemId", "ResultItem": rid, "Weight": w} for rid, w in nodes]})
-        catalog.append(item("PrizeBox.Rarity_{0:02d}".format(rarity), "PrizeBox",
-                            "Prize Box {0}".format(rarity),
-                            container={"ResultTableContents": [table_id]}))
-    # The first box of each of the two lowest types always holds power-ups, so
-    # that a new player meets them early.
-    catalog.append(item("PrizeBox.Rarity_01.First", "PrizeBox", "Prize Box 1",
-                        container={"ItemContents": [uses(UN, 2, 10)]}))
-    catalog.append(item("PrizeBox.Rarity_02.First", "PrizeBox", "Prize Box 2",
-                        container={"ItemContents": [uses(GH, 1)]}))
-    catalog.extend(rewards[k] for k in sorted(rewards))
-
     return catalog, drop_tables, stores
 
 
@@ -271,6 +204,26 @@ def grant_policy(catalog):
     }
 
 
+# Entries that tools/gen_meta_data.py makes and merges into the same files.
+META_CLASSES = {"PrizeBox", "PrizeBoxReward", "ConsumablePack"}
+META_TABLE_PREFIX = "Drops."
+META_STORES = {ITEM_STORE}
+
+
+def kept_meta_entries():
+    """The meta progression's entries already written, so that a new run keeps them."""
+    try:
+        with open(os.path.join(ROOT, "Catalog.json")) as f:
+            catalog = json.load(f)
+        with open(os.path.join(ROOT, "Stores.json")) as f:
+            stores = json.load(f)
+    except (OSError, ValueError):
+        return [], [], []
+    return ([e for e in catalog["Catalog"] if e.get("ItemClass") in META_CLASSES],
+            [t for t in catalog.get("DropTables", []) if t["TableId"].startswith(META_TABLE_PREFIX)],
+            [s for s in stores["Stores"] if s["StoreId"] in META_STORES])
+
+
 def write(name, data):
     path = os.path.join(ROOT, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -281,6 +234,10 @@ def write(name, data):
 
 def main():
     catalog, drop_tables, stores = build()
+    meta_items, meta_tables, meta_stores = kept_meta_entries()
+    catalog += meta_items
+    drop_tables += meta_tables
+    stores += meta_stores
     write("Title.json", {
         "TitleId": TITLE_ID,
         "PrimaryCatalogVersion": CATALOG,
