@@ -27,6 +27,7 @@
 #include "game/hearts_rules.h"
 #include "game/player_pawn.h"
 #include "hand_table.h"
+#include "heuristic_player.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/io/application.h"
@@ -38,115 +39,11 @@ namespace {
 using namespace hearts;
 using bench::HandSize;
 using bench::HandTable;
+using bench::HeuristicPlayer;
 using bench::Seats;
 // 2,000 hands a level: 500 deals, each in its four rotations.
 constexpr int DealsPerLevel = 500;
 constexpr std::array<int, 3> LevelsUnderTest = {1, 6, 12};
-
-// The opponent: no memory, no reading of the others, a few fixed habits.
-class HeuristicPlayer {
-public:
-    explicit HeuristicPlayer(const HeartsRules& rules) : rules_(&rules) {}
-
-    // Its three highest cards, the point cards first among equals.
-    std::vector<Card*> Pass(std::vector<Card*> hand, int count) const {
-        std::sort(hand.begin(), hand.end(), [this](const Card* a, const Card* b) {
-            const int ra = Rank(a), rb = Rank(b);
-            if (ra != rb) {
-                return ra > rb;
-            }
-            return Points(a) > Points(b);
-        });
-        hand.resize(static_cast<std::size_t>(std::min<int>(count, static_cast<int>(hand.size()))));
-        return hand;
-    }
-
-    Card* Play(const HandTable& table, const std::vector<Card*>& valid, int seat) const {
-        const Card* lead = table.LeadCard();
-        if (lead == nullptr) {
-            return Lowest(valid);
-        }
-        const SuitData* led = lead->GetCardData()->Suit();
-        if (!valid.front()->GetCardData()->CompareSuit(led)) {
-            return Discard(valid);
-        }
-        // The card to stay under: the highest of the led suit so far.
-        const Card* winning = lead;
-        int playedCount = 0;
-        for (int s = 0; s < Seats; ++s) {
-            for (const Card* card : table.played[static_cast<std::size_t>(s)]) {
-                ++playedCount;
-                if (card->GetCardData()->CompareSuit(led) && Rank(card) > Rank(winning)) {
-                    winning = card;
-                }
-            }
-        }
-        std::vector<Card*> safe;
-        for (Card* card : valid) {
-            if (Rank(card) < Rank(winning)) {
-                safe.push_back(card);
-            }
-        }
-        if (!safe.empty()) {
-            return Lowest(safe);
-        }
-        // Last to play takes the trick anyway: out with the highest card,
-        // though never the queen of spades onto its own trick.
-        if (playedCount == Seats - 1) {
-            Card* best = nullptr;
-            for (Card* card : valid) {
-                if (!IsQueenOfSpades(card) && (best == nullptr || Rank(card) > Rank(best))) {
-                    best = card;
-                }
-            }
-            if (best != nullptr) {
-                return best;
-            }
-        }
-        (void)seat;
-        return Lowest(valid);
-    }
-
-private:
-    int Rank(const Card* card) const { return rules_->GetRankValue(card->GetCardData()->Rank()); }
-    int Points(const Card* card) const { return rules_->GetPointsForCard(*card->GetCardData()); }
-    static bool IsQueenOfSpades(const Card* card) { return card->CardID() == "QS"; }
-    static bool IsHeart(const Card* card) { return card->GetCardData()->Suit()->ID() == "H"; }
-
-    // The lowest card; among equals a card without points.
-    Card* Lowest(const std::vector<Card*>& cards) const {
-        return *std::min_element(cards.begin(), cards.end(), [this](const Card* a, const Card* b) {
-            const int ra = Rank(a), rb = Rank(b);
-            if (ra != rb) {
-                return ra < rb;
-            }
-            return Points(a) < Points(b);
-        });
-    }
-
-    // Void in the led suit: the queen of spades, else the highest heart,
-    // else the highest card.
-    Card* Discard(const std::vector<Card*>& valid) const {
-        for (Card* card : valid) {
-            if (IsQueenOfSpades(card)) {
-                return card;
-            }
-        }
-        Card* heart = nullptr;
-        Card* highest = nullptr;
-        for (Card* card : valid) {
-            if (IsHeart(card) && (heart == nullptr || Rank(card) > Rank(heart))) {
-                heart = card;
-            }
-            if (highest == nullptr || Rank(card) > Rank(highest)) {
-                highest = card;
-            }
-        }
-        return heart != nullptr ? heart : highest;
-    }
-
-    const HeartsRules* rules_;
-};
 
 struct LevelResult {
     int level = 0;

@@ -1,0 +1,316 @@
+// Measures the computer levels against the sparring seats and, with --tune,
+// searches the AI record's strategy weights and thresholds for a stronger
+// top level by duplicate matches against the search seat.
+//
+//   tune_ai --report [--record FILE] [--deals N] [--workers N] [--worlds N]
+//           [--levels 1,6,12] [--sparring both|heuristic|search]
+//   tune_ai --tune --out FILE --log FILE [--record FILE] [--generations N]
+//           [--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N]
+//
+// The tuning plays deals 0.. of the fixed series; the report plays deals
+// from 1,000,000 on, which the tuning never sees.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai/ai_data.h"
+#include "platform/io/json.h"
+#include "strength_match.h"
+
+namespace {
+
+using platform::json::Json;
+
+constexpr int HeldOutFirstDeal = 1000000;
+constexpr int TuningFirstDeal = 0;
+constexpr int TopLevel = 12;
+
+struct Options {
+    std::string record;
+    std::string out;
+    std::string log;
+    int deals = 500;
+    int workers = 4;
+    int worlds = bench::SearchSettings{}.worlds;
+    int generations = 10;
+    int offspring = 4;
+    unsigned seed = 1;
+    std::vector<int> levels = {1, 6, 12};
+    std::string sparring = "both";
+    bool report = false;
+    bool tune = false;
+};
+
+std::vector<int> ParseLevels(const std::string& text) {
+    std::vector<int> levels;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const int level = std::atoi(item.c_str());
+        if (level > 0) {
+            levels.push_back(level);
+        }
+    }
+    return levels;
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--report") {
+            o.report = true;
+        } else if (arg == "--tune") {
+            o.tune = true;
+        } else if (arg == "--record" && hasValue) {
+            o.record = argv[++i];
+        } else if (arg == "--out" && hasValue) {
+            o.out = argv[++i];
+        } else if (arg == "--log" && hasValue) {
+            o.log = argv[++i];
+        } else if (arg == "--deals" && hasValue) {
+            o.deals = std::atoi(argv[++i]);
+        } else if (arg == "--workers" && hasValue) {
+            o.workers = std::atoi(argv[++i]);
+        } else if (arg == "--worlds" && hasValue) {
+            o.worlds = std::atoi(argv[++i]);
+        } else if (arg == "--generations" && hasValue) {
+            o.generations = std::atoi(argv[++i]);
+        } else if (arg == "--offspring" && hasValue) {
+            o.offspring = std::atoi(argv[++i]);
+        } else if (arg == "--seed" && hasValue) {
+            o.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--levels" && hasValue) {
+            o.levels = ParseLevels(argv[++i]);
+        } else if (arg == "--sparring" && hasValue) {
+            o.sparring = argv[++i];
+        } else {
+            std::fprintf(stderr, "unknown or incomplete option: %s\n", arg.c_str());
+            return false;
+        }
+    }
+    const bool sparringKnown =
+        o.sparring == "both" || o.sparring == "heuristic" || o.sparring == "search";
+    const bool tuneComplete = !o.tune || (!o.out.empty() && !o.log.empty());
+    return (o.report != o.tune) && tuneComplete && sparringKnown && o.deals > 0 && o.workers > 0 &&
+           o.worlds > 0 && o.generations >= 0 && o.offspring > 0 && !o.levels.empty();
+}
+
+bool ReadJson(const std::string& path, Json& json) {
+    std::ifstream in(path.empty() ? std::string(HEARTS_DEFAULT_DATA_DIR) +
+                                        "/backend/TitleData/AIData_1.0.json"
+                                  : path);
+    if (!in) {
+        std::fprintf(stderr, "cannot read the record %s\n", path.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    json = Json::parse(text.str(), nullptr, false);
+    if (json.is_discarded()) {
+        std::fprintf(stderr, "the record %s is not JSON\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The tunable values: every strategy and scorer weight, and every
+// threshold given as a fraction.
+void CollectTunables(const Json& json, const std::string& at, std::vector<std::string>& out) {
+    if (json.is_object()) {
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            const std::string& key = it.key();
+            const std::string path = at + "/" + key;
+            const bool fraction =
+                key.size() > 9 && key.ends_with("Threshold") && it->is_number_float();
+            if ((key == "Weight" && it->is_number()) || fraction) {
+                out.push_back(path);
+            } else {
+                CollectTunables(*it, path, out);
+            }
+        }
+    } else if (json.is_array()) {
+        for (std::size_t i = 0; i < json.size(); ++i) {
+            CollectTunables(json[i], at + "/" + std::to_string(i), out);
+        }
+    }
+}
+
+Json Mutate(const Json& parent, const std::vector<std::string>& tunables, std::mt19937& rng,
+            std::string& change) {
+    Json child = parent;
+    std::uniform_int_distribution<std::size_t> pick(0, tunables.size() - 1);
+    std::normal_distribution<double> step(0.0, 1.0);
+    const int changes = 1 + static_cast<int>(rng() % 3);
+    for (int c = 0; c < changes; ++c) {
+        const std::string& path = tunables[pick(rng)];
+        Json& value = child[Json::json_pointer(path)];
+        const double before = value.get<double>();
+        double after = before;
+        if (path.ends_with("Threshold")) {
+            after = std::clamp(before + 0.08 * step(rng), 0.0, 1.0);
+        } else {
+            after = std::clamp(std::max(before, 0.05) * std::exp(0.4 * step(rng)), 0.0, 20.0);
+        }
+        after = std::round(after * 1000.0) / 1000.0;
+        value = after;
+        char line[512];
+        std::snprintf(line, sizeof line, "%s%s %.3f->%.3f", change.empty() ? "" : "; ",
+                      path.c_str(), before, after);
+        change += line;
+    }
+    return child;
+}
+
+bench::SearchSettings Settings(const Options& o) {
+    bench::SearchSettings settings;
+    settings.worlds = o.worlds;
+    return settings;
+}
+
+int Report(const Options& o) {
+    Json json;
+    if (!ReadJson(o.record, json)) {
+        return 1;
+    }
+    bench::StrengthMatch match(hearts::AIData::Load(json));
+    if (!match.Ready()) {
+        std::fprintf(stderr, "the rules, the deck or the AI record could not be loaded\n");
+        return 1;
+    }
+    const auto deals = bench::DealSeries(HeldOutFirstDeal, o.deals);
+    std::printf("search seat: %d worlds a decision; deals %d.. (%d hands a level)\n", o.worlds,
+                HeldOutFirstDeal, o.deals * 4);
+    for (auto sparring : {bench::Sparring::Heuristic, bench::Sparring::Search}) {
+        const bool heuristic = sparring == bench::Sparring::Heuristic;
+        if (o.sparring != "both" && (o.sparring == "heuristic") != heuristic) {
+            continue;
+        }
+        std::vector<bench::MatchResult> results;
+        for (int level : o.levels) {
+            results.push_back(match.PlayIn(o.workers, level, sparring, Settings(o), deals));
+        }
+        bench::PrintResults(
+            stdout,
+            heuristic ? "Level against three heuristic seats" : "Level against three search seats",
+            results);
+    }
+    return 0;
+}
+
+// A candidate's figure: the top level's points a hand against the search
+// seats, with the hands it lets a search seat shoot the moon counted again
+// (those are the hands the top level must learn to stop). Lower is better.
+double Score(const bench::MatchResult& r) {
+    return r.mean + (r.hands > 0 ? 6.5 * r.moonsAgainst / r.hands : 0.0);
+}
+
+int Tune(const Options& o) {
+    Json best;
+    if (!ReadJson(o.record, best)) {
+        return 1;
+    }
+    std::vector<std::string> tunables;
+    CollectTunables(best["AIModifiers"], "/AIModifiers", tunables);
+    if (tunables.empty()) {
+        std::fprintf(stderr, "the record holds no values to tune\n");
+        return 1;
+    }
+    std::ofstream log(o.log);
+    if (!log) {
+        std::fprintf(stderr, "cannot write the log %s\n", o.log.c_str());
+        return 1;
+    }
+    bench::StrengthMatch match(hearts::AIData::Load(best));
+    if (!match.Ready()) {
+        std::fprintf(stderr, "the rules, the deck or the AI record could not be loaded\n");
+        return 1;
+    }
+    const auto deals = bench::DealSeries(TuningFirstDeal, o.deals);
+    const auto evaluate = [&](const Json& record) {
+        match.SetData(hearts::AIData::Load(record));
+        return match.PlayIn(o.workers, TopLevel, bench::Sparring::Search, Settings(o), deals);
+    };
+    std::mt19937 rng(o.seed);
+    bench::MatchResult bestResult = evaluate(best);
+    double bestScore = Score(bestResult);
+    char line[1024];
+    std::snprintf(line, sizeof line,
+                  "generation 0 start: score %.3f, points %.3f +/- %.3f, moons against %d of %d; "
+                  "%zu values\n",
+                  bestScore, bestResult.mean, bestResult.halfWidth, bestResult.moonsAgainst,
+                  bestResult.hands, tunables.size());
+    log << line << std::flush;
+    std::fputs(line, stdout);
+    for (int g = 1; g <= o.generations; ++g) {
+        Json generationBest;
+        double generationScore = 1e9;
+        std::string generationChange;
+        bench::MatchResult generationResult;
+        for (int k = 0; k < o.offspring; ++k) {
+            std::string change;
+            Json child = Mutate(best, tunables, rng, change);
+            const bench::MatchResult r = evaluate(child);
+            const double score = Score(r);
+            std::snprintf(line, sizeof line,
+                          "generation %d child %d: score %.3f, points %.3f, moons against %d: %s\n",
+                          g, k, score, r.mean, r.moonsAgainst, change.c_str());
+            log << line << std::flush;
+            if (score < generationScore) {
+                generationScore = score;
+                generationBest = std::move(child);
+                generationChange = change;
+                generationResult = r;
+            }
+        }
+        const bool kept = generationScore < bestScore;
+        if (kept) {
+            best = std::move(generationBest);
+            bestScore = generationScore;
+            bestResult = generationResult;
+        }
+        std::snprintf(line, sizeof line,
+                      "generation %d best: score %.3f, points %.3f, moons against %d (%s): %s\n", g,
+                      generationScore, generationResult.mean, generationResult.moonsAgainst,
+                      kept ? "kept" : "parent stays", generationChange.c_str());
+        log << line << std::flush;
+        std::fputs(line, stdout);
+        std::fflush(stdout);
+    }
+    std::ofstream out(o.out);
+    out << best.dump(2) << "\n";
+    if (!out) {
+        std::fprintf(stderr, "cannot write the record %s\n", o.out.c_str());
+        return 1;
+    }
+    std::snprintf(line, sizeof line,
+                  "final: score %.3f, points %.3f, moons against %d of %d; written to %s\n",
+                  bestScore, bestResult.mean, bestResult.moonsAgainst, bestResult.hands,
+                  o.out.c_str());
+    log << line;
+    std::fputs(line, stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!Parse(argc, argv, o)) {
+        std::fprintf(
+            stderr,
+            "usage: tune_ai --report [--record FILE] [--deals N] [--workers N] [--worlds N] "
+            "[--levels 1,6,12] [--sparring both|heuristic|search]\n"
+            "       tune_ai --tune --out FILE --log FILE [--record FILE] [--generations N] "
+            "[--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N]\n");
+        return 2;
+    }
+    return o.tune ? Tune(o) : Report(o);
+}
