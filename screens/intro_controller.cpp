@@ -1,6 +1,8 @@
 #include "screens/intro_controller.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "backend/backend_manager.h"
 #include "foundation/audio_manager.h"
@@ -46,18 +48,30 @@ void IntroController::Awake() {
 }
 
 platform::Routine IntroController::WaitForBackend() {
-    // The request layer retries a failed login for ever behind its retrying
-    // popup. After a few failures the player is asked: retry keeps waiting,
-    // cancel plays offline on the packaged data.
-    int askAfter = LoginFailuresBeforeAsking;
+    // The request layer retries a failed login for ever, raising its
+    // retrying popup before each new attempt. After a few of them the player
+    // is asked: retry keeps waiting, cancel plays offline on the packaged data.
+    auto retries = std::make_shared<int>(0);
+    platform::Subscription counting = BackendManager::OnSetConnectionPopup().Add(
+        [retries](bool visible, ConnectionPopupType type, const std::string&, const std::string&,
+                  const std::function<void(bool)>&) {
+            if (visible && type == ConnectionPopupType::Retrying) {
+                ++*retries;
+            }
+        });
+    int askAfter = LoginRetriesBeforeAsking;
     for (;;) {
-        co_await platform::WaitUntil([this, &askAfter]() {
-            return backendManager_->Initialized() || backendManager_->RetryCount() >= askAfter;
+        co_await platform::WaitUntil([this, retries, &askAfter]() {
+            return backendManager_->Initialized() || *retries >= askAfter;
         });
         if (backendManager_->Initialized()) {
             co_return;
         }
+        // The popups need the template manager and the screen machines
+        // before their turn in the order; both start only once.
+        resourceManager_->Initialize();
         if (appUIStateMachine_ != nullptr) {
+            appUIStateMachine_->Initialize();
             appUIStateMachine_->LoadPopupViewsNow();
         }
         auto answer = std::make_shared<int>(-1);
@@ -76,7 +90,7 @@ platform::Routine IntroController::WaitForBackend() {
             offline_ = true;
             co_return;
         }
-        askAfter = backendManager_->RetryCount() + LoginFailuresBeforeAsking;
+        askAfter = *retries + LoginRetriesBeforeAsking;
     }
 }
 

@@ -27,9 +27,9 @@ class VariableManager;
 
 class IntroController : public platform::Component {
 public:
-    // Failed login attempts, each retried by the request layer, before the
-    // player is asked whether to keep trying or to play offline.
-    static constexpr int LoginFailuresBeforeAsking = 3;
+    // Retries of a failing login by the request layer before the player is
+    // asked whether to keep trying or to play offline.
+    static constexpr int LoginRetriesBeforeAsking = 3;
 
     const std::shared_ptr<const HeartsDataModelScriptableObject>& GameOneHeartsData() const {
         return gameOneHeartsData_;

@@ -231,6 +231,9 @@ void AppUIStateMachine::LoadFields(platform::FieldReader& reader) {
 }
 
 void AppUIStateMachine::Initialize() {
+    if (HasState()) {
+        return;  // the start-up may have needed the popups early
+    }
     UIGameObjectStateMachine::Initialize();
     platform::GameObject::DontDestroyOnLoad(GetGameObject());
     subscriptions_.Clear();

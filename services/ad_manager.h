@@ -35,6 +35,8 @@ public:
     static void ShowRewardedVideo(RewardedVideoLocation location, Completion completion);
 
 protected:
+    // Not part of the start-up order: the manager starts itself.
+    void Awake() override { Initialize(); }
     void Update(float deltaTime) override;
 
 private:
