@@ -7,7 +7,7 @@
 #include "foundation/game_instance_manager.h"
 #include "foundation/game_object_state.h"
 #include "meta/meta_screens.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

@@ -7,10 +7,10 @@
 #include "foundation/composite_format.h"
 #include "foundation/debug_logger.h"
 #include "foundation/prefab_manager.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/object_template.h"
-#include "platform/transform.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object_template.h"
+#include "platform/engine/transform.h"
+#include "platform/io/log.h"
 
 namespace hearts {
 

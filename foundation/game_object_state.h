@@ -11,10 +11,10 @@
 
 #include "foundation/prefab_types.h"
 #include "foundation/state_machine.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/game_object.h"
-#include "platform/object.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
 
 namespace hearts {
 

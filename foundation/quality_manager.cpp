@@ -1,8 +1,8 @@
 #include "foundation/quality_manager.h"
 
-#include "platform/application.h"
-#include "platform/object_template.h"
-#include "platform/time.h"
+#include "platform/engine/object_template.h"
+#include "platform/engine/time.h"
+#include "platform/io/application.h"
 
 namespace hearts {
 

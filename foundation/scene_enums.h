@@ -3,7 +3,7 @@
 // machine says that a newly loaded scene's screens are in place.
 #include <string_view>
 
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

@@ -7,14 +7,14 @@
 #include "foundation/prefab_manager.h"
 #include "foundation/quality_manager.h"
 #include "foundation/scene_info.h"
-#include "platform/animator.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/object_template.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/ui_event_system.h"
-#include "platform/ui_text.h"
+#include "platform/engine/animator.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object_template.h"
+#include "platform/engine/scene.h"
+#include "platform/io/log.h"
+#include "platform/io/resources.h"
+#include "platform/ui/ui_event_system.h"
+#include "platform/ui/ui_text.h"
 
 namespace hearts {
 

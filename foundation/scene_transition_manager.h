@@ -12,10 +12,10 @@
 #include "foundation/audio_records.h"
 #include "foundation/scene_enums.h"
 #include "foundation/singleton.h"
-#include "platform/event.h"
-#include "platform/object.h"
-#include "platform/object_template.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/object.h"
+#include "platform/engine/object_template.h"
+#include "platform/engine/routine.h"
 
 namespace platform {
 class Animator;

@@ -10,7 +10,7 @@
 #include "backend/playfab_data.h"
 #include "foundation/audio_records.h"
 #include "foundation/singleton.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

@@ -7,7 +7,7 @@
 
 #include "foundation/game_object_state.h"
 #include "foundation/singleton.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

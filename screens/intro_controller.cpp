@@ -15,9 +15,9 @@
 #include "meta/locations.h"
 #include "meta/meta_screens.h"
 #include "meta/player_records.h"
-#include "platform/application.h"
-#include "platform/log.h"
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
 #include "screens/screen_machines.h"
 #include "services/analytics_manager.h"
 #include "services/variable_manager.h"
@@ -51,21 +51,22 @@ platform::Routine IntroController::WaitForBackend() {
     // The request layer retries a failed login for ever, raising its
     // retrying popup before each new attempt. After a few of them the player
     // is asked: retry keeps waiting, cancel plays offline on the packaged data.
-    auto retries = std::make_shared<int>(0);
-    platform::Subscription counting = BackendManager::OnSetConnectionPopup().Add(
-        [retries](bool visible, ConnectionPopupType type, const std::string&, const std::string&,
-                  const std::function<void(bool)>&) {
+    // The routine keeps its state in members: its frame holds nothing that
+    // a callback could outlive.
+    loginRetries_ = 0;
+    loginRetrying_ = BackendManager::OnSetConnectionPopup().Add(
+        [this](bool visible, ConnectionPopupType type, const std::string&, const std::string&,
+               const std::function<void(bool)>&) {
             if (visible && type == ConnectionPopupType::Retrying) {
-                ++*retries;
+                ++loginRetries_;
             }
         });
-    int askAfter = LoginRetriesBeforeAsking;
+    askAfter_ = LoginRetriesBeforeAsking;
     for (;;) {
-        co_await platform::WaitUntil([this, retries, &askAfter]() {
-            return backendManager_->Initialized() || *retries >= askAfter;
-        });
+        co_await platform::WaitUntil(
+            [this]() { return backendManager_->Initialized() || loginRetries_ >= askAfter_; });
         if (backendManager_->Initialized()) {
-            co_return;
+            break;
         }
         // The popups need the template manager and the screen machines
         // before their turn in the order; both start only once.
@@ -74,24 +75,30 @@ platform::Routine IntroController::WaitForBackend() {
             appUIStateMachine_->Initialize();
             appUIStateMachine_->LoadPopupViewsNow();
         }
-        auto answer = std::make_shared<int>(-1);
-        BackendManager::OnSetConnectionPopup().Invoke(
-            true, ConnectionPopupType::Failure, BackendManager::LoginAPIAction, std::string(),
-            [answer](bool retry) { *answer = retry ? 1 : 0; });
+        playerAnswer_ = -1;
+        platform::WeakRef<IntroController> self(this);
+        BackendManager::OnSetConnectionPopup().Invoke(true, ConnectionPopupType::Failure,
+                                                      BackendManager::LoginAPIAction, std::string(),
+                                                      [self](bool retry) {
+                                                          if (auto* intro = self.Get()) {
+                                                              intro->playerAnswer_ = retry ? 1 : 0;
+                                                          }
+                                                      });
         co_await platform::WaitUntil(
-            [this, answer]() { return *answer >= 0 || backendManager_->Initialized(); });
+            [this]() { return playerAnswer_ >= 0 || backendManager_->Initialized(); });
         if (backendManager_->Initialized()) {
-            co_return;
+            break;
         }
-        if (*answer == 0) {
+        if (playerAnswer_ == 0) {
             platform::Log::Warning(
                 "InitializationRoutine: the back end is unreachable; playing offline");
             backendManager_->UseOfflineData();
             offline_ = true;
-            co_return;
+            break;
         }
-        askAfter = *retries + LoginRetriesBeforeAsking;
+        askAfter_ = loginRetries_ + LoginRetriesBeforeAsking;
     }
+    loginRetrying_ = platform::Subscription();
 }
 
 platform::Routine IntroController::InitializationRoutine() {

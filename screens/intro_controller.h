@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/engine/routine.h"
 
 namespace hearts {
 
@@ -64,6 +65,10 @@ private:
     std::shared_ptr<const HeartsDataModelScriptableObject> gameTwoHeartsData_;
     std::vector<std::string> saveFilesDetected_;
     bool offline_ = false;
+    int loginRetries_ = 0;
+    int askAfter_ = 0;
+    int playerAnswer_ = -1;
+    platform::Subscription loginRetrying_;
 };
 
 }  // namespace hearts

@@ -12,10 +12,10 @@
 #include "foundation/audio_records.h"
 #include "foundation/game_object_state.h"
 #include "foundation/scene_info.h"
-#include "platform/animation_curve.h"
-#include "platform/event.h"
-#include "platform/object_template.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/animation_curve.h"
+#include "platform/engine/object_template.h"
+#include "platform/engine/routine.h"
 #include "services/ad_manager.h"
 
 namespace platform {

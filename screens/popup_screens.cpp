@@ -3,11 +3,11 @@
 #include "foundation/audio_manager.h"
 #include "foundation/debug_logger.h"
 #include "foundation/hearts_player_prefs.h"
-#include "platform/animator.h"
-#include "platform/application.h"
-#include "platform/game_object.h"
-#include "platform/ui_button.h"
-#include "platform/ui_text.h"
+#include "platform/engine/animator.h"
+#include "platform/engine/game_object.h"
+#include "platform/io/application.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_text.h"
 #include "services/analytics_manager.h"
 
 namespace hearts {

@@ -10,8 +10,8 @@
 #include "backend/playfab_bridge.h"
 #include "foundation/audio_records.h"
 #include "foundation/game_object_state.h"
-#include "platform/event.h"
-#include "platform/object_template.h"
+#include "platform/core/event.h"
+#include "platform/engine/object_template.h"
 
 namespace platform {
 class Animator;

@@ -11,8 +11,8 @@
 #include "game/game_events.h"
 #include "game/hearts_game.h"
 #include "meta/meta_screens.h"
-#include "platform/game_object.h"
-#include "platform/object_template.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object_template.h"
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
 

@@ -8,7 +8,7 @@
 #include "backend/playfab_bridge.h"
 #include "foundation/game_object_state.h"
 #include "foundation/scene_enums.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

@@ -7,7 +7,7 @@
 #include "foundation/scene_transition_manager.h"
 #include "meta/locations.h"
 #include "meta/meta_screens.h"
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
 #include "screens/intro_controller.h"
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"

@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "../temp_data_dir.h"
 #include "ai/ai_registration.h"
 #include "backend/backend_manager.h"
+#include "backend_service/backend_service.h"
 #include "foundation/animation_utils.h"
 #include "foundation/audio_manager.h"
 #include "foundation/game_instance_manager.h"
@@ -21,17 +21,17 @@
 #include "game/flow_commands.h"
 #include "game/game_registration.h"
 #include "game/seat_registration.h"
-#include "platform/application.h"
-#include "platform/backend_service.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
 #include "screens/screen_machines.h"
 #include "screens/screens_registration.h"
 #include "table/table_registration.h"
+#include "tests/support/temp_data_dir.h"
 
 namespace hearts::test_support {
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
 #include "backend/backend_consts.h"
 #include "backend/playfab_inventory.h"
 #include "backend/playfab_progression.h"
 #include "foundation/hearts_player_prefs.h"
 #include "meta/locations.h"
-#include "platform/camera.h"
-#include "platform/storage.h"
-#include "platform/ui_button.h"
-#include "platform/ui_text.h"
+#include "platform/io/storage.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_text.h"
+#include "tests/screens/app_fixture.h"
 
 namespace hearts::test_support {
 namespace {

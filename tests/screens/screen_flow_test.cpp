@@ -4,15 +4,15 @@
 #include <utility>
 #include <vector>
 
-#include "app_fixture.h"
 #include "foundation/hearts_player_prefs.h"
 #include "foundation/prefab_manager.h"
 #include "game/hearts_data_model.h"
 #include "game/hearts_game.h"
 #include "meta/meta_screens.h"
 #include "meta/player_records.h"
-#include "platform/time.h"
-#include "platform/ui_button.h"
+#include "platform/engine/time.h"
+#include "platform/ui/ui_button.h"
+#include "tests/screens/app_fixture.h"
 
 #include <queue>
 

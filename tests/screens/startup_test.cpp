@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
 #include "foundation/json_logger.h"
 #include "game/hearts_data_model.h"
 #include "game/hearts_game.h"
 #include "meta/locations.h"
 #include "meta/player_records.h"
-#include "platform/storage.h"
+#include "platform/io/storage.h"
+#include "tests/screens/app_fixture.h"
 
 namespace hearts::test_support {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
 #include "foundation/game_object_state.h"
 #include "foundation/prefab_manager.h"
-#include "platform/animator.h"
-#include "platform/object_template.h"
-#include "platform/resources.h"
+#include "platform/engine/animator.h"
+#include "platform/engine/object_template.h"
+#include "platform/io/resources.h"
+#include "tests/screens/app_fixture.h"
 
 namespace hearts::test_support {
 namespace {
