@@ -153,7 +153,7 @@ TEST_F(PostGameTest, TheLobbysRewardedVideoGrantsTheBackEndsAmount) {
               BackendConsts::LobbyRewardedVideoDiamonds);
 }
 
-TEST_F(PostGameTest, TheCarouselWrapsAndAZeroLengthZoomSnaps) {
+TEST_F(PostGameTest, TheCarouselWrapsAndIgnoresPressesDuringASlide) {
     auto* locations = LocationsManager::Instance();
     const int count = static_cast<int>(locations->LocationDatas().size());
     ASSERT_GT(count, 1);
