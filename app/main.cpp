@@ -1,9 +1,10 @@
-// The desktop host. It opens the window and, until the start-up sequence and
-// the screens exist, shows AI-only games on the table one after another,
-// every card move animated. --headless draws offscreen at a fixed step
-// instead (--screenshot writes the last frame as PNG). With --auto-games it
-// runs the AI-only simulation for that many games, every card move snapped,
-// without drawing, and prints the simulation's results.
+// The desktop host. It opens the window on the boot scene, whose start-up
+// sequence leads to the first tutorial game, a saved game or the lobby.
+// --headless draws offscreen at a fixed step instead (--screenshot writes the
+// last frame as PNG, --screenshot-tour a set of the screens). --click pushes
+// scripted clicks. With --auto-games it runs the AI-only simulation for that
+// many games, every card move snapped, without drawing, and prints the
+// simulation's results.
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -37,15 +38,18 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/time.h"
+#include "platform/input/input.h"
 #include "platform/io/application.h"
 #include "platform/io/log.h"
 #include "platform/io/resources.h"
 #include "platform/render/render_offscreen.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/window.h"
+#include "screens/screens_registration.h"
 #include "table/table_registration.h"
 #include "table/transition_factory.h"
 #include "table/trick_points_animation.h"
+#include "tour.h"
 
 namespace {
 
@@ -61,7 +65,16 @@ constexpr int ReferenceHeight = 1280;
 // Frames of a headless run that names no count.
 constexpr int DefaultHeadlessFrames = 600;
 
+// A press at a point of the window, given as fractions (0,0 top-left), on a
+// frame; it is released two frames later.
+struct ScriptedClick {
+    glm::vec2 at{0.0f};
+    int frame = 0;
+};
+
 struct Options {
+    std::vector<ScriptedClick> clicks;
+    std::string tourDir;
     std::optional<int> frames;
     bool headless = false;
     std::string screenshot;
@@ -74,15 +87,19 @@ struct Options {
 };
 
 void Usage() {
-    std::cerr << "usage: hearts [--headless] [--frames N] [--screenshot FILE] [--size WxH]\n"
-                 "              [--auto-games N] [--seed S] [--data-dir DIR] [--packaged-dir DIR]\n"
-                 "  --headless       draw offscreen at a fixed step (600 frames unless --frames)\n"
-                 "  --frames N       stop after N frames (the window runs until closed)\n"
-                 "  --screenshot F   write the last frame drawn as a PNG file\n"
-                 "  --size WxH       frame size of a headless run (720x1280)\n"
-                 "  --auto-games N   play N AI-only games (1.."
-              << hearts::AutoHeartsGame::totalGamesToSim
-              << ") without drawing, moves snapped, and print their results\n";
+    std::cerr
+        << "usage: hearts [--headless] [--frames N] [--screenshot FILE] [--size WxH]\n"
+           "              [--auto-games N] [--seed S] [--data-dir DIR] [--packaged-dir DIR]\n"
+           "              [--click X,Y@FRAME ...] [--screenshot-tour DIR]\n"
+           "  --headless       draw offscreen at a fixed step (600 frames unless --frames)\n"
+           "  --frames N       stop after N frames (the window runs until closed)\n"
+           "  --screenshot F   write the last frame drawn as a PNG file\n"
+           "  --size WxH       frame size of a headless run (720x1280)\n"
+           "  --click X,Y@F    click at fractions X,Y of the window (0,0 top-left) on frame F\n"
+           "  --screenshot-tour DIR  headless: write the screens' pictures into DIR\n"
+           "  --auto-games N   play N AI-only games (1.."
+        << hearts::AutoHeartsGame::totalGamesToSim
+        << ") without drawing, moves snapped, and print their results\n";
 }
 
 std::optional<Options> ParseArgs(int argc, char** argv) {
@@ -101,6 +118,30 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 if (!v)
                     return std::nullopt;
                 o.frames = std::stoi(*v);
+            } else if (arg == "--click") {
+                auto v = next();
+                if (!v)
+                    return std::nullopt;
+                const auto comma = v->find(',');
+                const auto atSign = v->find('@');
+                if (comma == std::string::npos || atSign == std::string::npos || atSign < comma)
+                    return std::nullopt;
+                ScriptedClick click;
+                click.at.x = std::stof(v->substr(0, comma));
+                click.at.y = std::stof(v->substr(comma + 1, atSign - comma - 1));
+                click.frame = std::stoi(v->substr(atSign + 1));
+                if (click.at.x < 0 || click.at.x > 1 || click.at.y < 0 || click.at.y > 1 ||
+                    click.frame < 0) {
+                    std::cerr << "--click takes X,Y in 0..1 and a frame from 0\n";
+                    return std::nullopt;
+                }
+                o.clicks.push_back(click);
+            } else if (arg == "--screenshot-tour") {
+                auto v = next();
+                if (!v || v->empty())
+                    return std::nullopt;
+                o.tourDir = *v;
+                o.headless = true;
             } else if (arg == "--headless") {
                 o.headless = true;
             } else if (arg == "--screenshot") {
@@ -318,11 +359,9 @@ int RunAutoGames(platform::Engine& engine, int gameCount) {
     return status;
 }
 
-// What the app shows until its start-up sequence and screens exist: AI-only
-// games on the table, one after another, every move animated, drawn in the
-// window or offscreen.
-int RunTable(platform::Engine& engine, const Options& options) {
-    using namespace hearts;
+// The app as a player starts it: the boot scene's start-up, then the lobby
+// or the table, drawn in the window or offscreen.
+int RunApp(platform::Engine& engine, const Options& options) {
     std::unique_ptr<platform::Window> window;
     std::unique_ptr<platform::SoftwareRenderDevice> offscreen;
     platform::RenderDevice* device = nullptr;
@@ -330,7 +369,7 @@ int RunTable(platform::Engine& engine, const Options& options) {
         offscreen = std::make_unique<platform::SoftwareRenderDevice>(options.width, options.height);
         device = offscreen.get();
     } else {
-        // Half the reference phone, so the window fits a desktop screen.
+        // A portrait phone at half size, so the window fits a desktop screen.
         window = platform::Window::Open("Hearts", ReferenceWidth / 2, ReferenceHeight / 2);
         if (!window) {
             std::cerr << "hearts: no window could be opened (use --headless without a display)\n";
@@ -340,66 +379,50 @@ int RunTable(platform::Engine& engine, const Options& options) {
     }
     const glm::ivec2 frameSize = device->FrameSize();
     platform::Application::SetScreenSize(frameSize.x, frameSize.y);
-    if (platform::Time::TargetFrameRate() <= 0) {
-        platform::Time::SetTargetFrameRate(60);
-    }
     platform::SceneRenderer renderer(*device);
     renderer.SetClearColor({0.04f, 0.16f, 0.09f, 1.0f});
     platform::Subscription drawing = renderer.AttachTo(engine);
-
-    // The sounds of the table: the device with a window, silence headless.
     if (window) {
         platform::Audio::UseSdlBackend();
     }
-    platform::GameObject* audio = platform::Instantiate("Audio/AudioManager");
-    if (audio != nullptr) {
-        platform::GameObject::DontDestroyOnLoad(*audio);
-        if (auto* audioManager = audio->GetComponent<AudioManager>()) {
-            audioManager->Initialize();
-        }
-    }
-
-    // Four computer seats in a single-player game, so that every move is
-    // paced and animated as a player sees it (the AI-only simulation runs
-    // its actions at once).
-    GameInstanceManager* manager = nullptr;
-    const auto setup = StartAutoMode(manager, "Watch");
-    if (!setup) {
+    // The trick points fly to the seats while a game runs.
+    platform::Subscription flyOutStart;
+    bool flyOutWatched = false;
+    if (!platform::SceneManager::LoadScene(0)) {
+        std::cerr << "hearts: the first scene could not be loaded\n";
         return 1;
     }
-    // In place of the round banner, the round-end board and the hold-round
-    // prompt, which the screens will show: the table goes straight on.
-    GameEvents& events = manager->GetGameEvents();
-    platform::SubscriptionSet prompts;
-    prompts += events.OnRoundStartCheck.Add([&events](bool show, int) {
-        if (show) {
-            events.OnRoundStartContinue.Invoke();
-        }
-    });
-    prompts += events.OnRoundOverCheck.Add([&events](bool show) {
-        if (show) {
-            events.OnRoundEndContinue.Invoke();
-        }
-    });
-    // The trick points fly to the seats while a game runs.
-    platform::Subscription flyOutStart =
-        manager->GetGameEvents().OnGameInitialized.Add([](HeartsGame&) {
-            if (auto* object = platform::GameObject::Find("TrickPointsFlyOut")) {
-                if (auto* flyOut = object->GetComponentInChildren<TrickTakingPointsAnimation>()) {
-                    flyOut->Initialize();
-                }
-            }
-        });
+    if (!options.tourDir.empty()) {
+        const int status = hearts::RunScreenshotTour(engine, *device, options.tourDir);
+        platform::Application::Quit();
+        platform::Audio::Shutdown();
+        return status;
+    }
     // Negative: run until quit.
     const int frames =
         options.frames ? *options.frames : (options.headless ? DefaultHeadlessFrames : -1);
-    manager->RequestGame(GameRequest(setup));
-    bool started = false;
-    int games = 0;
     int frame = 0;
     while ((frames < 0 || frame < frames) && !engine.QuitRequested()) {
         if (g_signal != 0) {
             break;
+        }
+        for (const ScriptedClick& click : options.clicks) {
+            for (const bool down : {true, false}) {
+                if (frame != click.frame + (down ? 0 : 2)) {
+                    continue;
+                }
+                if (window) {
+                    window->PushMouseButton(click.at, down);
+                } else {
+                    const glm::vec2 point(click.at.x * static_cast<float>(frameSize.x),
+                                          (1.0f - click.at.y) * static_cast<float>(frameSize.y));
+                    if (down) {
+                        platform::Input::PointerDown(point);
+                    } else {
+                        platform::Input::PointerUp(point);
+                    }
+                }
+            }
         }
         if (window && !window->PumpEvents()) {
             break;
@@ -407,26 +430,30 @@ int RunTable(platform::Engine& engine, const Options& options) {
         if (window && !options.screenshot.empty() && frames > 0 && frame + 1 == frames) {
             window->Device().SetKeepFrames(true);
         }
+        if (!flyOutWatched && hearts::GameInstanceManager::Instance() != nullptr) {
+            flyOutWatched = true;
+            flyOutStart =
+                hearts::GameInstanceManager::Instance()->GetGameEvents().OnGameInitialized.Add(
+                    [](hearts::HeartsGame&) {
+                        if (auto* object = platform::GameObject::Find("TrickPointsFlyOut")) {
+                            if (auto* flyOut = object->GetComponentInChildren<
+                                               hearts::TrickTakingPointsAnimation>()) {
+                                flyOut->Initialize();
+                            }
+                        }
+                    });
+        }
         engine.Step();
         ++frame;
         if (window) {
             window->PaceFrame();
-        }
-        started = started || manager->CurrentGame() != nullptr;
-        // A finished game returns to the lobby; the next one starts from there.
-        if (started && manager->CurrentGame() == nullptr &&
-            platform::SceneManager::GetActiveScene().Name() ==
-                GameInstanceManager::LobbySceneName) {
-            ++games;
-            started = false;
-            manager->RequestGame(GameRequest(setup));
         }
     }
     platform::Application::Quit();
     platform::Audio::Shutdown();
     std::cout << "hearts: ran " << frame << " frames (" << platform::Time::GameTime()
               << " s game time), scene " << platform::SceneManager::GetActiveScene().Name() << ", "
-              << engine.ObjectCount() << " objects, " << games << " games finished\n";
+              << engine.ObjectCount() << " objects\n";
     if (!options.screenshot.empty()) {
         std::vector<std::uint8_t> pixels;
         const glm::ivec2 size = device->FrameSize();
@@ -469,20 +496,23 @@ int main(int argc, char** argv) {
     hearts::RegisterAudioComponents();
     hearts::RegisterGameCommands();
     hearts::RegisterFlowCommands();
+    hearts::RegisterScreenComponents();
     platform::Log::SetFile(platform::Application::PersistentDataPath() / "hearts.log");
     // The game back end is the local stand-in service; its accounts live
     // beside the data folder, so that clearing the app's data keeps them.
     platform::backend::LocalBackendService backendService;
     platform::backend::ScopedBackendClient backendClient(backendService);
 
-    if (!platform::SceneManager::LoadScene(0)) {
-        std::cerr << "hearts: the first scene could not be loaded\n";
-        return 1;
-    }
     if (options->autoGames) {
+        // The simulation builds its own managers; the lobby is where each
+        // game returns to.
+        if (!platform::SceneManager::LoadScene(1)) {
+            std::cerr << "hearts: the lobby scene could not be loaded\n";
+            return 1;
+        }
         const int status = RunAutoGames(engine, *options->autoGames);
         platform::Application::Quit();
         return status;
     }
-    return RunTable(engine, *options);
+    return RunApp(engine, *options);
 }

@@ -11,6 +11,8 @@ inline constexpr std::string_view LoginInfoFileName = "Login.json";
 inline constexpr std::string_view Currency_PlayerXp = "PX";
 inline constexpr std::string_view Currency_PlayerLevel = "PL";
 inline constexpr std::string_view Currency_Diamond = "HC";
+// Diamonds granted for one rewarded video watched in the lobby.
+inline constexpr int LobbyRewardedVideoDiamonds = 5;
 inline constexpr std::string_view Currency_Ad = "AD";
 inline constexpr std::string_view Currency_InGame_Diamonds = "Diamonds";
 inline constexpr std::string_view Currency_InGame_Xp = "XP";

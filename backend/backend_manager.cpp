@@ -164,6 +164,15 @@ void BackendManager::Initialize() {
     Login();
 }
 
+void BackendManager::UseOfflineData() {
+    if (!titleData_.AIData) {
+        AIData::LoadInto(titleData_);
+    }
+    if (!userData_.UserAIData) {
+        UserAIData::LoadInto(userData_);
+    }
+}
+
 void BackendManager::AutoLogin() {
     Login();
 }
@@ -375,7 +384,11 @@ void BackendManager::OnGameEnd(const void* /*sender*/, const GameEndEventArgs& a
 }
 
 void BackendManager::OnLobbyRewardedVideoWatched(const std::string& /*rewardName*/,
-                                                 int rewardAmount) {
+                                                 int /*reportedAmount*/) {
+    // The grant is the back end's own setting: an amount reported by the
+    // client (or by an ad network's callback) is never trusted.
+    const int rewardAmount =
+        VariableManager::GetLobbyRewardedVideoDiamonds(BackendConsts::LobbyRewardedVideoDiamonds);
     const std::string diamonds(BackendConsts::Currency_Diamond);
     playfab_.RequestAddCurrency(
         diamonds, rewardAmount,

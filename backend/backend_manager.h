@@ -92,6 +92,9 @@ public:
 
     void Initialize() override;
     void AutoLogin();
+    // Plays on without the service: the packaged AI data and a fresh
+    // player record, as when no service is configured.
+    void UseOfflineData();
 
     HeartsTitleData& TitleData() { return titleData_; }
     HeartsUserData& UserData() { return userData_; }

@@ -13,6 +13,7 @@
 #include "foundation/debug_logger.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/notification_manager.h"
+#include "foundation/scene_transition_manager.h"
 #include "game/game_events.h"
 #include "game/game_records.h"
 #include "game/hearts_data_model.h"
@@ -110,8 +111,16 @@ void PlayFabProgression::Initialize(std::vector<int> xpGain,
         subscriptions_ +=
             manager->GetGameEvents().OnShootTheMoon.Add(this, &PlayFabProgression::OnShootTheMoon);
     }
-    subscriptions_ += platform::SceneManager::SceneLoaded().Add(
-        [this](platform::SceneRef scene) { OnSceneLoaded(scene.Name()); });
+    // Behind the app's transitions a scene counts as loaded once its screens
+    // are up, so that the lobby hears the experience report it causes.
+    subscriptions_ += platform::SceneManager::SceneLoaded().Add([this](platform::SceneRef scene) {
+        auto* transitions = SceneTransitionManager::Instance();
+        if (transitions == nullptr || !transitions->Initialized()) {
+            OnSceneLoaded(scene.Name());
+        }
+    });
+    subscriptions_ += SceneTransitionManager::OnSceneLoaded().Add(
+        [this](SceneEnums::Scenes scene) { OnSceneLoaded(std::string(SceneEnums::Name(scene))); });
     subscriptions_ +=
         Backend().Events().OnCurrencyChanged.Add(this, &PlayFabProgression::OnPlayerLevelUpdated);
 }

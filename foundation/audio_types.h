@@ -121,7 +121,15 @@ namespace hearts {
     X(SFX_ui_pause_resume) \
     X(SFX_ui_round_start_text) \
     X(SFX_ui_summary_drop) \
-    X(SFX_ui_summary_rise)
+    X(SFX_ui_summary_rise) \
+    X(ui_click) \
+    X(ui_popup_open) \
+    X(ui_popup_close) \
+    X(level_up) \
+    X(xp_tick) \
+    X(unlock) \
+    X(carousel_slide) \
+    X(diamonds)
 // clang-format on
 
 enum class eAudioTypes : int {

@@ -5,9 +5,12 @@
 
 #include "ai/ai_data.h"
 #include "backend/backend_manager.h"
+#include "foundation/audio_manager.h"
 #include "foundation/composite_format.h"
 #include "foundation/json_logger.h"
 #include "foundation/notification_manager.h"
+#include "foundation/scene_enums.h"
+#include "foundation/scene_transition_manager.h"
 #include "game/auto_hearts_game.h"
 #include "game/card.h"
 #include "game/command_registry.h"
@@ -73,6 +76,12 @@ void GameInstanceManager::Initialize() {
         [this](LevelInfo& levelInfo) { SetLevelInfo(&levelInfo); });
     sceneLoaded_ = platform::SceneManager::SceneLoaded().Add(
         [this](platform::SceneRef scene) { OnSceneLoaded(scene); });
+    uiChangePostSceneLoad_ =
+        AppUIEvents::OnUIChangePostSceneLoad().Add([this](SceneEnums::Scenes scene) {
+            if (scene == SceneEnums::Scenes::Game && lastRequestedGame_) {
+                SetUpGame();
+            }
+        });
     SetInitialized(true);
 }
 
@@ -164,7 +173,7 @@ void GameInstanceManager::RequestGame(const GameRequest& gameRequest) {
         }
     }
     lastRequestedGame_ = std::make_shared<GameRequest>(std::move(model));
-    RequestSceneChange(GameSceneName);
+    LoadGameScene();
 }
 
 void GameInstanceManager::ResumeGame(const GameRequest& gameRequest) {
@@ -174,6 +183,21 @@ void GameInstanceManager::ResumeGame(const GameRequest& gameRequest) {
         return;
     }
     lastRequestedGame_ = std::make_shared<GameRequest>(std::move(model));
+    LoadGameScene();
+}
+
+bool GameInstanceManager::UsesSceneTransitions() {
+    auto* transitions = SceneTransitionManager::Instance();
+    return transitions != nullptr && transitions->Initialized();
+}
+
+void GameInstanceManager::LoadGameScene() {
+    // Behind the loading screen when the app's transitions run; the bare
+    // scene change otherwise (the AI-only host, headless tests).
+    if (UsesSceneTransitions()) {
+        SceneTransitionManager::Instance()->LoadNextScene(SceneEnums::Scenes::Game);
+        return;
+    }
     RequestSceneChange(GameSceneName);
 }
 
@@ -183,6 +207,10 @@ void GameInstanceManager::RequestSceneChange(std::string sceneName) {
 
 void GameInstanceManager::OnSceneLoaded(const platform::SceneRef& scene) {
     // The table scene builds the game it was loaded for; nothing else does.
+    // Behind the transitions the root screen machine says when.
+    if (UsesSceneTransitions()) {
+        return;
+    }
     if (scene.Name() == GameSceneName && lastRequestedGame_) {
         SetUpGame();
     }
@@ -245,6 +273,9 @@ bool GameInstanceManager::SetUpGame() {
         return false;
     }
     rules->SetMinMaxHandRankValues();
+    if (auto* audio = AudioManager::Instance(); audio != nullptr && audio->Initialized()) {
+        audio->SetCurrentSnapshot(audio->Settings().GamePlayingSnapshot());
+    }
     if (gameEvents_->OnGameInitialized.HasListeners()) {
         gameEvents_->OnGameInitialized.Invoke(*currentGame_);
     }
@@ -305,6 +336,11 @@ void GameInstanceManager::Update(float deltaTime) {
         // Every scene change ends the running game before the scene goes.
         const std::string scene = std::move(*pendingScene_);
         pendingScene_.reset();
+        if (UsesSceneTransitions()) {
+            // The transition ends the game at its first step.
+            SceneTransitionManager::Instance()->LoadNextScene(SceneEnums::FromName(scene));
+            return;
+        }
         EndGame();
         platform::SceneManager::LoadSceneAsync(scene, platform::LoadSceneMode::Single);
         return;

@@ -131,6 +131,8 @@ protected:
 
 private:
     void OnSceneLoaded(const platform::SceneRef& scene);
+    static bool UsesSceneTransitions();
+    void LoadGameScene();
     void LoadAuthoredData();
     std::vector<Card*> CreateCards();
     void DestroyCards();
@@ -155,6 +157,7 @@ private:
     platform::Subscription gameEndObserver_;
     platform::Subscription levelInfoLoaded_;
     platform::Subscription sceneLoaded_;
+    platform::Subscription uiChangePostSceneLoad_;
 };
 
 }  // namespace hearts

@@ -230,6 +230,23 @@ std::vector<SouvenirData> SouvenirsFromCatalog(const PlayFabCatalog& catalog,
 
 }  // namespace
 
+void LocationData::SetAssetsForIndex(int index) {
+    // The art is numbered from 1 in list order; the four cities' loops are
+    // shared out in turn among the locations.
+    const std::string n = std::to_string(index + 1);
+    skySprite = "Textures/Locations/sky_" + n;
+    lobbyBoardSprite = "Textures/Locations/table_" + n;
+    dioramaSprite = "Textures/Locations/location_" + n;
+    static const char* const cities[] = {"paris", "newyork", "tokyo", "london"};
+    const std::string city = cities[index % 4];
+    ambience =
+        AudioClipData{0.5f, 0.0f, true, eAudioMixerGroup::Ambience, {"AMB_" + city + "_loop_01"}};
+    musicUnlocked =
+        AudioClipData{0.6f, 0.0f, true, eAudioMixerGroup::Music, {"MUS_" + city + "_loop_01"}};
+    musicLocked = AudioClipData{
+        0.6f, 0.0f, true, eAudioMixerGroup::Music, {"MUS_" + city + "_loop_01_locked"}};
+}
+
 void LocationsManager::Initialize() {
     if (Initialized()) {
         return;
@@ -239,10 +256,14 @@ void LocationsManager::Initialize() {
     if (locationDatas_.empty() && backend != nullptr && backend->TitleData().AppMetaData) {
         try {
             for (const auto& row : backend->TitleData().AppMetaData->GetLocations()) {
-                LocationData data{row.LocationID, row.LocationName, row.LocationName, {}};
+                LocationData data;
+                data.LocationID = row.LocationID;
+                data.LocationName = row.LocationName;
+                data.AnalyticsID = row.LocationName;
                 if (backend->Catalog()) {
                     data.SouvenirData = SouvenirsFromCatalog(*backend->Catalog(), row.LocationID);
                 }
+                data.SetAssetsForIndex(static_cast<int>(locationDatas_.size()));
                 locationDatas_.push_back(std::move(data));
             }
         } catch (const std::exception& e) {

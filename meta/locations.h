@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/playfab_data.h"
+#include "foundation/audio_records.h"
 #include "foundation/singleton.h"
 #include "platform/core/event.h"
 #include "platform/engine/component.h"
@@ -31,6 +32,20 @@ struct LocationData {
     std::string LocationName;
     std::string AnalyticsID;
     std::vector<hearts::SouvenirData> SouvenirData;
+    // The lobby's pictures of the location, by resource path.
+    std::string skySprite;
+    std::string lobbyBoardSprite;
+    std::string dioramaSprite;
+    AudioClipData ambience;
+    AudioClipData musicUnlocked;
+    AudioClipData musicLocked;
+
+    const AudioClipData* GetAmbience() const { return &ambience; }
+    const AudioClipData* GetMusic(bool locationUnlocked) const {
+        return locationUnlocked ? &musicUnlocked : &musicLocked;
+    }
+    // Fills the pictures and sounds of the location at a place in the list.
+    void SetAssetsForIndex(int index);
 };
 
 struct LocationStatus {

@@ -25,10 +25,18 @@ public:
     void SetRewardedVideoSucceeds(bool succeeds) { succeeds_ = succeeds; }
     void SetFailureMessage(std::string message) { failureMessage_ = std::move(message); }
 
+    // A stand-in video is ready whenever the manager runs; nothing caps it.
+    static bool IsRewardedVideoAvailable(RewardedVideoLocation /*location*/) {
+        return Instance() != nullptr && Instance()->Initialized();
+    }
+    static bool IsRewardedVideoCapped(RewardedVideoLocation /*location*/) { return false; }
+
     // Completion on the next frame; without a manager the video fails at once.
     static void ShowRewardedVideo(RewardedVideoLocation location, Completion completion);
 
 protected:
+    // Not part of the start-up order: the manager starts itself.
+    void Awake() override { Initialize(); }
     void Update(float deltaTime) override;
 
 private:

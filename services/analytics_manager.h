@@ -41,6 +41,9 @@ public:
     enum class ItemType { Souvenir = 0, PowerUp = 1 };
     // Back end and progression.
     static void LogOffline() {}
+    static void LogLaunchComplete(int) {}
+    static void LogOfflineDialogShown(int /*popupType*/, const std::string&) {}
+    static inline float TimeMarkerForLobbyToGame = 0.0f;
     static inline float TimeMarkerForOffline = 0.0f;
     static void LogLaunchError(const std::string&) {}
     static void LogLoginSuccess(const std::string&) {}

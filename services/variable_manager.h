@@ -18,6 +18,8 @@ public:
     }
 
     static int GetGameEndScore(int defaultValue) { return defaultValue; }
+    // "Lobby_RVDiamonds": the diamonds one lobby rewarded video grants.
+    static int GetLobbyRewardedVideoDiamonds(int defaultValue) { return defaultValue; }
     static int GetTutorialStartScore(int defaultValue) { return defaultValue; }
     static bool GetSFXMuteInitialSetting(bool defaultValue) { return defaultValue; }
     static bool GetMusicMuteInitialSetting(bool defaultValue) { return defaultValue; }

@@ -79,6 +79,22 @@ bool Window::PumpEvents() {
     return open_;
 }
 
+void Window::PushMouseButton(glm::vec2 windowFraction, bool down) {
+    int ww = 1;
+    int wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.type = event.type;
+    event.button.windowID = SDL_GetWindowID(window_);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = static_cast<int>(windowFraction.x * static_cast<float>(ww));
+    event.button.y = static_cast<int>(windowFraction.y * static_cast<float>(wh));
+    SDL_PushEvent(&event);
+}
+
 void Window::HandleEvent(const SDL_Event& event) {
     int ww = 1;
     int wh = 1;

@@ -34,6 +34,11 @@ public:
     // Waits out the rest of the frame when the target frame rate asks for it.
     void PaceFrame();
 
+    // Queues a left-button press or release at a point given as fractions of
+    // the window (0,0 top-left), as a scripted user would click; it arrives
+    // at the next PumpEvents like any mouse event.
+    void PushMouseButton(glm::vec2 windowFraction, bool down);
+
     // Converts a window point (SDL's coordinates, y down) to drawable pixels
     // from the bottom-left, as the camera and input expect.
     static glm::vec2 ToScreen(glm::vec2 windowPoint, glm::ivec2 windowSize, glm::ivec2 drawable);

@@ -1,0 +1,153 @@
+#pragma once
+// The screen machines: the root that switches the scene machines as scenes
+// change and routes what screens ask for, and under it the lobby's, the
+// table's and the popups' machines.
+#include <functional>
+#include <string>
+
+#include "backend/playfab_bridge.h"
+#include "foundation/game_object_state.h"
+#include "foundation/scene_enums.h"
+#include "platform/core/event.h"
+
+namespace hearts {
+
+class ConnectionState;
+class DailyGoalsState;
+class DailyLoginMenuState;
+class DebugStateMachine;
+class GameRequest;
+class MainMenuState;
+class PlayerLevelUpdatedData;
+class PrizeBoxStateMachine;
+class RateUsState;
+class SettingsMenuState;
+class StoreStateMachine;
+class UnlockGoldenHandState;
+class UnlockPointsBlockerState;
+struct OpenPrizeBoxEventArgs;
+
+class LobbyUIStateMachine : public UIGameObjectStateMachine {
+public:
+    platform::Event<const GameRequest&> OnPlayGameClicked;
+    platform::Event<const PlayerLevelUpdatedData&> OnPlayerLevelUp;
+
+    void Initialize() override;
+    void OnEnter() override;
+    void OnStoreClosed();
+
+    MainMenuState* GetMainMenuState() const { return mainMenuState_; }
+    SettingsMenuState* GetSettingsMenuState() const { return settingsMenuState_; }
+    void LoadFields(platform::FieldReader& reader) override;
+
+private:
+    MainMenuState* mainMenuState_ = nullptr;
+    SettingsMenuState* settingsMenuState_ = nullptr;
+    DailyLoginMenuState* dailyLoginMenuState_ = nullptr;
+    DailyGoalsState* dailyGoalsState_ = nullptr;
+    platform::SubscriptionSet subscriptions_;
+};
+
+// The table's screens are not built yet: until they are, the checks that
+// would show them are answered here as the screens will answer them, so a
+// game runs from its first deal to its end and back to the lobby.
+class InGameStateMachine : public UIGameObjectStateMachine {
+public:
+    static constexpr const char* GoldenHandItem = "Consumable.GoldenHand";
+    static constexpr const char* PointsBlockerItem = "Consumable.PointBlocker";
+    static constexpr const char* UndoItem = "Consumable.Undo";
+
+    platform::Event<> OnExitGame;
+    platform::Event<> OnOpenGoldenHandStore;
+    platform::Event<> OnOpenPointsBlockerStore;
+    platform::Event<> OnOpenUndoStore;
+
+    void Initialize() override;
+    void OnHUDCheck(bool shouldShowHUDUI, bool shouldShowPauseUI);
+    void OnRoundOverCheck(bool show);
+    void OnGameOverCheck(bool show);
+    void OnTutorialStartCheck(bool show);
+    void OnOpenStore(const std::string& itemId);
+
+private:
+    platform::SubscriptionSet subscriptions_;
+};
+
+class PopupStateMachine : public UIGameObjectStateMachine {
+public:
+    platform::Event<> OnClosingPopup;
+
+    void Initialize() override;
+    void OnShowUnlockGoldenHand();
+    void OnShowUnlockPointsBlocker();
+    void OnShowRateUs();
+    void ShowConnectionPopup(bool isVisible, ConnectionPopupType popupType,
+                             const std::string& title, const std::string& message,
+                             std::function<void(bool)> onUserSubmit);
+
+    ConnectionState* GetConnectionState() const { return connectionState_; }
+    RateUsState* GetRateUsState() const { return rateUsState_; }
+    void LoadFields(platform::FieldReader& reader) override;
+
+private:
+    void PopAndClose();
+
+    ConnectionState* connectionState_ = nullptr;
+    UnlockGoldenHandState* unlockGoldenHandState_ = nullptr;
+    UnlockPointsBlockerState* unlockPointsBlockerState_ = nullptr;
+    RateUsState* rateUsState_ = nullptr;
+    platform::SubscriptionSet subscriptions_;
+};
+
+class AppUIStateMachine : public UIGameObjectStateMachine {
+public:
+    static constexpr int levelToShowRateUs = 4;
+    static constexpr int maxDeclineToRateCount = 3;
+
+    static platform::Event<SceneEnums::Scenes>& OnUIChangePostSceneLoad() {
+        return AppUIEvents::OnUIChangePostSceneLoad();
+    }
+
+    bool IsInitiallyDisabled() const override { return false; }
+    void Initialize() override;
+
+    void OnSceneLoaded(SceneEnums::Scenes scene);
+    void OnSceneUnloaded(SceneEnums::Scenes scene);
+    void OnLoadPrefabs(SceneEnums::Scenes scene);
+    void OnUnloadPrefabs(SceneEnums::Scenes scene);
+    void OnPlayerLevelUp(const PlayerLevelUpdatedData& data);
+    void ShowUnlockGoldenHand();
+    void ShowUnlockPointsBlocker();
+    void ShowRateUs();
+    void ShowPrizeBoxOpening(const OpenPrizeBoxEventArgs& args);
+    void ShowPrizeBoxOpeningDebug(const OpenPrizeBoxEventArgs& args);
+    void OnSetConnectionPopup(bool isVisible, ConnectionPopupType popupType,
+                              const std::string& title, const std::string& message,
+                              std::function<void(bool)> onUserSubmit);
+    // Loads the popups' views at once, outside any scene change: the boot
+    // scene has none, and a login that keeps failing must ask the player.
+    void LoadPopupViewsNow();
+
+    LobbyUIStateMachine* GetLobbyStateMachine() const { return lobbyStateMachine_; }
+    InGameStateMachine* GetInGameStateMachine() const { return inGameStateMachine_; }
+    PopupStateMachine* GetPopupStateMachine() const { return popupStateMachine_; }
+    StoreStateMachine* GetStoreStateMachine() const { return storeStateMachine_; }
+    void LoadFields(platform::FieldReader& reader) override;
+
+protected:
+    void Update(float deltaTime) override;
+
+private:
+    void OpenPopup(const std::function<void(PopupStateMachine&)>& show);
+    void PushStore(void (StoreStateMachine::*push)());
+
+    LobbyUIStateMachine* lobbyStateMachine_ = nullptr;
+    InGameStateMachine* inGameStateMachine_ = nullptr;
+    PopupStateMachine* popupStateMachine_ = nullptr;
+    StoreStateMachine* storeStateMachine_ = nullptr;
+    PrizeBoxStateMachine* prizeBoxStateMachine_ = nullptr;
+    DebugStateMachine* debugStateMachine_ = nullptr;
+    platform::SubscriptionSet subscriptions_;
+};
+
+}  // namespace hearts
