@@ -7,12 +7,13 @@
 
 #include "foundation/game_object_state.h"
 #include "foundation/singleton.h"
+#include "meta/goal_manager.h"
+#include "meta/meta_records.h"
 #include "platform/core/event.h"
 
 namespace hearts {
 
 struct OpenPrizeBoxEventArgs;
-struct UIPrizeBoxReward {};
 
 class DailyLoginMenuState : public UIGameObjectState {
 public:
@@ -48,16 +49,6 @@ public:
     void PushPrizeBoxState(const OpenPrizeBoxEventArgs&) {}
     void RequestPrizeBox(int /*boxType*/) {}
     void GetPrizeBoxReward(const std::vector<UIPrizeBoxReward>&) {}
-};
-
-// The daily goals; none are loaded yet, so none wait to be collected.
-class GoalManager : public Singleton<GoalManager> {
-public:
-    void Initialize() override {
-        Singleton::Initialize();
-        SetInitialized(true);
-    }
-    int GetRewardsToCollectCount() const { return 0; }
 };
 
 // The push-notification service is not connected.
