@@ -1,6 +1,7 @@
 #include "foundation/game_instance_manager.h"
 
 #include <exception>
+#include <set>
 #include <utility>
 
 #include "ai/ai_data.h"
@@ -29,6 +30,7 @@
 #include "platform/io/storage.h"
 #include "services/analytics_manager.h"
 #include "services/variable_manager.h"
+#include "table/card_container.h"
 #include "table/card_factory.h"
 #include "table/level_info.h"
 #include "table/transition_factory.h"
@@ -298,6 +300,17 @@ std::vector<Card*> GameInstanceManager::CreateCards() {
 }
 
 void GameInstanceManager::DestroyCards() {
+    std::set<CardContainer*> holders;
+    for (auto& object : cardObjects_) {
+        if (platform::GameObject* alive = object.Get()) {
+            if (Card* card = alive->GetComponent<Card>(); card && card->CurrentContainer()) {
+                holders.insert(card->CurrentContainer());
+            }
+        }
+    }
+    for (CardContainer* container : holders) {
+        container->ReleaseCards();
+    }
     for (auto& object : cardObjects_) {
         if (platform::GameObject* alive = object.Get()) {
             platform::GameObject::Destroy(alive);

@@ -134,6 +134,16 @@ void CardContainer::CancelTransition() {
     }
 }
 
+void CardContainer::ReleaseCards() {
+    currentTransition_.reset();
+    for (Card* card : cards_) {
+        if (card->CurrentContainer() == this) {
+            card->SetCurrentContainer(nullptr);
+        }
+    }
+    cards_.clear();
+}
+
 void CardContainer::Update(float deltaTime) {
     if (!currentTransition_) {
         return;

@@ -39,6 +39,10 @@ public:
     bool IsInTransition() const;
     // The cancelled transition stays current, complete, until the next step.
     void CancelTransition();
+    // Lets go of every card and of the move under way. A game's cards go when
+    // the game ends, while its table can stay a few frames longer behind a
+    // scene change, so nothing here may reach them after that.
+    virtual void ReleaseCards();
 
     const std::vector<Card*>& Cards() const { return cards_; }
     const std::shared_ptr<CardTransition>& CurrentTransition() const { return currentTransition_; }

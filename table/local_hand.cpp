@@ -90,6 +90,12 @@ void LocalHand::SwitchToIdle() {
     lastHeldCard_ = nullptr;
 }
 
+void LocalHand::ReleaseCards() {
+    // Out of pass or play first: their selections name the cards too.
+    SwitchToIdle();
+    CardContainer::ReleaseCards();
+}
+
 void LocalHand::SwitchToPass() {
     stateMachine_.PushState(passState_.get());
     DarkenInvalidCards(false);

@@ -59,6 +59,7 @@ public:
 
     // ---- the three modes ----
     void SwitchToIdle() override;
+    void ReleaseCards() override;
     void SwitchToPass() override;
     void SwitchToPlay() override;
 

@@ -8,6 +8,7 @@ and, with Graphviz's dot, docs/rooms.svg. With --check it only compares the
 graph with the committed docs/rooms.dot and fails when they differ.
 """
 import argparse
+import json
 import os
 import re
 import subprocess
@@ -17,8 +18,6 @@ import tempfile
 NODE = re.compile(r'^\s*"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)"')
 EDGE = re.compile(r'^\s*"(node\d+)"\s*->\s*"(node\d+)"')
 
-# The group links as one (see the top-level CMakeLists.txt).
-GROUP = ["foundation", "game", "table", "ai", "backend", "meta", "services"]
 
 
 def cmake_graph(source):
@@ -35,17 +34,20 @@ def cmake_graph(source):
                        check=True, stdout=subprocess.DEVNULL, cwd=build)
         with open(dot) as f:
             text = f.read()
+        # The game's group, whose libraries link each other, as the build lists it.
+        with open(os.path.join(build, "rooms.json")) as f:
+            group = json.load(f)["group"]
     names, edges = {}, set()
     for line in text.splitlines():
         if m := NODE.match(line):
             names[m.group(1)] = m.group(2)
         elif m := EDGE.match(line):
             edges.add((m.group(1), m.group(2)))
-    return sorted(names.values()), sorted((names[a], names[b]) for a, b in edges)
+    return sorted(names.values()), sorted((names[a], names[b]) for a, b in edges), group
 
 
-def room_dot(targets, links):
-    group = [t for t in GROUP if t in targets]
+def room_dot(targets, links, group):
+    group = [t for t in group if t in targets]
     outside = [t for t in targets if t not in group]
     folded = set()
     for a, b in links:

@@ -123,7 +123,9 @@ TEST_F(BackendFlowTest, AServerScriptsOwnErrorIsAFailure) {
 // Sees each trick end after the progression has credited it.
 struct TrickWatcher {
     std::function<void(const TrickEndEventArgs&)> check;
+    std::function<void()> roundEnded;
     void OnTrickEnd(const void*, const TrickEndEventArgs& args) { check(args); }
+    void OnRoundEnd(const void*, const RoundEndEventArgs&) { roundEnded(); }
 };
 
 TEST_F(BackendFlowTest, LostTricksEarnCappedLocationExperienceAndRoundEndsBuyTheLevel) {
@@ -139,31 +141,38 @@ TEST_F(BackendFlowTest, LostTricksEarnCappedLocationExperienceAndRoundEndsBuyThe
         });
     int credited = 0;
     int capped = 0;
-    TrickWatcher watcher{[&](const TrickEndEventArgs& args) {
-        int points = 0;
-        for (int p : args.TrickPoints) {
-            points += p;
-        }
-        const int xpNow = Progression().GetLocationXp("Paris");
-        if (args.TrickWinner == 0 || points == 0) {
-            EXPECT_FALSE(change) << "a trick the human won, or one without points, earns nothing";
-        } else if (change) {
-            const int before = change->now - change->gained;
-            EXPECT_EQ(change->gained, std::min(points, change->required - before));
-            EXPECT_EQ(change->now, xpNow) << "the local balance rises at once";
-            EXPECT_LE(change->now, change->required) << "capped at the next level's price";
-            ++credited;
-            capped += change->now == change->required ? 1 : 0;
-        } else {
-            ADD_FAILURE() << "a lost trick with points raised no experience change";
-        }
-        change.reset();
-    }};
-    platform::Subscription tricks = NotificationManager::RegisterObserverToEvent<TrickEndEventArgs>(
-        &NotificationManager::TrickEndEvent(), &watcher, &TrickWatcher::OnTrickEnd);
-
+    TrickWatcher watcher{
+        [&](const TrickEndEventArgs& args) {
+            int points = 0;
+            for (int p : args.TrickPoints) {
+                points += p;
+            }
+            const int xpNow = Progression().GetLocationXp("Paris");
+            if (args.TrickWinner == 0 || points == 0) {
+                EXPECT_FALSE(change)
+                    << "a trick the human won, or one without points, earns nothing";
+            } else if (change) {
+                const int before = change->now - change->gained;
+                EXPECT_EQ(change->gained, std::min(points, change->required - before));
+                EXPECT_EQ(change->now, xpNow) << "the local balance rises at once";
+                EXPECT_LE(change->now, change->required) << "capped at the next level's price";
+                ++credited;
+                capped += change->now == change->required ? 1 : 0;
+            } else {
+                ADD_FAILURE() << "a lost trick with points raised no experience change";
+            }
+            change.reset();
+        },
+        // A moon shot earns its experience for the round, not for a trick.
+        [&change]() { change.reset(); }};
     platform::LogCapture log;
     ASSERT_TRUE(Start(Setup("Normal")));
+    // After the game's start, where the progression takes its place among the
+    // trick-end listeners, so the watcher hears each trick after it.
+    platform::Subscription tricks = NotificationManager::RegisterObserverToEvent<TrickEndEventArgs>(
+        &NotificationManager::TrickEndEvent(), &watcher, &TrickWatcher::OnTrickEnd);
+    platform::Subscription rounds = NotificationManager::RegisterObserverToEvent<RoundEndEventArgs>(
+        &NotificationManager::RoundEndEvent(), &watcher, &TrickWatcher::OnRoundEnd);
     ASSERT_TRUE(PlayToEnd(40000));
     ASSERT_TRUE(Settle());
     EXPECT_GT(credited, 0);

@@ -49,7 +49,7 @@ TEST_F(PostGameTest, ALevelUpPlaysTheSequenceUpdatesTheLevelAndHandsTheLobbyBack
     std::optional<PlayerLevelUpdatedData> report;
     platform::Subscription seen = Backend().Events().OnPlayerLevelUpdated.Add(
         [&report](const PlayerLevelUpdatedData& d) { report = d; });
-    ASSERT_TRUE(FinishGameWithExperience(2000));
+    ASSERT_TRUE(FinishGameWithExperience(500));
     ASSERT_TRUE(RunUntil([&report]() { return report.has_value(); }, 600));
     ASSERT_TRUE(report->LeveledUp);
     EXPECT_TRUE(Games().LastGameCompleted()) << "held until the sequence ends";
