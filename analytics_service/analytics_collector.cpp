@@ -91,8 +91,10 @@ bool AnalyticsCollector::Start(std::string* error) {
          {});
 
     server_ = std::make_unique<Server>();
-    // One worker: requests are answered in the order they arrive.
-    server_->http.new_task_queue = [] { return new httplib::ThreadPool(1); };
+    // A kept-alive connection holds its worker, so each client (the game's
+    // registration, uploads and reachability checks) gets one of its own.
+    server_->http.new_task_queue = [] { return new httplib::ThreadPool(4); };
+    server_->http.set_keep_alive_timeout(1);
     server_->http.Post("/dev/prod", [this](const httplib::Request& req, httplib::Response& res) {
         int status = 200;
         auto body = Register(req.body, status);

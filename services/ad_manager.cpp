@@ -263,6 +263,14 @@ platform::Routine AdManager::StartRoutineBody() {
 }
 
 void AdManager::Update(float) {
+    auto due = std::move(scripted_);
+    scripted_.clear();
+    for (auto& [location, completion] : due) {
+        if (completion) {
+            const bool ok = scriptedResult_.value_or(true);
+            completion(ok, ok ? std::string() : failureMessage_, location, {}, 0);
+        }
+    }
     const double now = platform::Time::UnscaledTime();
     for (auto it = reloadRewardedAt_.begin(); it != reloadRewardedAt_.end();) {
         if (now >= *it) {
@@ -401,6 +409,10 @@ void AdManager::ShowRewardedVideo(RewardedVideoLocation location, Completion com
 }
 
 void AdManager::ShowRewarded(RewardedVideoLocation location, Completion completion) {
+    if (scriptedResult_) {
+        scripted_.emplace_back(location, std::move(completion));
+        return;
+    }
     if (forceAdsOff_) {
         if (completion) {
             completion(true, "", location, "DEBUG", 1);
@@ -477,10 +489,6 @@ void AdManager::UpdatePlayerSegmentData() {
     data.isPaying = data.iapt > 0;
     data.userCreationDate = backend->PlayFab().GetAccountCreationDate();
     adLimitsManager_->SetPlayerSegmentData(data);
-}
-
-void AdManager::SetRewardedVideoSucceeds(bool succeeds) {
-    AdSdkSettings::Current().viewerWatchesToEnd = succeeds;
 }
 
 }  // namespace hearts

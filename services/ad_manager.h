@@ -89,8 +89,9 @@ public:
     void UpdatePlayerSegmentData();
     AdLimitsManager& Limits() { return *adLimitsManager_; }
 
-    // Whether the stand-in viewer watches videos to the end.
-    void SetRewardedVideoSucceeds(bool succeeds);
+    // Scripts every later rewarded video: it completes on the next frame,
+    // watched or not, without the SDK (for flows that only need an outcome).
+    void SetRewardedVideoSucceeds(bool succeeds) { scriptedResult_ = succeeds; }
     void SetFailureMessage(std::string message) { failureMessage_ = std::move(message); }
 
     StandInAdUnit& InterstitialUnit() { return *interstitial_.Get(); }
@@ -127,6 +128,8 @@ private:
     platform::WeakRef<StandInAdUnit> rewarded_;
     platform::WeakRef<StandInAdUnit> loadedInterstitial_;
     std::vector<double> reloadRewardedAt_;
+    std::optional<bool> scriptedResult_;
+    std::vector<std::pair<RewardedVideoLocation, Completion>> scripted_;
     platform::SubscriptionSet subscriptions_;
     std::vector<platform::Subscription> deferredLoads_;
 };

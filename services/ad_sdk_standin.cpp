@@ -73,6 +73,11 @@ void StandInAdUnit::Close() {
     }
     showing_ = false;
     CloseView();
+    // Like mediation SDKs, the unit holds its next ad ready as one closes.
+    if (!AdSdkSettings::Current().loadFails) {
+        ready_ = true;
+        OnLoaded.Invoke();
+    }
     OnDismissed.Invoke();
 }
 

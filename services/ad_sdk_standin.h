@@ -22,7 +22,7 @@ struct AdSdkSettings {
     int initializationFrames = 2;
     bool loadFails = false;
     // The ad's countdown (seconds of unscaled time).
-    double countdownSeconds = 0.5;
+    double countdownSeconds = 0.05;
     // Whether the stand-in viewer waits for the countdown; otherwise it
     // closes the ad at half time.
     bool viewerWatchesToEnd = true;

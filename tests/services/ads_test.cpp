@@ -96,7 +96,7 @@ TEST_F(AdsTest, RoundOverInterstitialIsShownThenCappedAlsoAfterARestart) {
 }
 
 TEST_F(AdsTest, RewardedVideoWatchedOrClosedEarly) {
-    auto& ads = MakeAds();
+    MakeAds();
     struct Result {
         bool success = false;
         std::string message;
@@ -116,6 +116,7 @@ TEST_F(AdsTest, RewardedVideoWatchedOrClosedEarly) {
         return r;
     };
     AdSdkSettings::Current().rewardAmount = 2.9f;
+    AdSdkSettings::Current().countdownSeconds = 1.0;
     const auto watched = show(RewardedVideoLocation::RV_Lobby_Diamonds);
     EXPECT_TRUE(watched.success);
     EXPECT_EQ(watched.message, "Rewarded Video Closed After Watching");
@@ -124,7 +125,7 @@ TEST_F(AdsTest, RewardedVideoWatchedOrClosedEarly) {
     EXPECT_EQ(watched.amount, 2);
     EXPECT_EQ(watched.calls, 1);
 
-    ads.SetRewardedVideoSucceeds(false);
+    AdSdkSettings::Current().viewerWatchesToEnd = false;
     const auto closed = show(RewardedVideoLocation::RV_GO_DoubleXP);
     EXPECT_FALSE(closed.success);
     EXPECT_EQ(closed.message, "Rewarded Video Closed Without Watching");
@@ -133,7 +134,7 @@ TEST_F(AdsTest, RewardedVideoWatchedOrClosedEarly) {
 
     // Nothing loaded: refused at once.
     AdSdkSettings::Current().loadFails = true;
-    ads.SetRewardedVideoSucceeds(true);
+    AdSdkSettings::Current().viewerWatchesToEnd = true;
     show(RewardedVideoLocation::RV_Lobby_Diamonds);
     Pump([] { return false; }, 15);
     const auto none = show(RewardedVideoLocation::RV_Lobby_Diamonds);

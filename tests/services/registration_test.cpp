@@ -81,22 +81,29 @@ TEST_F(RegistrationTest, RetryableFailuresWaitOneTwoFourEightSixteenThenThirtySe
     auto& collector = StartCollector();
     collector.SetFailureRate(1.0);  // every answer a 503
     UseCollector();
+    // From each failed answer to the next request, on the frame clock.
     std::vector<double> sent;
+    std::vector<double> failed;
     auto hook = platform::Log::AddHook([&](platform::LogLevel, std::string_view m) {
         if (m == "AnalyticsService: initializing") {
             sent.push_back(platform::Time::GameTimeExact());
         }
     });
+    auto failures = vantree::internal::AnalyticsService::OnInitializationFailed().Add(
+        [&](const vantree::internal::AnalyticsError& e) {
+            EXPECT_EQ(e.code, 503);
+            failed.push_back(platform::Time::GameTimeExact());
+        });
     Analytics::Create();
     ASSERT_TRUE(Pump([&] { return sent.size() >= 8; }, 20000));
     const double expected[] = {1, 2, 4, 8, 16, 30, 30};
     for (std::size_t i = 0; i < 7; ++i) {
-        EXPECT_NEAR(sent[i + 1] - sent[i], expected[i], 0.45) << "pause " << i;
+        EXPECT_NEAR(sent[i + 1] - failed[i], expected[i], 0.15) << "pause " << i;
     }
     EXPECT_EQ(Analytics::sharedManager()->initializationFailureCount(), 7);
 }
 
-TEST_F(RegistrationTest, CollectorDownStartUpGoesOnAfterTheFallbackAndTheAnswerStillLands) {
+TEST_F(RegistrationTest, CollectorDownStartUpGoesOnAfterTheFallback) {
     VariableManager::FallbackSeconds = 3.0;
     UseCollector();  // no collector: a closed port, code 999 every time
     Analytics::Create();

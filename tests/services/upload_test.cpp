@@ -46,7 +46,8 @@ TEST_F(UploadTest, FilesAreSentInBatchesAndDeleted) {
     EXPECT_EQ(records.front().streamName, "appAnalytics");
     EXPECT_EQ(records.front().partitionKey,
               vantree::internal::AnalyticsService::service()->installationId());
-    EXPECT_EQ(Json::parse(records.front().data)["eventName"], "SessionStart");
+    EXPECT_EQ(Named(records, "SessionStart"), 1u);
+    EXPECT_EQ(Named(records, "E"), 26u);
 }
 
 TEST_F(UploadTest, UploadsResumeWhenTheCollectorComesBack) {
