@@ -11,9 +11,9 @@
 #include "backend/backend_manager.h"
 #include "foundation/debug_logger.h"
 #include "foundation/json_logger.h"
-#include "platform/mathf.h"
-#include "platform/random.h"
-#include "platform/resources.h"
+#include "platform/core/mathf.h"
+#include "platform/core/random.h"
+#include "platform/io/resources.h"
 #include "services/variable_manager.h"
 
 namespace hearts {

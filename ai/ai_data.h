@@ -15,7 +15,7 @@
 #include "ai/reward_system.h"
 #include "ai/strategy_modifier.h"
 #include "backend/playfab_data.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

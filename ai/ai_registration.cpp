@@ -2,7 +2,7 @@
 
 #include "ai/ai_player_controller.h"
 #include "ai/modifier_registry.h"
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

@@ -3,7 +3,7 @@
 #include "ai/modifiers_cards.h"
 #include "ai/modifiers_trick.h"
 #include "ai/strategy_modifier.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

@@ -5,7 +5,7 @@
 #include "ai/ai_simulation_result.h"
 #include "game/card.h"
 #include "game/hearts_rules.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace hearts {
 

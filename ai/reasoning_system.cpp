@@ -13,8 +13,8 @@
 #include "game/card.h"
 #include "game/hearts_game.h"
 #include "game/hearts_rules.h"
-#include "platform/mathf.h"
-#include "platform/random.h"
+#include "platform/core/mathf.h"
+#include "platform/core/random.h"
 
 namespace hearts {
 

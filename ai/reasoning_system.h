@@ -11,7 +11,7 @@
 
 #include "ai/ai_simulation_result.h"
 #include "ai/strategy_modifier.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

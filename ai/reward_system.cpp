@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/card.h"
-#include "platform/mathf.h"
-#include "platform/random.h"
+#include "platform/core/mathf.h"
+#include "platform/core/random.h"
 
 namespace hearts {
 

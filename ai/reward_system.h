@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ai/ai_simulation_result.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

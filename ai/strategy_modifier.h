@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ai/ai_simulation_result.h"
-#include "platform/json.h"
-#include "platform/mathf.h"
+#include "platform/core/mathf.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "platform/application.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/io/application.h"
 #include "services/ad_manager.h"
 #include "services/analytics_manager.h"
 #include "services/sdk_bridges.h"

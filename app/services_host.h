@@ -6,7 +6,7 @@
 #include <string>
 
 #include "analytics_service/analytics_collector.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

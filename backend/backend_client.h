@@ -3,7 +3,7 @@
 // service's own field names. The service is reached only through
 // platform::backend::BackendClient::Current(), so a transport to a hosted
 // service can replace the local stand-in without touching the back end.
-#include "platform/backend_client.h"
+#include "backend/client/backend_client.h"
 
 namespace hearts {
 

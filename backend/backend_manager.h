@@ -12,7 +12,7 @@
 #include "backend/hearts_records.h"
 #include "backend/playfab_bridge.h"
 #include "foundation/singleton.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

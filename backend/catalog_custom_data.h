@@ -3,7 +3,7 @@
 // metadata's location rows.
 #include <string>
 
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

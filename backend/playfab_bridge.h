@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backend/backend_client.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

@@ -11,7 +11,7 @@
 #include "foundation/composite_format.h"
 #include "foundation/debug_logger.h"
 #include "foundation/json_logger.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backend/backend_client.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

@@ -21,7 +21,7 @@
 #include "meta/locations.h"
 #include "meta/meta_records.h"
 #include "meta/player_records.h"
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 #include "services/ad_manager.h"
 #include "services/analytics_manager.h"
 #include "services/variable_manager.h"

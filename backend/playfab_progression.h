@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backend/catalog_custom_data.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

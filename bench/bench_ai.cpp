@@ -27,7 +27,7 @@
 #include "ai/reasoning_system.h"
 #include "ai/reward_system.h"
 #include "hand_table.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "analytics_service/analytics_collector.h"
-#include "platform/application.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
 #include "services/analytics_manager.h"
 #include "services/sdk_bridges.h"
 #include "services/vantree_analytics.h"

@@ -13,15 +13,15 @@
 #include <typeinfo>
 
 #include "backend/backend_manager.h"
+#include "backend_service/backend_service.h"
 #include "foundation/game_instance_manager.h"
 #include "game/player_pawn.h"
-#include "platform/application.h"
-#include "platform/backend_service.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/storage.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
+#include "platform/io/resources.h"
+#include "platform/io/storage.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 
-#include "platform/application.h"
-#include "platform/backend_service.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "backend_service/backend_service.h"
+#include "platform/engine/engine.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // running routine.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/io/log.h"
 
 namespace {
 

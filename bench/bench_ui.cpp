@@ -8,16 +8,16 @@
 
 #include <fmt/format.h>
 
-#include "platform/application.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/render_device.h"
-#include "platform/ui_button.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_event_system.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
+#include "platform/render/render_device.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_event_system.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace {
 

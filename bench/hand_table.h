@@ -21,11 +21,11 @@
 #include "game/hearts_game.h"
 #include "game/hearts_rules.h"
 #include "game/player_pawn.h"
-#include "platform/application.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
+#include "platform/io/resources.h"
 
 namespace bench {
 

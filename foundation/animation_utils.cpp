@@ -1,7 +1,7 @@
 #include "foundation/animation_utils.h"
 
 #include "foundation/prefab_manager.h"
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

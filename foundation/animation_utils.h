@@ -4,8 +4,8 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/animator.h"
-#include "platform/component.h"
+#include "platform/engine/animator.h"
+#include "platform/engine/component.h"
 
 namespace hearts {
 

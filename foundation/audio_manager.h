@@ -15,8 +15,8 @@
 #include "foundation/audio_records.h"
 #include "foundation/audio_types.h"
 #include "foundation/singleton.h"
-#include "platform/event.h"
-#include "platform/object.h"
+#include "platform/core/event.h"
+#include "platform/engine/object.h"
 
 namespace platform {
 class AudioClip;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/audio_types.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

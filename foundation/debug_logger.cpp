@@ -10,7 +10,7 @@
 #include <cxxabi.h>
 #endif
 
-#include "platform/time.h"
+#include "platform/engine/time.h"
 
 namespace hearts {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "foundation/composite_format.h"
-#include "platform/log.h"
+#include "platform/io/log.h"
 
 namespace hearts {
 

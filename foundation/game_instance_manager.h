@@ -13,8 +13,8 @@
 
 #include "foundation/singleton.h"
 #include "meta/powerup_data.h"
-#include "platform/event.h"
-#include "platform/object.h"
+#include "platform/core/event.h"
+#include "platform/engine/object.h"
 
 namespace platform {
 class GameObject;

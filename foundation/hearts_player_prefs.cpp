@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
 
 namespace hearts {
 namespace {

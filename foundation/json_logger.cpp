@@ -3,8 +3,8 @@
 #include <exception>
 #include <system_error>
 
-#include "platform/application.h"
-#include "platform/storage.h"
+#include "platform/io/application.h"
+#include "platform/io/storage.h"
 
 namespace hearts {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json.h"
-#include "platform/log.h"
+#include "platform/io/json.h"
+#include "platform/io/log.h"
 
 namespace hearts {
 

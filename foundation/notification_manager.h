@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

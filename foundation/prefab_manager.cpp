@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/debug_logger.h"
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

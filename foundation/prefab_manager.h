@@ -12,7 +12,7 @@
 
 #include "foundation/prefab_types.h"
 #include "foundation/singleton.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace platform {
 class FieldReader;

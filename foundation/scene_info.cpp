@@ -1,6 +1,6 @@
 #include "foundation/scene_info.h"
 
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

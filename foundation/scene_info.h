@@ -2,9 +2,9 @@
 // Each scene's announcement of itself: when its objects are created the
 // scene's SceneInfo tells whoever listens which camera the scene looks
 // through. Scene anchors derive from it and add their own announcement.
-#include "platform/camera.h"
-#include "platform/component.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/render/camera.h"
 
 namespace hearts {
 

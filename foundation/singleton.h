@@ -2,9 +2,9 @@
 // Base of the long-lived managers: one registered instance per type, kept
 // across scene changes, with a flag that says when its set-up is complete
 // (possibly frames after Initialize, when it waits on a service).
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/object.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
 
 namespace hearts {
 

@@ -4,7 +4,7 @@
 // initialise and destroy their states; the machine only points at them.
 #include <vector>
 
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

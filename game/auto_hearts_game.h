@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/hearts_game.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/game_object.h"
-#include "platform/mathf.h"
-#include "platform/object_template.h"
-#include "platform/time.h"
-#include "platform/transform.h"
+#include "platform/core/mathf.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object_template.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
 #include "table/card_animation.h"
 #include "table/card_atlas_setter.h"
 #include "table/touch_input_object.h"

@@ -12,11 +12,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/card_data.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/material.h"
-#include "platform/physics.h"
-#include "platform/renderers.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/engine/physics.h"
+#include "platform/render/material.h"
+#include "platform/render/renderers.h"
 
 namespace hearts {
 

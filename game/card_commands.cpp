@@ -14,7 +14,7 @@
 #include "game/player_controller.h"
 #include "game/player_info.h"
 #include "game/player_pawn.h"
-#include "platform/log.h"
+#include "platform/io/log.h"
 #include "table/card_container.h"
 #include "table/card_transition.h"
 #include "table/level_info.h"

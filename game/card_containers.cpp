@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "game/card.h"
-#include "platform/guid.h"
-#include "platform/object_template.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
+#include "platform/engine/object_template.h"
+#include "platform/io/guid.h"
 
 namespace hearts {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "foundation/state_machine.h"
-#include "platform/event.h"
-#include "platform/game_object.h"
+#include "platform/core/event.h"
+#include "platform/engine/game_object.h"
 #include "table/card_container.h"
 
 namespace hearts {

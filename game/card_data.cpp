@@ -1,7 +1,7 @@
 #include "game/card_data.h"
 
 #include "foundation/debug_logger.h"
-#include "platform/resources.h"
+#include "platform/io/resources.h"
 
 namespace hearts {
 namespace {

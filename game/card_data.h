@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

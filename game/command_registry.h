@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/game_types.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

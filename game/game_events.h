@@ -5,7 +5,7 @@
 // holds its Subscription only as long as it lives itself. Raisers test
 // HasListeners() first.
 #include "game/game_types.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

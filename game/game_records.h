@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

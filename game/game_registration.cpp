@@ -3,7 +3,7 @@
 #include "game/card.h"
 #include "game/card_containers.h"
 #include "game/player_pawn.h"
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

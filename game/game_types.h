@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

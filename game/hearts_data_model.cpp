@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "foundation/json_logger.h"
-#include "platform/log.h"
+#include "platform/io/log.h"
 
 namespace hearts {
 namespace {

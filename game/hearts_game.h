@@ -16,8 +16,8 @@
 #include "foundation/state_machine.h"
 #include "game/command.h"
 #include "game/game_types.h"
-#include "platform/event.h"
-#include "platform/object.h"
+#include "platform/core/event.h"
+#include "platform/engine/object.h"
 
 namespace platform {
 class GameObject;

@@ -8,7 +8,7 @@
 #include "game/card.h"
 #include "game/hearts_data_model.h"
 #include "game/hearts_game.h"
-#include "platform/resources.h"
+#include "platform/io/resources.h"
 
 namespace hearts {
 namespace {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "game/card_data.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

@@ -15,7 +15,7 @@
 
 #include "foundation/state_machine.h"
 #include "game/game_types.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

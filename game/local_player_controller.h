@@ -8,7 +8,7 @@
 
 #include "foundation/state_machine.h"
 #include "game/player_controller.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/object.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
 
 namespace hearts {
 

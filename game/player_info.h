@@ -3,8 +3,8 @@
 // sits there, the controller that decides its passes and plays, and its round
 // and game scores. Every score change is announced with the seat id, so the
 // game can forward all four seats to its hub through one set of handlers.
-#include "platform/event.h"
-#include "platform/object.h"
+#include "platform/core/event.h"
+#include "platform/engine/object.h"
 
 namespace hearts {
 

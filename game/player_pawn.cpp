@@ -1,7 +1,7 @@
 #include "game/player_pawn.h"
 
 #include "game/card_containers.h"
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A seat's four card containers in the table scene.
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 namespace hearts {
 

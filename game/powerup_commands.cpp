@@ -11,7 +11,7 @@
 #include "game/hearts_rules.h"
 #include "game/player_controller.h"
 #include "game/player_info.h"
-#include "platform/log.h"
+#include "platform/io/log.h"
 #include "table/card_container.h"
 #include "table/golden_hand_container.h"
 #include "table/level_info.h"

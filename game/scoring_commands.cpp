@@ -12,7 +12,7 @@
 #include "game/hearts_game.h"
 #include "game/hearts_rules.h"
 #include "game/player_info.h"
-#include "platform/log.h"
+#include "platform/io/log.h"
 #include "table/card_container.h"
 #include "table/transition_factory.h"
 

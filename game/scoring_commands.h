@@ -9,7 +9,7 @@
 #include "game/command.h"
 #include "game/game_records.h"
 #include "game/game_types.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

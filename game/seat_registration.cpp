@@ -1,7 +1,7 @@
 #include "game/seat_registration.h"
 
 #include "game/local_player_controller.h"
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

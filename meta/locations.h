@@ -9,7 +9,7 @@
 
 #include "backend/playfab_data.h"
 #include "foundation/singleton.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

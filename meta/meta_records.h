@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backend/playfab_data.h"
-#include "platform/json.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

@@ -7,7 +7,7 @@
 
 #include "backend/playfab_data.h"
 #include "game/game_records.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
 #include "services/ad_manager.h"
 
 namespace hearts {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/event.h"
+#include "platform/core/event.h"
 #include "services/vantree_common.h"
 
 namespace hearts {

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "foundation/singleton.h"
-#include "platform/event.h"
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
 #include "services/ad_limits_manager.h"
 #include "services/ad_sdk_standin.h"
 #include "services/impression_tracked_event.h"

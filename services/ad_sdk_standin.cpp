@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/time.h"
-#include "platform/ui_button.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect_transform.h"
-#include "platform/ui_text.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
+#include "platform/io/log.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect_transform.h"
+#include "platform/ui/ui_text.h"
 
 namespace hearts {
 

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/game_object.h"
-#include "platform/ui_text.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/ui_text.h"
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/object.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
 #include "services/impression_tracked_event.h"
 
 namespace hearts {

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "backend/backend_manager.h"
+#include "backend/client/backend_client.h"
 #include "backend/hearts_records.h"
 #include "backend/playfab_bridge.h"
 #include "meta/player_records.h"
-#include "platform/backend_client.h"
-#include "platform/log.h"
-#include "platform/time.h"
+#include "platform/engine/time.h"
+#include "platform/io/log.h"
 #include "services/ad_manager.h"
 #include "services/impression_tracked_event.h"
 #include "services/sdk_bridges.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/singleton.h"
-#include "platform/routine.h"
+#include "platform/engine/routine.h"
 #include "services/vantree_common.h"
 
 namespace hearts {

@@ -7,9 +7,9 @@
 #include "backend/playfab_bridge.h"
 #include "backend/playfab_progression.h"
 #include "meta/player_records.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/object.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+#include "platform/io/log.h"
 
 namespace hearts {
 

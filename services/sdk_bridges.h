@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/singleton.h"
-#include "platform/component.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
 #include "services/vantree_common.h"
 
 namespace hearts {

@@ -1,9 +1,9 @@
 #include "services/simple_ab_test_manager.h"
 
 #include "foundation/debug_logger.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/storage.h"
+#include "platform/core/random.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
 #include "services/analytics_manager.h"
 
 namespace hearts {

@@ -8,10 +8,10 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/game_object.h"
-#include "platform/guid.h"
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/engine/game_object.h"
+#include "platform/io/guid.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
 #include "services/vantree_data_logger.h"
 #include "services/vantree_event_queue.h"
 #include "services/vantree_system_info.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
 #include "platform/net/http_client.h"
-#include "platform/object.h"
-#include "platform/routine.h"
 #include "services/vantree_common.h"
 
 namespace vantree {

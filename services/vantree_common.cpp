@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/time.h"
+#include "platform/engine/time.h"
 #include "services/vantree_system_info.h"
 
 namespace vantree {

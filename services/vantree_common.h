@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace vantree {
 

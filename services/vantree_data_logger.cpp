@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/object.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+#include "platform/io/log.h"
 #include "services/vantree_analytics.h"
 #include "services/vantree_event_queue.h"
 #include "services/vantree_storage.h"

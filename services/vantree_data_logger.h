@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
+#include "platform/engine/routine.h"
 #include "platform/net/http_client.h"
-#include "platform/routine.h"
 #include "services/vantree_common.h"
 
 namespace vantree::internal {

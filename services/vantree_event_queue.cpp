@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/storage.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
 #include "services/vantree_storage.h"
 
 namespace vantree::internal {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/engine/routine.h"
 #include "services/vantree_common.h"
 
 namespace vantree::internal {

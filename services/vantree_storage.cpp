@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "platform/application.h"
-#include "platform/log.h"
-#include "platform/storage.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
 
 namespace vantree {
 

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/application.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/time.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+#include "platform/engine/time.h"
+#include "platform/io/application.h"
+#include "platform/io/log.h"
 #include "services/vantree_analytics.h"
 
 namespace vantree {

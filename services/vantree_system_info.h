@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/log.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/io/log.h"
 #include "platform/net/http_client.h"
 
 namespace vantree {

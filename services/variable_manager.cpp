@@ -1,6 +1,6 @@
 #include "services/variable_manager.h"
 
-#include "platform/log.h"
+#include "platform/io/log.h"
 #include "services/vantree_analytics.h"
 
 namespace hearts {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundation/singleton.h"
-#include "platform/event.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/routine.h"
 
 namespace hearts {
 

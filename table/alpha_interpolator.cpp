@@ -1,8 +1,8 @@
 #include "table/alpha_interpolator.h"
 
-#include "platform/game_object.h"
-#include "platform/object_template.h"
-#include "platform/ui_text.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object_template.h"
+#include "platform/ui/ui_text.h"
 
 namespace hearts {
 

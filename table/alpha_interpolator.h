@@ -3,8 +3,8 @@
 // each activation and hiding its object when the time is up.
 //
 // Authored fields: "duration", "opacityCurve", "text" (a reference).
-#include "platform/animation_curve.h"
-#include "platform/component.h"
+#include "platform/engine/animation_curve.h"
+#include "platform/engine/component.h"
 
 namespace platform {
 class Text;

@@ -1,8 +1,8 @@
 #pragma once
 // Keeps its object turned towards a camera, so a label over the table reads
 // face on from wherever the camera stands. Authored field: "mainCamera".
-#include "platform/component.h"
-#include "platform/object.h"
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
 
 namespace platform {
 class Camera;

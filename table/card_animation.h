@@ -5,10 +5,10 @@
 // that form is shown.
 #include <string_view>
 
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/object_template.h"
+#include "platform/core/event.h"
+#include "platform/engine/animator.h"
+#include "platform/engine/component.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/mathf.h"
-#include "platform/object_template.h"
+#include "platform/core/mathf.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

@@ -12,10 +12,10 @@
 #include <glm/glm.hpp>
 
 #include "game/card_data.h"
-#include "platform/component.h"
-#include "platform/material.h"
-#include "platform/mesh.h"
-#include "platform/renderers.h"
+#include "platform/engine/component.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/renderers.h"
 
 namespace hearts {
 

@@ -4,9 +4,9 @@
 
 #include "foundation/debug_logger.h"
 #include "game/card.h"
-#include "platform/game_object.h"
-#include "platform/object.h"
-#include "platform/transform.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+#include "platform/engine/transform.h"
 #include "table/card_animation.h"
 #include "table/card_transition.h"
 

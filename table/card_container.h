@@ -10,8 +10,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/component.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
 
 namespace hearts {
 

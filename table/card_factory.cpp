@@ -4,9 +4,9 @@
 
 #include "foundation/debug_logger.h"
 #include "game/card.h"
-#include "platform/game_object.h"
-#include "platform/object_template.h"
-#include "platform/transform.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object_template.h"
+#include "platform/engine/transform.h"
 
 namespace hearts {
 

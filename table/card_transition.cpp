@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/card.h"
-#include "platform/mathf.h"
-#include "platform/transform.h"
+#include "platform/core/mathf.h"
+#include "platform/engine/transform.h"
 #include "table/card_container.h"
 
 namespace hearts {

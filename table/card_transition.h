@@ -13,7 +13,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/object.h"
+#include "platform/engine/object.h"
 #include "table/transition_settings.h"
 
 namespace hearts {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/mathf.h"
+#include "platform/core/mathf.h"
 
 namespace hearts {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/card.h"
-#include "platform/mathf.h"
-#include "platform/object_template.h"
+#include "platform/core/mathf.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/card_data.h"
-#include "platform/animation_curve.h"
+#include "platform/engine/animation_curve.h"
 #include "table/card_container.h"
 
 namespace hearts {

@@ -1,7 +1,7 @@
 #include "table/level_info.h"
 
 #include "game/player_pawn.h"
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
 #include "table/card_container.h"
 #include "table/golden_hand_container.h"
 

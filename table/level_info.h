@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/scene_info.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

@@ -13,7 +13,7 @@
 #include "foundation/state_machine.h"
 #include "game/card_containers.h"
 #include "game/card_data.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 #include "table/local_hand_states.h"
 
 namespace hearts {

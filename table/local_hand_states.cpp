@@ -7,8 +7,8 @@
 #include "game/card.h"
 #include "game/hearts_game.h"
 #include "game/hearts_rules.h"
-#include "platform/log.h"
-#include "platform/time.h"
+#include "platform/engine/time.h"
+#include "platform/io/log.h"
 #include "table/local_hand.h"
 
 namespace hearts {

@@ -7,7 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "foundation/state_machine.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 
 namespace hearts {
 

@@ -4,8 +4,8 @@
 
 #include "foundation/debug_logger.h"
 #include "game/card.h"
-#include "platform/time.h"
-#include "platform/transform.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
 #include "table/card_animation.h"
 #include "table/card_container.h"
 

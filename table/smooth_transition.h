@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/audio_manager.h"
-#include "platform/event.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/routine.h"
 #include "table/card_transition.h"
 #include "table/transition_settings.h"
 

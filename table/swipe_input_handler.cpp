@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/application.h"
-#include "platform/time.h"
+#include "platform/engine/time.h"
+#include "platform/io/application.h"
 #include "table/touch_input_manager.h"
 
 namespace hearts {

@@ -4,8 +4,8 @@
 // needs the same finger travel as a horizontal one.
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
 
 namespace hearts {
 

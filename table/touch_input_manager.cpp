@@ -1,8 +1,8 @@
 #include "table/touch_input_manager.h"
 
-#include "platform/game_object.h"
-#include "platform/input.h"
-#include "platform/object_template.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object_template.h"
+#include "platform/input/input.h"
 #include "table/touch_input_object.h"
 
 namespace hearts {

@@ -9,11 +9,11 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/camera.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/object.h"
-#include "platform/physics.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+#include "platform/engine/physics.h"
+#include "platform/render/camera.h"
 
 namespace hearts {
 

@@ -1,6 +1,6 @@
 #include "table/touch_input_object.h"
 
-#include "platform/object_template.h"
+#include "platform/engine/object_template.h"
 
 namespace hearts {
 

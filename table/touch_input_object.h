@@ -4,9 +4,9 @@
 // its collider off so that rays pass it by.
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/physics.h"
+#include "platform/core/event.h"
+#include "platform/engine/component.h"
+#include "platform/engine/physics.h"
 
 namespace hearts {
 

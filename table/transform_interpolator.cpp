@@ -1,10 +1,10 @@
 #include "table/transform_interpolator.h"
 
 #include "foundation/debug_logger.h"
-#include "platform/game_object.h"
-#include "platform/mathf.h"
-#include "platform/object_template.h"
-#include "platform/transform.h"
+#include "platform/core/mathf.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object_template.h"
+#include "platform/engine/transform.h"
 
 namespace hearts {
 

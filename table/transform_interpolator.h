@@ -16,8 +16,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/animation_curve.h"
-#include "platform/component.h"
+#include "platform/engine/animation_curve.h"
+#include "platform/engine/component.h"
 #include "table/transition_settings.h"
 
 namespace platform {

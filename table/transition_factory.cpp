@@ -1,7 +1,7 @@
 #include "table/transition_factory.h"
 
 #include "foundation/debug_logger.h"
-#include "platform/resources.h"
+#include "platform/io/resources.h"
 #include "table/smooth_transition.h"
 
 namespace hearts {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "foundation/debug_logger.h"
-#include "platform/resources.h"
+#include "platform/io/resources.h"
 
 namespace hearts {
 

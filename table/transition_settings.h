@@ -16,8 +16,8 @@
 #include <glm/glm.hpp>
 
 #include "foundation/audio_manager.h"
-#include "platform/animation_curve.h"
-#include "platform/json.h"
+#include "platform/engine/animation_curve.h"
+#include "platform/io/json.h"
 
 namespace hearts {
 

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "foundation/audio_manager.h"
-#include "platform/animation_curve.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/json.h"
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/core/event.h"
+#include "platform/engine/animation_curve.h"
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
+#include "platform/io/json.h"
 #include "table/transition_settings.h"
 
 namespace platform {

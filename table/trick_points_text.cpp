@@ -1,7 +1,7 @@
 #include "table/trick_points_text.h"
 
-#include "platform/object_template.h"
-#include "platform/ui_text.h"
+#include "platform/engine/object_template.h"
+#include "platform/ui/ui_text.h"
 #include "table/alpha_interpolator.h"
 #include "table/transform_interpolator.h"
 

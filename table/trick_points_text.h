@@ -5,7 +5,7 @@
 //
 // Authored fields: "text", "transformInterpolator", "alphaInterpolator"
 // (references, normally to the text's own object).
-#include "platform/component.h"
+#include "platform/engine/component.h"
 #include "table/trick_points_animation.h"
 
 namespace platform {

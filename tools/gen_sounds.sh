@@ -615,4 +615,118 @@ music MUS_paris_loop_01 120 3 "0 1 2 1 2 1" \
 music MUS_tokyo_loop_01 84 4 "0 2 3 4 3 2 1 2" \
     "62 66 69 71" "59 62 66 69" "55 59 62 66" "57 62 64 69" "62 66 69 71"
 
+echo "lobby and popups"
+pluck "$T/n.wav" 91 0.09 -12
+gen "$T/t.wav" synth 0.012 whitenoise gain -14 highpass 3000 fade l 0 0.012 0.012
+place "$T/w.wav" "$T/t.wav@0" "$T/n.wav@0.002"
+emit "$T/w.wav" ui_click -8
+whoosh "$T/wh.wav" 0.25 1700 500 -8
+arp "$T/a.wav" 0.06 0.4 pluck 79 86
+place "$T/w.wav" "$T/wh.wav@0" "$T/a.wav@0.12"
+wet "$T/w.wav" "$T/w2.wav" 0.3
+emit "$T/w2.wav" ui_popup_open -8
+whoosh "$T/wh.wav" 0.22 1400 -500 -8
+arp "$T/a.wav" 0.06 0.35 pluck 86 79
+place "$T/w.wav" "$T/a.wav@0" "$T/wh.wav@0.03"
+emit "$T/w.wav" ui_popup_close -9
+arp "$T/a.wav" 0.09 1.4 chime 72 76 79 84 88
+pad "$T/p.wav" 2.0 -18 60 64 67 72
+sparkle "$T/s.wav" 1.0 43 8
+place "$T/w.wav" "$T/a.wav@0" "$T/p.wav@0.4" "$T/s.wav@0.45"
+wet "$T/w.wav" "$T/w2.wav" 0.8
+emit "$T/w2.wav" level_up -3
+pluck "$T/w.wav" 96 0.06 -14
+emit "$T/w.wav" xp_tick -12
+gen "$T/th.wav" synth 0.12 sine 140 fade q 0.002 fade l 0 0.12 0.12 gain -10
+gen "$T/ck.wav" synth 0.02 whitenoise gain -10 bandpass 2500 1o fade l 0 0.02 0.02
+arp "$T/a.wav" 0.08 1.2 chime 79 84 91
+place "$T/w.wav" "$T/ck.wav@0" "$T/th.wav@0.005" "$T/a.wav@0.15"
+wet "$T/w.wav" "$T/w2.wav" 0.6
+emit "$T/w2.wav" unlock -4
+whoosh "$T/w.wav" 0.3 1250 450 -6
+emit "$T/w.wav" carousel_slide -8
+sparkle "$T/s.wav" 0.7 47 7
+arp "$T/a.wav" 0.05 0.8 chime 91 96 100
+place "$T/w.wav" "$T/a.wav@0" "$T/s.wav@0.08"
+wet "$T/w.wav" "$T/w2.wav" 0.5
+emit "$T/w2.wav" diamonds -6
+
+echo "in-game screens"
+whoosh "$T/wh.wav" 0.45 1500 700 -6
+arp "$T/a.wav" 0.07 0.9 chime 79 84
+place "$T/w.wav" "$T/wh.wav@0" "$T/a.wav@0.3"
+wet "$T/w.wav" "$T/w2.wav" 0.5
+emit "$T/w2.wav" round_banner -5
+arp "$T/a.wav" 0.12 1.0 soft 72 67 72 76
+gen "$T/th.wav" synth 0.2 sine 110 fade q 0.003 fade l 0 0.2 0.2 gain -12
+place "$T/w.wav" "$T/th.wav@0" "$T/a.wav@0.02"
+wet "$T/w.wav" "$T/w2.wav" 0.6
+emit "$T/w2.wav" round_end -6
+arp "$T/a.wav" 0.11 1.6 chime 72 76 79 84 88
+pad "$T/p.wav" 2.4 -18 60 64 67 72 76
+sparkle "$T/s.wav" 1.6 53 10
+place "$T/w.wav" "$T/a.wav@0" "$T/p.wav@0.5" "$T/s.wav@0.55"
+wet "$T/w.wav" "$T/w2.wav" 1.0
+emit "$T/w2.wav" game_win -3
+arp "$T/a.wav" 0.3 1.0 soft 69 68 67 63
+pad "$T/p.wav" 2.0 -22 51 55 58
+place "$T/w.wav" "$T/a.wav@0" "$T/p.wav@0.9"
+wet "$T/w.wav" "$T/w2.wav" 0.8
+emit "$T/w2.wav" game_lose -5
+gen "$T/rise.wav" synth 1.1 sine 220:1320 fade q 0.05 1.1 0.2 gain -16
+arp "$T/a.wav" 0.06 1.6 chime 84 88 91 96 100
+sparkle "$T/s.wav" 1.2 59 9
+place "$T/w.wav" "$T/rise.wav@0" "$T/a.wav@1.0" "$T/s.wav@1.05"
+wet "$T/w.wav" "$T/w2.wav" 1.0
+emit "$T/w2.wav" moon_shot -3
+gen "$T/crack.wav" synth 0.03 whitenoise gain -6 highpass 2500 fade l 0 0.03 0.03
+gen "$T/crack2.wav" synth 0.02 whitenoise gain -9 highpass 3500 fade l 0 0.02 0.02
+arp "$T/g.wav" 0.05 1.0 chime 86 81 77
+place "$T/w.wav" "$T/crack.wav@0" "$T/crack2.wav@0.07" "$T/g.wav@0.02"
+wet "$T/w.wav" "$T/w2.wav" 0.7
+emit "$T/w2.wav" hearts_broken -4
+gen "$T/up.wav" synth 0.25 sine 400:1200 fade q 0.005 fade l 0 0.25 0.25 gain -12
+sparkle "$T/s.wav" 0.5 61 5
+place "$T/w.wav" "$T/up.wav@0" "$T/s.wav@0.12"
+wet "$T/w.wav" "$T/w2.wav" 0.4
+emit "$T/w2.wav" powerup_use -5
+flick "$T/f1.wav" 1900 0.06 150
+flick "$T/f2.wav" 2100 0.06 160
+pluck "$T/n.wav" 88 0.2 -16
+place "$T/w.wav" "$T/n.wav@0" "$T/f1.wav@0.02" "$T/f2.wav@0.1@0.85"
+emit "$T/w.wav" button_pass -6
+
+echo "meta screens"
+gen "$T/th.wav" synth 0.15 sine 130 fade q 0.002 fade l 0 0.15 0.15 gain -10
+gen "$T/ck.wav" synth 0.02 whitenoise gain -10 bandpass 2200 1o fade l 0 0.02 0.02
+whoosh "$T/wh.wav" 0.5 1800 900 -6
+arp "$T/a.wav" 0.06 1.4 chime 79 83 86 91 95
+sparkle "$T/s.wav" 1.2 67 10
+place "$T/w.wav" "$T/ck.wav@0" "$T/th.wav@0.01" "$T/wh.wav@0.08" "$T/a.wav@0.35" "$T/s.wav@0.4"
+wet "$T/w.wav" "$T/w2.wav" 0.8
+emit "$T/w2.wav" prize_box_open -3
+arp "$T/a.wav" 0.08 1.0 chime 84 88 91
+sparkle "$T/s.wav" 0.6 71 5
+place "$T/w.wav" "$T/a.wav@0" "$T/s.wav@0.15"
+wet "$T/w.wav" "$T/w2.wav" 0.5
+emit "$T/w2.wav" reward -5
+arp "$T/a.wav" 0.1 1.2 chime 72 79 84
+pad "$T/p.wav" 1.4 -20 60 67 72
+place "$T/w.wav" "$T/a.wav@0" "$T/p.wav@0.2"
+wet "$T/w.wav" "$T/w2.wav" 0.6
+emit "$T/w2.wav" goal_complete -4
+whoosh "$T/wh.wav" 0.7 1500 800 -7
+arp "$T/a.wav" 0.05 1.6 chime 76 81 85 88 93
+sparkle "$T/s.wav" 1.0 73 8
+place "$T/w.wav" "$T/wh.wav@0" "$T/a.wav@0.5" "$T/s.wav@0.55"
+wet "$T/w.wav" "$T/w2.wav" 1.0
+emit "$T/w2.wav" souvenir_unlock -3
+gen "$T/ck.wav" synth 0.015 whitenoise gain -10 bandpass 3000 1o fade l 0 0.015 0.015
+arp "$T/a.wav" 0.07 0.9 chime 88 91 96
+multi "$T/rgm.wav" 0.4 1v0.6,2v0.4 sine 2600 sine 3900
+fx "$T/rgm.wav" "$T/rg.wav" fade q 0.001 fade l 0 0.4 0.4 gain -16
+place "$T/w.wav" "$T/ck.wav@0" "$T/rg.wav@0.02" "$T/a.wav@0.12"
+wet "$T/w.wav" "$T/w2.wav" 0.5
+emit "$T/w2.wav" purchase -5
+
 echo "done: $(find "$OUT" -name '*.ogg' | wc -l) clips, $(du -sh "$OUT" | cut -f1)"

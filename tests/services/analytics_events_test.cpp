@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "backend/playfab_bridge.h"
-#include "platform/backend_service.h"
-#include "platform/log.h"
+#include "backend_service/backend_service.h"
+#include "platform/io/log.h"
 #include "services/analytics_manager.h"
 #include "services/impression_tracked_event.h"
 #include "tests/services/services_fixture.h"

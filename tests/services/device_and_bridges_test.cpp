@@ -2,8 +2,8 @@
 // ordering and once-only rules of the outside-SDK bridges.
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
+#include "platform/io/log.h"
 #include "services/analytics_manager.h"
 #include "services/simple_ab_test_manager.h"
 #include "tests/services/services_fixture.h"

@@ -2,7 +2,7 @@
 // nothing half-written or lost when a write fails.
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
+#include "platform/io/log.h"
 #include "tests/services/services_fixture.h"
 
 namespace hearts {

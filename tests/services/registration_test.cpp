@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/log.h"
-#include "platform/time.h"
+#include "platform/engine/time.h"
+#include "platform/io/log.h"
 #include "services/analytics_manager.h"
 #include "services/variable_manager.h"
 #include "tests/services/services_fixture.h"

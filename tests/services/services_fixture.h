@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "analytics_service/analytics_collector.h"
-#include "platform/application.h"
-#include "platform/storage.h"
+#include "platform/io/application.h"
+#include "platform/io/storage.h"
 #include "services/ad_manager.h"
 #include "services/ad_sdk_standin.h"
 #include "services/sdk_bridges.h"
@@ -20,8 +20,8 @@
 #include "services/vantree_event_queue.h"
 #include "services/vantree_storage.h"
 #include "services/vantree_system_info.h"
-#include "tests/engine_fixture.h"
-#include "tests/temp_data_dir.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/temp_data_dir.h"
 
 namespace hearts::test_support {
 

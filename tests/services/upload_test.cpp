@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "platform/log.h"
+#include "platform/io/log.h"
 #include "tests/services/services_fixture.h"
 
 namespace hearts {

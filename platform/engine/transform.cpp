@@ -1,0 +1,218 @@
+#include "platform/engine/transform.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/mathf.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+
+namespace platform {
+
+void Transform::SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+}
+
+glm::vec3 Transform::LocalEulerAngles() const {
+    return ToEuler(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation_ = Euler(degrees);
+}
+
+glm::mat4 Transform::LocalMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+    m *= glm::mat4_cast(localRotation_);
+    m = glm::scale(m, localScale_);
+    return m;
+}
+
+glm::mat4 Transform::LocalToWorldMatrix() const {
+    glm::mat4 m = LocalMatrix();
+    for (const Transform* p = parent_; p != nullptr; p = p->parent_) {
+        m = p->LocalMatrix() * m;
+    }
+    return m;
+}
+
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
+
+glm::vec3 Transform::Position() const {
+    if (parent_ == nullptr) {
+        return localPosition_;
+    }
+    return parent_->TransformPoint(localPosition_);
+}
+
+void Transform::SetPosition(const glm::vec3& p) {
+    localPosition_ = parent_ == nullptr ? p : parent_->InverseTransformPoint(p);
+}
+
+glm::quat Transform::Rotation() const {
+    glm::quat q = localRotation_;
+    for (const Transform* p = parent_; p != nullptr; p = p->parent_) {
+        q = p->localRotation_ * q;
+    }
+    return q;
+}
+
+void Transform::SetRotation(const glm::quat& q) {
+    localRotation_ = parent_ == nullptr ? glm::normalize(q)
+                                        : glm::normalize(glm::inverse(parent_->Rotation()) * q);
+}
+
+glm::vec3 Transform::EulerAngles() const {
+    return ToEuler(Rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(Euler(degrees));
+}
+
+glm::vec3 Transform::LossyScale() const {
+    glm::vec3 s = localScale_;
+    for (const Transform* p = parent_; p != nullptr; p = p->parent_) {
+        s *= p->localScale_;
+    }
+    return s;
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+    return glm::vec3(LocalToWorldMatrix() * glm::vec4(p, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
+    return glm::vec3(WorldToLocalMatrix() * glm::vec4(p, 1.0f));
+}
+
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
+    return Rotation() * d;
+}
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
+    return glm::inverse(Rotation()) * d;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+        if (t == &other) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->parent_ != nullptr) {
+        t = t->parent_;
+    }
+    return *t;
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= ChildCount()) {
+        return nullptr;
+    }
+    return children_[static_cast<std::size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (const Transform* child : current->children_) {
+            if (child->owner_->Name() == name) {
+                next = child;
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return nullptr;
+        }
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(current);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (parent_ == nullptr) {
+        return 0;
+    }
+    const auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (parent_ == nullptr) {
+        return;
+    }
+    auto& s = parent_->children_;
+    s.erase(std::find(s.begin(), s.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_ != nullptr) {
+        SetSiblingIndex(parent_->ChildCount());
+    }
+}
+
+void Transform::DetachFromParent() {
+    if (parent_ != nullptr) {
+        auto& s = parent_->children_;
+        s.erase(std::remove(s.begin(), s.end(), this), s.end());
+        parent_ = nullptr;
+    }
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_ || (parent != nullptr && parent->IsChildOf(*this))) {
+        return;  // no change, or a cycle
+    }
+    GameObject& object = *owner_;
+    const bool wasActive = object.ActiveInHierarchy();
+    const int oldScene = object.SceneHandle();
+    const glm::vec3 worldPos = Position();
+    const glm::quat worldRot = Rotation();
+    const glm::vec3 worldScale = LossyScale();
+    const bool wasRoot = parent_ == nullptr;
+
+    DetachFromParent();
+    if (parent != nullptr) {
+        parent_ = parent;
+        parent->children_.push_back(this);
+    }
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        const glm::vec3 parentScale = parent_ != nullptr ? parent_->LossyScale() : glm::vec3(1.0f);
+        localScale_ = glm::vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
+                                parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
+                                parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
+    }
+    if (Engine::HasCurrent()) {
+        Engine& engine = Engine::Current();
+        if (wasRoot != (parent_ == nullptr)) {
+            if (parent_ == nullptr) {
+                object.scene_ = oldScene;
+            }
+            engine.RootChanged(object, parent_ == nullptr);
+        }
+        const bool nowActive = object.ActiveInHierarchy();
+        if (wasActive != nowActive && !object.IsBeingDestroyed()) {
+            engine.HierarchyActiveChanged(object, nowActive);
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,706 @@
+#include "platform/render/render_offscreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <fmt/format.h>
+
+#include "platform/io/log.h"
+
+namespace platform {
+namespace {
+
+inline std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// x * y / 255, rounded, for bytes.
+inline std::uint32_t Mul255(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Whether pixels exactly on an edge belong to this triangle: of the two
+// triangles sharing an edge (walking it in opposite directions) exactly one
+// takes them, so alpha-blended seams are never drawn twice.
+inline bool OwnsEdge(float dx, float dy) {
+    return dy > 0.0f || (dy == 0.0f && dx < 0.0f);
+}
+
+bool IsOpaque(std::span<const std::uint8_t> rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline std::uint32_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+// (a * (256 - f) + b * f) / 256 on all four bytes at once, f in 0..256.
+inline std::uint32_t LerpPacked(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    const std::uint32_t inv = 256 - f;
+    const std::uint32_t rb = (((a & 0x00FF00FFu) * inv + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag =
+        ((((a >> 8) & 0x00FF00FFu) * inv + ((b >> 8) & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+// Bilinear blend of a 2x2 texel block, weights fx, fy in 0..255 (of 256).
+inline std::uint32_t Bilinear(std::uint32_t p00, std::uint32_t p10, std::uint32_t p01,
+                              std::uint32_t p11, std::uint32_t fx, std::uint32_t fy) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p10), static_cast<int>(p00)), zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p11), static_cast<int>(p01)), zero);
+    // Each product fits 16 bits unsigned: 255 * 256 at most.
+    const __m128i v = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
+                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy)))),
+        8);
+    const __m128i right = _mm_srli_si128(v, 8);
+    const __m128i h = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(static_cast<short>(256 - fx))),
+                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(fx)))),
+        8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+#else
+    return LerpPacked(LerpPacked(p00, p10, fx), LerpPacked(p01, p11, fx), fy);
+#endif
+}
+
+#if defined(__SSE2__)
+// Each 32-bit lane's low 16 bits copied to its high half: one weight per
+// pixel becomes one weight per channel once two pixels share a register.
+inline __m128i SpreadWeights(__m128i perPixel) {
+    return _mm_or_si128(perPixel, _mm_slli_epi32(perPixel, 16));
+}
+
+// x * m / 255 rounded, on 16-bit lanes; exact like Mul255 since every
+// intermediate stays below 65536.
+inline __m128i Mul255x8(__m128i x, __m128i m) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// (a * (256 - f) + b * f) >> 8 on 16-bit lanes, f in 0..256.
+inline __m128i Lerp256x8(__m128i a, __m128i b, __m128i f) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), f)),
+                                        _mm_mullo_epi16(b, f)),
+                          8);
+}
+
+// Two pixels' "over" on 16-bit lanes (four channels each), the same
+// arithmetic as Over; its shortcuts for alpha 0 and 255 fall out of the
+// general formula exactly, so no lane needs a branch.
+inline __m128i Over2(__m128i dst, __m128i src) {
+    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    const __m128i da = _mm_shufflehi_epi16(_mm_shufflelo_epi16(dst, 0xFF), 0xFF);
+    const __m128i mixed = Lerp256x8(dst, src, _mm_add_epi16(sa, _mm_srli_epi16(sa, 7)));
+    const __m128i alpha = _mm_add_epi16(sa, Mul255x8(da, _mm_sub_epi16(_mm_set1_epi16(255), sa)));
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    return _mm_or_si128(_mm_andnot_si128(alphaLanes, mixed), _mm_and_si128(alphaLanes, alpha));
+}
+
+// Four consecutive pixels of a textured span whose samples all fall inside
+// the texture: bilinear, flat tint, then written or blended over the row.
+// Lane for lane the same integer arithmetic as the one-pixel path.
+inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std::int32_t tv,
+                      std::int32_t dtu, std::int32_t dtv, const __m128i* tint, bool tintOpaque,
+                      bool opaque, std::uint32_t* out) {
+    // Built from registers: staging through memory would stall each vector
+    // load on the four narrower stores before it.
+    std::uint32_t q[4][4];
+    std::uint32_t coverage = 0;
+    std::uint32_t solid = 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) {
+        const std::int32_t u = tu + dtu * i;
+        const std::int32_t v = tv + dtv * i;
+        const std::uint32_t* t = texels + static_cast<std::size_t>(v >> 16) * tw + (u >> 16);
+        q[0][i] = t[0];
+        q[1][i] = t[1];
+        q[2][i] = t[tw];
+        q[3][i] = t[tw + 1];
+        coverage |= q[0][i] | q[1][i] | q[2][i] | q[3][i];
+        solid &= q[0][i] & q[1][i] & q[2][i] & q[3][i];
+    }
+    // Four clear samples (most of a rank or suit sign) leave the row as it is.
+    if ((coverage >> 24) == 0) {
+        return;
+    }
+    auto gather = [&](const std::uint32_t(&c)[4]) {
+        return _mm_set_epi32(static_cast<int>(c[3]), static_cast<int>(c[2]), static_cast<int>(c[1]),
+                             static_cast<int>(c[0]));
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c00 = gather(q[0]);
+    const __m128i c10 = gather(q[1]);
+    const __m128i c01 = gather(q[2]);
+    const __m128i c11 = gather(q[3]);
+    auto weights = [](std::int32_t start, std::int32_t step) {
+        const __m128i pos = _mm_set_epi32(start + 3 * step, start + 2 * step, start + step, start);
+        return _mm_and_si128(_mm_srai_epi32(pos, 8), _mm_set1_epi32(0xFF));
+    };
+    const __m128i wx = weights(tu, dtu);
+    const __m128i wy = weights(tv, dtv);
+    const __m128i wxs[2] = {SpreadWeights(_mm_unpacklo_epi32(wx, wx)),
+                            SpreadWeights(_mm_unpackhi_epi32(wx, wx))};
+    const __m128i wys[2] = {SpreadWeights(_mm_unpacklo_epi32(wy, wy)),
+                            SpreadWeights(_mm_unpackhi_epi32(wy, wy))};
+    // Every corner opaque and an opaque tint: the blend would return the
+    // source exactly, so the row is not even read.
+    const bool cover = opaque || ((solid >> 24) == 255 && (tint == nullptr || tintOpaque));
+    const __m128i dst = cover ? zero : _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    __m128i half[2];
+    for (int h = 0; h < 2; ++h) {
+        auto widen = [&](__m128i v) {
+            return h == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
+        };
+        const __m128i left = Lerp256x8(widen(c00), widen(c01), wys[h]);
+        const __m128i right = Lerp256x8(widen(c10), widen(c11), wys[h]);
+        __m128i src = Lerp256x8(left, right, wxs[h]);
+        if (tint != nullptr) {
+            src = Mul255x8(src, *tint);
+        }
+        half[h] = cover ? src : Over2(widen(dst), src);
+    }
+    __m128i result = _mm_packus_epi16(half[0], half[1]);
+    if (opaque) {
+        result = _mm_or_si128(result, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+}
+#endif
+
+// Straight-alpha "over": colour by the source's coverage, alpha by union.
+inline std::uint32_t Over(std::uint32_t dst, std::uint32_t src) {
+    const std::uint32_t sa = src >> 24;
+    if (sa == 255) {
+        return src;
+    }
+    if (sa == 0) {
+        return dst;
+    }
+    const std::uint32_t mixed = LerpPacked(dst, src, sa + (sa >> 7));
+    const std::uint32_t outA = sa + Mul255(dst >> 24, 255 - sa);
+    return (mixed & 0x00FFFFFFu) | (outA << 24);
+}
+
+}  // namespace
+
+bool WritePng(const std::filesystem::path& file, int width, int height,
+              std::span<const std::uint8_t> rgba) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        Log::Error(
+            fmt::format("PNG {} not written: no frame of {}x{}", file.string(), width, height));
+        return false;
+    }
+    // SDL only reads the pixels; the surface never writes through this pointer.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height,
+                                           32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        Log::Error(fmt::format("PNG {} not written: {}", file.string(), SDL_GetError()));
+        return false;
+    }
+    const int result = IMG_SavePNG(surface, file.string().c_str());
+    SDL_FreeSurface(surface);
+    if (result != 0) {
+        Log::Error(fmt::format("PNG {} not written: {}", file.string(), IMG_GetError()));
+        return false;
+    }
+    return true;
+}
+
+SoftwareRenderDevice::SoftwareRenderDevice(int width, int height) {
+    Resize(width, height);
+}
+
+SoftwareRenderDevice::~SoftwareRenderDevice() = default;
+
+void SoftwareRenderDevice::Resize(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+    finished_.clear();
+    backdrop_.clear();
+    clip_ = PixelRect{0, 0, width_, height_};
+}
+
+TextureHandle SoftwareRenderDevice::CreateTexture(int width, int height,
+                                                  std::span<const std::uint8_t> rgba) {
+    const std::size_t bytes = static_cast<std::size_t>(std::max(width, 0)) *
+                              static_cast<std::size_t>(std::max(height, 0)) * 4;
+    if (width <= 0 || height <= 0 || rgba.size() < bytes) {
+        Log::Error(
+            fmt::format("Texture of {}x{} with {} bytes refused", width, height, rgba.size()));
+        return 0;
+    }
+    Image image{width, height, std::vector<std::uint32_t>(bytes / 4), {}, false, true};
+    std::memcpy(image.texels.data(), rgba.data(), bytes);
+    image.opaque = IsOpaque(rgba.first(bytes));
+    BuildMips(image);
+    auto slot =
+        std::find_if(images_.begin(), images_.end(), [](const Image& i) { return !i.live; });
+    if (slot == images_.end()) {
+        images_.push_back(std::move(image));
+        return static_cast<TextureHandle>(images_.size());
+    }
+    *slot = std::move(image);
+    return static_cast<TextureHandle>(slot - images_.begin() + 1);
+}
+
+void SoftwareRenderDevice::UpdateTexture(TextureHandle texture,
+                                         std::span<const std::uint8_t> rgba) {
+    if (texture == 0 || texture > images_.size() || !images_[texture - 1].live) {
+        return;
+    }
+    Image& image = images_[texture - 1];
+    const std::size_t bytes = image.texels.size() * 4;
+    if (rgba.size() < bytes) {
+        return;
+    }
+    std::memcpy(image.texels.data(), rgba.data(), bytes);
+    image.opaque = IsOpaque(rgba.first(bytes));
+    BuildMips(image);
+}
+
+void SoftwareRenderDevice::BuildMips(Image& image) {
+    image.mips.clear();
+    const std::vector<std::uint32_t>* source = &image.texels;
+    int w = image.width;
+    int h = image.height;
+    // Down to a quarter of the size; cards and sprites are never drawn smaller.
+    for (int level = 1; level <= 2 && w >= 2 && h >= 2; ++level) {
+        Level next{w / 2, h / 2,
+                   std::vector<std::uint32_t>(static_cast<std::size_t>(w / 2) * (h / 2))};
+        for (int y = 0; y < next.height; ++y) {
+            for (int x = 0; x < next.width; ++x) {
+                // Colour weighted by alpha, so transparent texels (black
+                // with zero alpha) leave no dark fringe around the glyphs.
+                std::uint32_t sum[4] = {0, 0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    const std::uint32_t p =
+                        (*source)[static_cast<std::size_t>(y * 2 + k / 2) * w + (x * 2 + k % 2)];
+                    const std::uint32_t a = p >> 24;
+                    sum[0] += (p & 0xFF) * a;
+                    sum[1] += ((p >> 8) & 0xFF) * a;
+                    sum[2] += ((p >> 16) & 0xFF) * a;
+                    sum[3] += a;
+                }
+                std::uint32_t out = 0;
+                if (sum[3] > 0) {
+                    out = Pack(sum[0] / sum[3], sum[1] / sum[3], sum[2] / sum[3], (sum[3] + 2) / 4);
+                }
+                next.texels[static_cast<std::size_t>(y) * next.width + x] = out;
+            }
+        }
+        image.mips.push_back(std::move(next));
+        source = &image.mips.back().texels;
+        w = image.mips.back().width;
+        h = image.mips.back().height;
+    }
+}
+
+void SoftwareRenderDevice::DestroyTexture(TextureHandle texture) {
+    if (texture == 0 || texture > images_.size()) {
+        return;
+    }
+    images_[texture - 1] = Image{};
+}
+
+std::size_t SoftwareRenderDevice::TextureCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(images_.begin(), images_.end(), [](const Image& i) { return i.live; }));
+}
+
+void SoftwareRenderDevice::BeginFrame(const glm::vec4& clearColor) {
+    // Filled on first use: a frame that starts from the backdrop never needs it.
+    pendingClear_ = Pack(ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b),
+                         ToByte(clearColor.a));
+    clip_ = PixelRect{0, 0, width_, height_};
+}
+
+void SoftwareRenderDevice::ApplyClear() {
+    if (pendingClear_) {
+        std::fill(pixels_.begin(), pixels_.end(), *pendingClear_);
+        pendingClear_.reset();
+    }
+}
+
+void SoftwareRenderDevice::SetClip(std::optional<PixelRect> clip) {
+    if (!clip) {
+        clip_ = PixelRect{0, 0, width_, height_};
+        return;
+    }
+    const int x0 = std::clamp(clip->x, 0, width_);
+    const int y0 = std::clamp(clip->y, 0, height_);
+    const int x1 = std::clamp(clip->x + std::max(clip->width, 0), 0, width_);
+    const int y1 = std::clamp(clip->y + std::max(clip->height, 0), 0, height_);
+    clip_ = PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void SoftwareRenderDevice::DrawTriangles(TextureHandle texture,
+                                         std::span<const RenderVertex> vertices,
+                                         std::span<const int> indices) {
+    ApplyClear();
+    const Image* image = nullptr;
+    if (texture != 0) {
+        if (texture > images_.size() || !images_[texture - 1].live) {
+            return;
+        }
+        image = &images_[texture - 1];
+    }
+    const int count = static_cast<int>(vertices.size());
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const int i0 = indices[t];
+        const int i1 = indices[t + 1];
+        const int i2 = indices[t + 2];
+        if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= count || i1 >= count || i2 >= count) {
+            continue;
+        }
+        Rasterize(image, vertices[static_cast<std::size_t>(i0)],
+                  vertices[static_cast<std::size_t>(i1)], vertices[static_cast<std::size_t>(i2)]);
+    }
+}
+
+void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
+                                     const RenderVertex& b0, const RenderVertex& c0) {
+    // Positive area, so that "inside" is every edge function non-negative.
+    float area = (b0.position.x - a.position.x) * (c0.position.y - a.position.y) -
+                 (b0.position.y - a.position.y) * (c0.position.x - a.position.x);
+    if (!(std::abs(area) > 1e-6f)) {
+        return;
+    }
+    const RenderVertex& b = area > 0.0f ? b0 : c0;
+    const RenderVertex& c = area > 0.0f ? c0 : b0;
+    area = std::abs(area);
+    const glm::vec2 p0 = a.position;
+    const glm::vec2 p1 = b.position;
+    const glm::vec2 p2 = c.position;
+
+    const float minXf = std::min({p0.x, p1.x, p2.x});
+    const float maxXf = std::max({p0.x, p1.x, p2.x});
+    const float minYf = std::min({p0.y, p1.y, p2.y});
+    const float maxYf = std::max({p0.y, p1.y, p2.y});
+    if (!std::isfinite(minXf) || !std::isfinite(maxXf) || !std::isfinite(minYf) ||
+        !std::isfinite(maxYf)) {
+        return;
+    }
+    const int minX = std::max(clip_.x, static_cast<int>(std::floor(minXf)));
+    const int maxX = std::min(clip_.x + clip_.width - 1, static_cast<int>(std::ceil(maxXf)));
+    const int minY = std::max(clip_.y, static_cast<int>(std::floor(minYf)));
+    const int maxY = std::min(clip_.y + clip_.height - 1, static_cast<int>(std::ceil(maxYf)));
+    if (minX > maxX || minY > maxY) {
+        return;
+    }
+
+    // Edge functions, each >= 0 inside: e0 opposite a, e1 opposite b, e2 opposite c.
+    struct Edge {
+        float dx, dy, ox, oy;
+        bool owns;
+        float At(float x, float y) const { return dx * (y - oy) - dy * (x - ox); }
+    };
+    const Edge e0{p2.x - p1.x, p2.y - p1.y, p1.x, p1.y, false};
+    const Edge e1{p0.x - p2.x, p0.y - p2.y, p2.x, p2.y, false};
+    const Edge e2{p1.x - p0.x, p1.y - p0.y, p0.x, p0.y, false};
+    // With y down and a positive area the edges run clockwise on screen;
+    // E = dx*(y-oy) - dy*(x-ox) is then >= 0 inside.
+    const bool own0 = OwnsEdge(e0.dx, e0.dy);
+    const bool own1 = OwnsEdge(e1.dx, e1.dy);
+    const bool own2 = OwnsEdge(e2.dx, e2.dy);
+    const float inv = 1.0f / area;
+
+    // Attribute planes: value at (x, y) = base + ddx * x + ddy * y.
+    auto plane = [&](float va, float vb, float vc, float& base, float& ddx, float& ddy) {
+        ddx = (va * -e0.dy + vb * -e1.dy + vc * -e2.dy) * inv;
+        ddy = (va * e0.dx + vb * e1.dx + vc * e2.dx) * inv;
+        base = va - ddx * p0.x - ddy * p0.y;
+    };
+    float ub = 0, udx = 0, udy = 0, vb = 0, vdx = 0, vdy = 0;
+    int tw = 0;
+    int th = 0;
+    const std::uint32_t* texels = nullptr;
+    if (image != nullptr) {
+        // Texels per pixel at level 0 picks the level: the largest one that
+        // is still at least as detailed as the screen.
+        tw = image->width;
+        th = image->height;
+        texels = image->texels.data();
+        plane(a.uv.x * tw, b.uv.x * tw, c.uv.x * tw, ub, udx, udy);
+        plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
+        const float rho =
+            std::max(std::sqrt(udx * udx + vdx * vdx), std::sqrt(udy * udy + vdy * vdy));
+        int level = 0;
+        float scale = 1.0f;
+        while (level < static_cast<int>(image->mips.size()) && rho * scale >= 2.0f) {
+            ++level;
+            scale *= 0.5f;
+        }
+        if (level > 0) {
+            const Level& chosen = image->mips[static_cast<std::size_t>(level - 1)];
+            tw = chosen.width;
+            th = chosen.height;
+            texels = chosen.texels.data();
+            plane(a.uv.x * tw, b.uv.x * tw, c.uv.x * tw, ub, udx, udy);
+            plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
+        }
+    }
+    const bool flatColor = a.color == b.color && a.color == c.color;
+    float cb[4], cdx[4], cdy[4];
+    for (int k = 0; k < 4; ++k) {
+        plane(a.color[k] * 255.0f, b.color[k] * 255.0f, c.color[k] * 255.0f, cb[k], cdx[k], cdy[k]);
+    }
+    const std::uint32_t flat[4] = {ToByte(a.color.r), ToByte(a.color.g), ToByte(a.color.b),
+                                   ToByte(a.color.a)};
+    const bool opaqueFast = flatColor && flat[3] == 255 && (image == nullptr || image->opaque);
+    const bool whiteTint = flatColor && flat[0] == 255 && flat[1] == 255 && flat[2] == 255;
+
+    const std::uint32_t flatPacked = Pack(flat[0], flat[1], flat[2], flat[3]);
+
+    auto colorAt = [&](int k, float px, float py) {
+        return static_cast<std::uint32_t>(
+            std::clamp(cb[k] + cdx[k] * px + cdy[k] * py, 0.0f, 255.0f) + 0.5f);
+    };
+
+    const float s0 = -e0.dy;
+    const float s1 = -e1.dy;
+    const float s2 = -e2.dy;
+    auto inside = [&](float w0, float w1, float w2) {
+        return (w0 > 0.0f || (w0 == 0.0f && own0)) && (w1 > 0.0f || (w1 == 0.0f && own1)) &&
+               (w2 > 0.0f || (w2 == 0.0f && own2));
+    };
+    const bool tinted = !whiteTint || flat[3] != 255;
+
+    for (int y = minY; y <= maxY; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        const float sx = static_cast<float>(minX) + 0.5f;
+        const float a0 = e0.At(sx, py);
+        const float a1 = e1.At(sx, py);
+        const float a2 = e2.At(sx, py);
+        // The row's span from the edge equations, then settled exactly on the
+        // inside test at both ends (a triangle's row is one span).
+        int xs = minX;
+        int xe = maxX;
+        bool empty = false;
+        // Truncation instead of floor and ceil (library calls on baseline
+        // x86-64): the bounds only need to be within a pixel, the exact
+        // inside test below settles them.
+        const float rowLimit = static_cast<float>(maxX - minX + 2);
+        auto bound = [&](float a, float step) {
+            if (step > 0.0f) {
+                if (a < 0.0f) {
+                    xs = std::max(xs, minX + static_cast<int>(std::min(-a / step, rowLimit)) - 1);
+                }
+            } else if (step < 0.0f) {
+                if (a < 0.0f) {
+                    empty = true;
+                } else {
+                    xe = std::min(xe, minX + static_cast<int>(std::min(a / -step, rowLimit)) + 1);
+                }
+            } else if (a < 0.0f) {
+                empty = true;
+            }
+        };
+        bound(a0, s0);
+        bound(a1, s1);
+        bound(a2, s2);
+        if (empty) {
+            continue;
+        }
+        xs = std::max(xs, minX);
+        xe = std::min(xe, maxX);
+        auto insideAt = [&](int x) {
+            const auto d = static_cast<float>(x - minX);
+            return inside(a0 + s0 * d, a1 + s1 * d, a2 + s2 * d);
+        };
+        while (xs <= xe && !insideAt(xs)) {
+            ++xs;
+        }
+        while (xe >= xs && !insideAt(xe)) {
+            --xe;
+        }
+        if (xs > xe) {
+            continue;
+        }
+        std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
+        const float px0 = static_cast<float>(xs) + 0.5f;
+
+        if (texels == nullptr) {
+            if (flatColor && (opaqueFast || flat[3] == 255)) {
+                std::fill(row + xs, row + xe + 1, flatPacked | 0xFF000000u);
+                continue;
+            }
+            for (int x = xs; x <= xe; ++x) {
+                const float px = static_cast<float>(x) + 0.5f;
+                const std::uint32_t src = flatColor ? flatPacked
+                                                    : Pack(colorAt(0, px, py), colorAt(1, px, py),
+                                                           colorAt(2, px, py), colorAt(3, px, py));
+                row[x] = Over(row[x], src);
+            }
+            continue;
+        }
+
+        // Texture position in 16.16 texels, stepped along the row.
+        std::int32_t tu = static_cast<std::int32_t>((ub + udx * px0 + udy * py - 0.5f) * 65536.0f);
+        std::int32_t tv = static_cast<std::int32_t>((vb + vdx * px0 + vdy * py - 0.5f) * 65536.0f);
+        const auto dtu = static_cast<std::int32_t>(udx * 65536.0f);
+        const auto dtv = static_cast<std::int32_t>(vdx * 65536.0f);
+        const std::int64_t span = xe - xs;
+        const std::int64_t lastU = tu + dtu * span;
+        const std::int64_t lastV = tv + dtv * span;
+        // Affine along the row: when both ends sample inside the texture,
+        // every pixel between does, and the edge clamps can be skipped.
+        const bool interior = std::min<std::int64_t>(tu, lastU) >= 0 &&
+                              std::max<std::int64_t>(tu, lastU) < (std::int64_t{tw - 1} << 16) &&
+                              std::min<std::int64_t>(tv, lastV) >= 0 &&
+                              std::max<std::int64_t>(tv, lastV) < (std::int64_t{th - 1} << 16);
+        auto shadeOne = [&](int x, std::int32_t tu, std::int32_t tv, bool inTexture) {
+            const auto fx = static_cast<std::uint32_t>((tu >> 8) & 0xFF);
+            const auto fy = static_cast<std::uint32_t>((tv >> 8) & 0xFF);
+            std::uint32_t p00, p10, p01, p11;
+            if (inTexture) {
+                const std::uint32_t* t =
+                    texels + static_cast<std::size_t>(tv >> 16) * tw + (tu >> 16);
+                p00 = t[0];
+                p10 = t[1];
+                p01 = t[tw];
+                p11 = t[tw + 1];
+            } else {
+                const int ix = tu >> 16;
+                const int iy = tv >> 16;
+                const int x0 = std::clamp(ix, 0, tw - 1);
+                const int x1 = std::clamp(ix + 1, 0, tw - 1);
+                const std::size_t r0 = static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw;
+                const std::size_t r1 = static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw;
+                p00 = texels[r0 + x0];
+                p10 = texels[r0 + x1];
+                p01 = texels[r1 + x0];
+                p11 = texels[r1 + x1];
+            }
+            // Fully transparent corners (most of a rank or suit sign) cost nothing.
+            if (((p00 | p10 | p01 | p11) >> 24) == 0) {
+                return;
+            }
+            std::uint32_t src = Bilinear(p00, p10, p01, p11, fx, fy);
+            if (tinted) {
+                const float px = static_cast<float>(x) + 0.5f;
+                std::uint32_t m[4];
+                if (flatColor) {
+                    m[0] = flat[0], m[1] = flat[1], m[2] = flat[2], m[3] = flat[3];
+                } else {
+                    for (int k = 0; k < 4; ++k) {
+                        m[k] = colorAt(k, px, py);
+                    }
+                }
+                src = Pack(Mul255(src & 0xFF, m[0]), Mul255((src >> 8) & 0xFF, m[1]),
+                           Mul255((src >> 16) & 0xFF, m[2]), Mul255(src >> 24, m[3]));
+            }
+            if (opaqueFast) {
+                row[x] = src | 0xFF000000u;
+            } else {
+                row[x] = Over(row[x], src);
+            }
+        };
+        // Whether the samples of pixels x .. x + n - 1 all fall inside.
+        auto sampleInside = [&](std::int32_t u0, std::int32_t v0, int n) {
+            const std::int64_t u1 = u0 + std::int64_t{dtu} * (n - 1);
+            const std::int64_t v1 = v0 + std::int64_t{dtv} * (n - 1);
+            return std::min<std::int64_t>(u0, u1) >= 0 &&
+                   std::max<std::int64_t>(u0, u1) < (std::int64_t{tw - 1} << 16) &&
+                   std::min<std::int64_t>(v0, v1) >= 0 &&
+                   std::max<std::int64_t>(v0, v1) < (std::int64_t{th - 1} << 16);
+        };
+        int x = xs;
+#if defined(__SSE2__)
+        if (flatColor || !tinted) {
+            const __m128i tint =
+                _mm_set_epi16(static_cast<short>(flat[3]), static_cast<short>(flat[2]),
+                              static_cast<short>(flat[1]), static_cast<short>(flat[0]),
+                              static_cast<short>(flat[3]), static_cast<short>(flat[2]),
+                              static_cast<short>(flat[1]), static_cast<short>(flat[0]));
+            // Rows that cross the texture's border (a card's rim) still take
+            // four pixels at a time wherever all four sample inside.
+            while (x + 3 <= xe) {
+                if (interior || sampleInside(tu, tv, 4)) {
+                    ShadeFour(texels, tw, tu, tv, dtu, dtv, tinted ? &tint : nullptr,
+                              flat[3] == 255, opaqueFast, row + x);
+                    x += 4;
+                    tu += 4 * dtu;
+                    tv += 4 * dtv;
+                } else {
+                    shadeOne(x, tu, tv, false);
+                    ++x;
+                    tu += dtu;
+                    tv += dtv;
+                }
+            }
+        }
+#endif
+        for (; x <= xe; ++x, tu += dtu, tv += dtv) {
+            shadeOne(x, tu, tv, interior);
+        }
+    }
+}
+
+void SoftwareRenderDevice::EndFrame() {
+    ApplyClear();
+    // Handed over, not copied: the next frame starts from a clear or the
+    // backdrop, never from what was left in the buffer.
+    finished_.swap(pixels_);
+    pixels_.resize(finished_.size());
+}
+
+bool SoftwareRenderDevice::KeepBackdrop() {
+    ApplyClear();
+    backdrop_ = pixels_;
+    return true;
+}
+
+bool SoftwareRenderDevice::RestoreBackdrop() {
+    if (backdrop_.size() != pixels_.size()) {
+        return false;
+    }
+    std::copy(backdrop_.begin(), backdrop_.end(), pixels_.begin());
+    pendingClear_.reset();
+    return true;
+}
+
+bool SoftwareRenderDevice::ReadFrame(std::vector<std::uint8_t>& rgba) const {
+    if (finished_.empty()) {
+        return false;
+    }
+    rgba.resize(finished_.size() * 4);
+    std::memcpy(rgba.data(), finished_.data(), rgba.size());
+    return true;
+}
+
+bool SoftwareRenderDevice::WriteFramePng(const std::filesystem::path& file) const {
+    return WritePng(
+        file, width_, height_,
+        std::span(reinterpret_cast<const std::uint8_t*>(finished_.data()), finished_.size() * 4));
+}
+
+TextureHandle NullRenderDevice::CreateTexture(int width, int height,
+                                              std::span<const std::uint8_t> rgba) {
+    (void)rgba;
+    if (width <= 0 || height <= 0) {
+        return 0;
+    }
+    return next_++;
+}
+
+}  // namespace platform

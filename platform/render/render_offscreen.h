@@ -1,0 +1,104 @@
+#pragma once
+// The two windowless backends. The software renderer rasterises the frame
+// into RGBA8 pixels in memory (for the headless host's screenshots and for
+// tests that look at pixels); the null device keeps textures as handles and
+// only counts what it is asked to draw.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/render_device.h"
+
+namespace platform {
+
+// Writes RGBA8 rows from the top as a PNG; false (logged) on failure.
+bool WritePng(const std::filesystem::path& file, int width, int height,
+              std::span<const std::uint8_t> rgba);
+
+class SoftwareRenderDevice final : public RenderDevice {
+public:
+    SoftwareRenderDevice(int width, int height);
+    ~SoftwareRenderDevice() override;
+
+    void Resize(int width, int height);
+    glm::ivec2 FrameSize() const override { return {width_, height_}; }
+
+    TextureHandle CreateTexture(int width, int height, std::span<const std::uint8_t> rgba) override;
+    void UpdateTexture(TextureHandle texture, std::span<const std::uint8_t> rgba) override;
+    void DestroyTexture(TextureHandle texture) override;
+    std::size_t TextureCount() const;
+
+    void BeginFrame(const glm::vec4& clearColor) override;
+    void SetClip(std::optional<PixelRect> clip) override;
+    void DrawTriangles(TextureHandle texture, std::span<const RenderVertex> vertices,
+                       std::span<const int> indices) override;
+    void EndFrame() override;
+    bool ReadFrame(std::vector<std::uint8_t>& rgba) const override;
+    bool KeepBackdrop() override;
+    bool RestoreBackdrop() override;
+
+    // The last finished frame as a PNG.
+    bool WriteFramePng(const std::filesystem::path& file) const;
+
+private:
+    struct Level {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> texels;  // RGBA bytes in memory order
+    };
+    struct Image {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> texels;  // RGBA bytes in memory order
+        // Halved copies (a mip chain): a minified triangle samples the level
+        // nearest its own scale, which is both sharper than skipping texels
+        // and far lighter on memory.
+        std::vector<Level> mips;
+        bool opaque = false;
+        bool live = false;
+    };
+    static void BuildMips(Image& image);
+    void ApplyClear();
+    void Rasterize(const Image* image, const RenderVertex& a, const RenderVertex& b,
+                   const RenderVertex& c);
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;    // RGBA bytes in memory order
+    std::vector<std::uint32_t> finished_;  // the last frame, as pixels_
+    std::vector<std::uint32_t> backdrop_;
+    std::optional<std::uint32_t> pendingClear_;
+    PixelRect clip_;
+    std::vector<Image> images_;  // handle - 1
+};
+
+class NullRenderDevice final : public RenderDevice {
+public:
+    NullRenderDevice(int width = 720, int height = 1280) : size_(width, height) {}
+
+    glm::ivec2 FrameSize() const override { return size_; }
+    TextureHandle CreateTexture(int width, int height, std::span<const std::uint8_t> rgba) override;
+    void UpdateTexture(TextureHandle, std::span<const std::uint8_t>) override {}
+    void DestroyTexture(TextureHandle) override {}
+    void BeginFrame(const glm::vec4&) override { triangles_ = 0; }
+    void SetClip(std::optional<PixelRect>) override {}
+    void DrawTriangles(TextureHandle, std::span<const RenderVertex>,
+                       std::span<const int> indices) override {
+        triangles_ += indices.size() / 3;
+    }
+    void EndFrame() override {}
+
+    // Triangles handed in since the frame began.
+    std::size_t TrianglesDrawn() const { return triangles_; }
+
+private:
+    glm::ivec2 size_;
+    TextureHandle next_ = 1;
+    std::size_t triangles_ = 0;
+};
+
+}  // namespace platform

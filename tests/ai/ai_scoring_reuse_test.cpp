@@ -1,0 +1,308 @@
+// What the play simulation may reuse between completions and between
+// decisions: a scorer that says its answer reads only the trick's outcome must
+// give one answer per outcome, and a result simulated again must come out as a
+// newly built one would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ai/ai_data.h"
+#include "ai/ai_simulation_result.h"
+#include "ai/knowledge.h"
+#include "ai/modifier_registry.h"
+#include "ai/reasoning_system.h"
+#include "ai/strategy_modifier.h"
+#include "game/card.h"
+#include "game/card_data.h"
+#include "game/hearts_rules.h"
+#include "platform/core/random.h"
+#include "platform/engine/game_object.h"
+#include "platform/io/application.h"
+#include "platform/io/json.h"
+#include "platform/io/resources.h"
+#include "tests/support/engine_fixture.h"
+
+namespace hearts {
+namespace {
+
+namespace json = platform::json;
+
+// Four seats over the whole deck without a scene.
+class ReuseTable : public AIGameView {
+public:
+    const HeartsRules& Rules() const override { return *rules; }
+    int PlayerCount() const override { return 4; }
+    std::vector<Card*> DeckCards() const override { return deck; }
+    Card* CardByID(const std::string& id) const override {
+        const auto it = byID.find(id);
+        return it == byID.end() ? nullptr : it->second;
+    }
+    Card* LeadCard() const override {
+        return leadSeat < 0 || played[leadSeat].empty() ? nullptr : played[leadSeat].front();
+    }
+    bool IsFirstTrick() const override { return false; }
+    bool IsHeartsBroken() const override { return true; }
+    bool IsShootTheMoonPossible() const override { return true; }
+    std::vector<int> PlayerTotalPoints() const override { return {10, 20, 30, 40}; }
+    int CardsPerPlayer() const override { return 13; }
+    std::vector<Card*> HandCards(int seat) const override { return hands[seat]; }
+    std::vector<Card*> PlayedCards(int seat) const override { return played[seat]; }
+    std::vector<Card*> WonCards(int seat) const override { return won[seat]; }
+
+    const HeartsRules* rules = nullptr;
+    std::vector<Card*> deck;
+    std::map<std::string, Card*> byID;
+    std::vector<Card*> hands[4];
+    std::vector<Card*> played[4];
+    std::vector<Card*> won[4];
+    int leadSeat = -1;
+};
+
+class ScoringReuseTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
+        RegisterStrategyModifiers();
+        rulesAsset_ =
+            platform::Resources::Load<HeartsRulesScriptableObject>("Databases/Rules/HeartsRules");
+        ASSERT_TRUE(rulesAsset_);
+        rules_ = rulesAsset_->HeartsRules().get();
+        for (const auto& data : rules_->DeckData()->Cards()) {
+            Card& card = platform::GameObject::Create(data->ID()).AddComponent<Card>();
+            card.Initialize(data);
+            deck_.push_back(&card);
+            byID_[data->ID()] = &card;
+        }
+        rules_->SetMinMaxHandRankValues(deck_, 13);
+    }
+
+    std::vector<Card*> Cards(const std::string& ids) {
+        std::vector<Card*> cards;
+        std::istringstream in(ids);
+        for (std::string id; in >> id;) {
+            cards.push_back(byID_.at(id));
+        }
+        return cards;
+    }
+
+    // handSize cards a seat, dealt from the deck in turn starting at seat 1.
+    struct Table {
+        ReuseTable view;
+        std::vector<std::unique_ptr<KnowledgeRepresentationModel>> owned;
+        std::vector<KnowledgeRepresentationModel*> models;
+    };
+    std::unique_ptr<Table> Deal(int handSize) {
+        auto table = std::make_unique<Table>();
+        table->view.rules = rules_;
+        table->view.deck = deck_;
+        table->view.byID = byID_;
+        SeatCardIDs ids;
+        for (int i = 0; i < handSize * 4; ++i) {
+            const int seat = (i + 1) % 4;
+            table->view.hands[seat].push_back(deck_[static_cast<std::size_t>(i)]);
+            ids[seat].push_back(deck_[static_cast<std::size_t>(i)]->CardID());
+        }
+        for (int seat = 0; seat < 4; ++seat) {
+            table->owned.push_back(std::make_unique<KnowledgeRepresentationModel>(seat, 4));
+            table->models.push_back(table->owned.back().get());
+        }
+        KnowledgeUpdater::CardsDealt(table->models, table->view, ids);
+        return table;
+    }
+    static void Play(Table& table, int seat, Card* card) {
+        auto& hand = table.view.hands[seat];
+        hand.erase(std::find(hand.begin(), hand.end(), card));
+        if (table.view.leadSeat < 0) {
+            table.view.leadSeat = seat;
+        }
+        table.view.played[seat].push_back(card);
+        KnowledgeUpdater::CardPlayed(table.models, table.view, seat, card->CardID(), false);
+    }
+
+    std::shared_ptr<const HeartsRulesScriptableObject> rulesAsset_;
+    HeartsRules* rules_ = nullptr;
+    std::vector<Card*> deck_;
+    std::map<std::string, Card*> byID_;
+};
+
+// Every scorer class, with data that makes its lists matter.
+const std::vector<std::pair<std::string, std::string>> ScorerTypes = {
+    {"AIStrategyModifier", ""},
+    {"WonTrickStrategyModifier", ""},
+    {"LostTrickStrategyModifier", ""},
+    {"LostTrickWithPointsStrategyModifier", ""},
+    {"DontPlayQueenOfSpadesStrategyModifier", ""},
+    {"DontWinTrickWithCardsStrategyModifier", R"("Cards": ["QS", "AH"])"},
+    {"LowestScoreWonTrickStrategyModifier", ""},
+    {"UseCardsStrategyModifier", R"("Cards": ["QS", "2C", "KD"])"},
+    {"DontUseCardsStrategyModifier", R"("Cards": ["QS", "2C", "KD"])"},
+    {"RandomStrategyModifier", ""},
+    {"SpadesSpecialConditionStrategyModifier", R"("Cards": ["QS"])"},
+    {"DumpQueenAceKingSpadesModifier", ""},
+    {"UseHighCardsStrategyModifier", ""},
+    {"UseHighCardsMinusTopStrategyModifier", R"("Suit": "S")"},
+    {"UseLowCardsStrategyModifier", ""},
+    {"LeadLowStrategyModifier", ""},
+    {"SafeHighClubStrategyModifier", ""},
+    {"UseHighCardsWithoutWinningStrategyModifier", ""},
+    {"UseHighValueSuitStrategyModifier", ""},
+    {"UseHighValueSuitMinusTopStrategyModifier", R"("Suit": "H")"},
+    {"UseLowValueSuitStrategyModifier", ""},
+    {"UseUpSuitStrategyModifier", ""},
+    {"UseUpSuitMinusTopStrategyModifier", R"("Suit": "D")"},
+    {"UseUpSuitThresholdStrategyModifier", ""},
+    {"DontUseSuitMajorityStrategyModifier", R"("SuitMajorityThreshold": 3)"},
+    {"UsePointCardsStrategyModifier", ""},
+};
+
+TEST_F(ScoringReuseTest, AScorerThatReadsOnlyTheOutcomeAnswersOncePerOutcome) {
+    const int self = 1;
+    const std::vector<Card*> choices = Cards("QS AS KS 2C KC 5H QH 9D 3S");
+    std::mt19937 random(5);
+    int reusable = 0;
+    for (const auto& [type, members] : ScorerTypes) {
+        const auto text = R"({"$type": ")" + type + R"(", "Weight": 1, "Min": 10, "Max": 20)" +
+                          (members.empty() ? "" : ", " + members) + "}";
+        auto scorer = json::FromJson<std::shared_ptr<AIStrategyModifier>>(json::Parse(text));
+        ASSERT_TRUE(scorer) << type;
+        for (const int lead : {self, 3}) {
+            AISimulationResult result(rules_, lead, self, {10, 30, 30, 5}, nullptr, nullptr);
+            result.SetPlayerAndTrickIDs(lead, 4);
+            result.SetCurrentChoices(choices);
+            const int position = (self - lead + 4) % 4;
+            for (Card* card : choices) {
+                platform::Random::InitState(7);
+                scorer->CacheDataForPlay(*rules_, *card, result);
+                if (!scorer->PlayAnswerReadsOnlyOutcome(*card, result)) {
+                    continue;
+                }
+                ++reusable;
+                std::map<std::pair<int, int>, float> answers;
+                for (int n = 0; n < 300; ++n) {
+                    std::vector<Card*> others;
+                    std::sample(deck_.begin(), deck_.end(), std::back_inserter(others), 5, random);
+                    std::erase(others, card);
+                    std::shuffle(others.begin(), others.end(), random);
+                    // The whole trick, or as far as a forced card scores it.
+                    const auto size = static_cast<std::size_t>(
+                        std::uniform_int_distribution<int>(position + 1, 4)(random));
+                    std::vector<Card*> trick(others.begin(), others.begin() + 3);
+                    trick.insert(trick.begin() + position, card);
+                    trick.resize(size);
+                    const std::pair<int, int> outcome{rules_->GetTrickWinner(trick, trick.front()),
+                                                      rules_->GetPointsForTrick(trick)};
+                    const float answer =
+                        scorer->GenerateRewardValueForPlay(*rules_, *card, trick, result);
+                    const auto [it, added] = answers.emplace(outcome, answer);
+                    EXPECT_EQ(it->second, answer)
+                        << type << " playing " << card->CardID() << " after lead seat " << lead;
+                }
+            }
+        }
+    }
+    EXPECT_GT(reusable, 0);
+}
+
+struct Scored {
+    std::size_t nodes = 0;
+    std::vector<std::pair<Card*, std::pair<float, int>>> values;
+    std::vector<Card*> tree;
+};
+
+void Flatten(const AISimulationTreeNode& node, std::vector<Card*>& out) {
+    out.push_back(node.GetCard());
+    out.push_back(nullptr);
+    for (const AISimulationTreeNode* child : node.Children()) {
+        EXPECT_EQ(child->Parent(), &node);
+        Flatten(*child, out);
+    }
+    out.push_back(nullptr);
+}
+
+Scored Decide(AIReasoningSystem& reasoning, const ReuseTable& table,
+              const KnowledgeRepresentationModel& model, int seat, bool recordTree = true) {
+    reasoning.SetRecordSimulationTree(recordTree);
+    platform::Random::InitState(99);
+    reasoning.SetCurrentStrategy(AIStrategyType::AvoidPoints);
+    const int lead = table.leadSeat < 0 ? seat : table.leadSeat;
+    const auto& result = reasoning.GenerateRewardValuesForPlay(table, model, lead, seat);
+    Scored scored;
+    scored.nodes = result.Tree().NodeCount();
+    for (const auto& value : result.RewardValues()) {
+        scored.values.push_back({value.GetCard(), {value.TotalValue(), value.Count()}});
+    }
+    Flatten(result.GetRootNode(), scored.tree);
+    return scored;
+}
+
+void ExpectSame(const Scored& reused, const Scored& fresh, const char* what) {
+    EXPECT_EQ(reused.nodes, fresh.nodes) << what;
+    EXPECT_EQ(reused.values, fresh.values) << what;
+    EXPECT_EQ(reused.tree, fresh.tree) << what;
+}
+
+TEST_F(ScoringReuseTest, AReasoningSystemDecidingAgainScoresAsANewOne) {
+    auto data = AIData::LoadPackaged();
+    ASSERT_TRUE(data);
+
+    auto lead = Deal(6);
+    auto follow = Deal(13);
+    Card* led = follow->view.hands[0].back();
+    Play(*follow, 0, led);
+    // Seat 1 gives up the led suit, so every card it holds may follow.
+    auto& hand = follow->view.hands[1];
+    for (Card* card : std::vector<Card*>(hand)) {
+        if (card->Suit() == led->Suit()) {
+            hand.erase(std::find(hand.begin(), hand.end(), card));
+            follow->models[1]->RemoveCard(1, card->CardID());
+        }
+    }
+    auto single = Deal(1);
+
+    auto reused = data->GetAIReasoningSystem(12, "default");
+    const Scored followFirst = Decide(*reused, follow->view, *follow->models[1], 1);
+    const Scored leadAfterFollow = Decide(*reused, lead->view, *lead->models[0], 0);
+    const Scored singleAfterLead = Decide(*reused, single->view, *single->models[0], 0);
+    const Scored followAgain = Decide(*reused, follow->view, *follow->models[1], 1);
+
+    auto Fresh = [&](const Table& table, int seat) {
+        auto reasoning = data->GetAIReasoningSystem(12, "default");
+        return Decide(*reasoning, table.view, *table.models[static_cast<std::size_t>(seat)], seat);
+    };
+    const Scored followFresh = Fresh(*follow, 1);
+    ASSERT_GT(followFresh.nodes, 1u);
+    ExpectSame(followFirst, followFresh, "following first");
+    ExpectSame(leadAfterFollow, Fresh(*lead, 0), "leading after a follow");
+    ExpectSame(singleAfterLead, Fresh(*single, 0), "a single card after a long walk");
+    ExpectSame(followAgain, followFresh, "following again");
+}
+
+TEST_F(ScoringReuseTest, APlayScoredWithoutItsTreeScoresTheSame) {
+    auto data = AIData::LoadPackaged();
+    ASSERT_TRUE(data);
+    auto lead = Deal(6);
+    auto follow = Deal(13);
+    Play(*follow, 0, follow->view.hands[0].back());
+
+    for (const auto& [table, seat] : {std::pair{lead.get(), 0}, std::pair{follow.get(), 1}}) {
+        const auto& model = *table->models[static_cast<std::size_t>(seat)];
+        auto reasoning = data->GetAIReasoningSystem(12, "default");
+        const Scored recorded = Decide(*reasoning, table->view, model, seat);
+        const Scored bare = Decide(*reasoning, table->view, model, seat, false);
+        ASSERT_GT(recorded.nodes, 1u);
+        EXPECT_EQ(bare.nodes, 1u);
+        EXPECT_EQ(bare.values, recorded.values);
+    }
+}
+
+}  // namespace
+}  // namespace hearts

@@ -1,0 +1,137 @@
+#pragma once
+// The back end against the local service, beside the headless game: a fresh
+// data folder, the service's database beside it, start-up to readiness.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "backend/backend_manager.h"
+#include "backend/playfab_inventory.h"
+#include "backend/playfab_progression.h"
+#include "backend_service/backend_service.h"
+#include "meta/locations.h"
+#include "services/ad_manager.h"
+#include "tests/support/backend_fixture.h"
+#include "tests/support/game_scenario_fixture.h"
+
+namespace hearts::test_support {
+
+class BackendFlowTest : public scenario::GameScenarioTest {
+protected:
+    using Service = platform::backend::LocalBackendService;
+
+    // Frames a start may take at zero latency; the loading chain is a few
+    // answers deep, so this is generous.
+    static constexpr int kStartFrames = 60;
+
+    void SetUp() override {
+        GameScenarioTest::SetUp();
+        serviceFolder_ = Service::DefaultDatabasePath().parent_path();
+        OpenService();
+        ads_ = &platform::GameObject::Create("AdManager").AddComponent<AdManager>();
+        ads_->Initialize();
+    }
+
+    void TearDown() override {
+        scoped_.reset();
+        service_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(serviceFolder_, ignored);
+        GameScenarioTest::TearDown();
+    }
+
+    void OpenService() {
+        scoped_.reset();
+        service_.reset();
+        platform::backend::LocalBackendServiceSettings settings;
+        settings.seedPath = std::filesystem::path(HEARTS_DEFAULT_DATA_DIR) / "backend";
+        service_ = std::make_unique<Service>(settings);
+        ASSERT_TRUE(service_->Available());
+        scoped_ = std::make_unique<platform::backend::ScopedBackendClient>(*service_);
+    }
+
+    // Logs in as the start-up does and runs to readiness.
+    bool StartBackend(int maxFrames = kStartFrames) {
+        backend_->Initialize();
+        if (!engine().RunUntil([this]() { return backend_->Initialized(); }, maxFrames)) {
+            return false;
+        }
+        if (LocationsManager::Instance() == nullptr) {
+            locations_ =
+                &platform::GameObject::Create("LocationsManager").AddComponent<LocationsManager>();
+            locations_->Initialize();
+        }
+        return Settle();
+    }
+
+    // A second start: a new manager and a new service over the same files.
+    bool Restart() {
+        platform::GameObject::Destroy(&backend_->GetGameObject());
+        engine().Step();
+        OpenService();
+        backend_ = &platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
+        return StartBackend();
+    }
+
+    // Runs until no request waits, runs or retries and the service owes no answer.
+    bool Settle(int maxFrames = 400) {
+        int quiet = 0;
+        return engine().RunUntil(
+            [this, &quiet]() {
+                auto& bridge = backend_->PlayFab();
+                const bool idle = bridge.QueueSize() == 0 && bridge.GateOpen() &&
+                                  bridge.LiveActions() == 0 && service_->PendingAnswers() == 0;
+                quiet = idle ? quiet + 1 : 0;
+                return quiet >= 2;
+            },
+            maxFrames);
+    }
+
+    PlayFabProgression& Progression() { return backend_->Progression(); }
+    PlayFabInventory& Inventory() { return *backend_->Inventory(); }
+    std::string PlayFabId() const { return backend_->PlayFab().GetPlayfabId(); }
+
+    // What the service holds for the account.
+    std::map<std::string, int> ServiceBalances() {
+        return service_->Database().Balances(PlayFabId());
+    }
+    int ServiceUses(const std::string& itemId) {
+        int uses = 0;
+        for (const auto& item : service_->Database().Inventory(PlayFabId())) {
+            if (item.ItemId == itemId) {
+                uses += item.RemainingUses.value_or(1);
+            }
+        }
+        return uses;
+    }
+    int ServiceCount(const std::string& itemId) {
+        int n = 0;
+        for (const auto& item : service_->Database().Inventory(PlayFabId())) {
+            n += item.ItemId == itemId ? 1 : 0;
+        }
+        return n;
+    }
+
+    // Chooses the free souvenir owed at the location and waits for the purchase.
+    bool ChooseFreeSouvenir(const std::string& location) {
+        for (const auto& option : Progression().GetSouvenirUnlockOptions(location)) {
+            if (option.Price.first == "HC" && option.Price.second == 0) {
+                Progression().OnSouvenirSelected(option);
+                return Settle();
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<Service> service_;
+    std::unique_ptr<platform::backend::ScopedBackendClient> scoped_;
+    std::filesystem::path serviceFolder_;
+    LocationsManager* locations_ = nullptr;
+    AdManager* ads_ = nullptr;
+    PopupRecorder popups_;
+};
+
+}  // namespace hearts::test_support
