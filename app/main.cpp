@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ai/ai_registration.h"
+#include "app/services_host.h"
 #include "backend/backend_manager.h"
 #include "backend_service/backend_service.h"
 #include "foundation/animation_utils.h"
@@ -84,6 +85,8 @@ struct Options {
     std::optional<std::uint32_t> seed;
     std::string dataDir;
     std::string packagedDir;
+    std::string analyticsUrl;
+    std::string showAd;
 };
 
 void Usage() {
@@ -97,6 +100,8 @@ void Usage() {
            "  --size WxH       frame size of a headless run (720x1280)\n"
            "  --click X,Y@F    click at fractions X,Y of the window (0,0 top-left) on frame F\n"
            "  --screenshot-tour DIR  headless: write the screens' pictures into DIR\n"
+           "  --analytics-url U  the analytics service (default: a local stand-in)\n"
+           "  --show-ad KIND   show the placeholder interstitial or rewarded ad\n"
            "  --auto-games N   play N AI-only games (1.."
         << hearts::AutoHeartsGame::totalGamesToSim
         << ") without drawing, moves snapped, and print their results\n";
@@ -182,6 +187,16 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 if (!v)
                     return std::nullopt;
                 o.packagedDir = *v;
+            } else if (arg == "--analytics-url") {
+                auto v = next();
+                if (!v)
+                    return std::nullopt;
+                o.analyticsUrl = *v;
+            } else if (arg == "--show-ad") {
+                auto v = next();
+                if (!v || (*v != "interstitial" && *v != "rewarded"))
+                    return std::nullopt;
+                o.showAd = *v;
             } else if (arg == "--help" || arg == "-h") {
                 return std::nullopt;
             } else {
@@ -502,6 +517,11 @@ int main(int argc, char** argv) {
     // beside the data folder, so that clearing the app's data keeps them.
     platform::backend::LocalBackendService backendService;
     platform::backend::ScopedBackendClient backendClient(backendService);
+    // Analytics, remote variables and ads: the collector stand-in runs on a
+    // loopback port of its own unless --analytics-url names a hosted service.
+    hearts::ServicesHost services(
+        {options->analyticsUrl, !options->headless && !options->autoGames, options->showAd});
+    services.Start();
 
     if (options->autoGames) {
         // The simulation builds its own managers; the lobby is where each

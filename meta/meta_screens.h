@@ -51,13 +51,4 @@ public:
     void GetPrizeBoxReward(const std::vector<UIPrizeBoxReward>&) {}
 };
 
-// The push-notification service is not connected.
-class PushNotificationManager : public Singleton<PushNotificationManager> {
-public:
-    void Initialize() override {
-        Singleton::Initialize();
-        SetInitialized(true);
-    }
-};
-
 }  // namespace hearts

@@ -20,6 +20,7 @@
 #include "platform/io/log.h"
 #include "screens/screen_machines.h"
 #include "services/analytics_manager.h"
+#include "services/sdk_bridges.h"
 #include "services/variable_manager.h"
 
 namespace hearts {

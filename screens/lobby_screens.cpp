@@ -471,8 +471,9 @@ void MainMenuStateView::SetPlayButtons(bool unlocked) {
 
 void MainMenuStateView::ResetRewardedVideoButton() {
     const auto where = RewardedVideoLocation::RV_Lobby;
-    SetActive(rewardedVideoButtonParent_, AdManager::IsRewardedVideoAvailable(where) &&
-                                              !AdManager::IsRewardedVideoCapped(where));
+    AdManager* ads = AdManager::Instance();
+    SetActive(rewardedVideoButtonParent_, ads != nullptr && ads->IsRewardedVideoAvailable(where) &&
+                                              !ads->IsRewardedVideoCapped(where));
 }
 
 void MainMenuStateView::SetMovingInOut(bool moving) {

@@ -277,7 +277,7 @@ void ConnectionStateView::ShowConnectionPopup(bool isVisible, ConnectionPopupTyp
                 break;
         }
     }
-    AnalyticsManager::LogOfflineDialogShown(static_cast<int>(popupType), title);
+    AnalyticsManager::LogOfflineDialogShown(popupType, title);
 }
 
 void ConnectionStateView::OnEnabled() {

@@ -14,6 +14,7 @@
 #include "screens/screen_machines.h"
 #include "services/ad_manager.h"
 #include "services/analytics_manager.h"
+#include "services/sdk_bridges.h"
 #include "services/variable_manager.h"
 
 namespace hearts {

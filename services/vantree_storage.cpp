@@ -1,0 +1,101 @@
+#include "services/vantree_storage.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "platform/io/application.h"
+#include "platform/io/log.h"
+#include "platform/io/storage.h"
+
+namespace vantree {
+
+namespace fs = std::filesystem;
+
+fs::path StorageManager::ResolvePath(const std::string& path) {
+    return platform::Application::PersistentDataPath() / path;
+}
+
+fs::path StorageManager::Resolve(const std::string& path, const fs::path& fileName) {
+    return fileName.is_absolute() ? fileName : ResolvePath(path) / fileName;
+}
+
+fs::path StorageManager::GetTimeStampFileName(const std::string& path,
+                                              const std::string& extension) {
+    const std::string stamp = internal::UtcClock::FormatFileStamp(internal::UtcClock::Now());
+    const fs::path folder = ResolvePath(path);
+    for (int counter = 0;; ++counter) {
+        fs::path candidate = folder / fmt::format("{}-{:04d}{}", stamp, counter, extension);
+        std::error_code ec;
+        if (!fs::exists(candidate, ec)) {
+            return candidate;
+        }
+    }
+}
+
+fs::path StorageManager::WriteJsonToTimeStampFile(const std::string& path, const Json& o) {
+    fs::path full = GetTimeStampFileName(path, ".json");
+    WriteJson(full, o);
+    return full;
+}
+
+void StorageManager::WriteJson(const fs::path& fullPath, const Json& o) {
+    platform::Log::Info(fmt::format("Writing json to {}", fullPath.string()));
+    const fs::path folder = fullPath.parent_path();
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) {
+        platform::Log::Info(fmt::format("Creating path: {}", folder.string()));
+        fs::create_directories(folder, ec);
+    }
+    if (fs::exists(fullPath, ec)) {
+        platform::Log::Error(
+            fmt::format("Filename exists at path: {}; this should not happen", fullPath.string()));
+        throw std::runtime_error("file exists: " + fullPath.string());
+    }
+    std::string error;
+    if (!platform::FileStore::WriteFileAtomically(fullPath, o.dump(), error)) {
+        throw std::runtime_error(error);
+    }
+}
+
+std::vector<fs::path> StorageManager::ListFiles(const std::string& path) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    const fs::path folder = ResolvePath(path);
+    if (!fs::is_directory(folder, ec)) {
+        return files;
+    }
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file(ec) &&
+            entry.path().filename().string().find(".tmp-") == std::string::npos) {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
+Json StorageManager::ReadJson(const std::string& path, const fs::path& fileName) {
+    std::error_code ec;
+    auto text = platform::FileStore::ReadFile(Resolve(path, fileName), ec);
+    if (!text) {
+        throw std::runtime_error(ec ? ec.message() : "cannot read " + fileName.string());
+    }
+    return Json::parse(*text);
+}
+
+bool StorageManager::DeleteFile(const std::string& path, const fs::path& fileName) {
+    std::error_code ec;
+    return fs::remove(Resolve(path, fileName), ec);
+}
+
+bool StorageManager::MoveFile(const std::string& path, const fs::path& fileName,
+                              const std::string& toPath) {
+    std::error_code ec;
+    const fs::path from = Resolve(path, fileName);
+    const fs::path folder = ResolvePath(toPath);
+    fs::create_directories(folder, ec);
+    fs::rename(from, folder / from.filename(), ec);
+    return !ec;
+}
+
+}  // namespace vantree
