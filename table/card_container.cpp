@@ -135,6 +135,9 @@ void CardContainer::CancelTransition() {
 }
 
 void CardContainer::ReleaseCards() {
+    // The moves run as routines of the container they go to.
+    CancelTransition();
+    StopAllRoutines();
     currentTransition_.reset();
     for (Card* card : cards_) {
         if (card->CurrentContainer() == this) {
