@@ -470,7 +470,7 @@ void MainMenuStateView::SetPlayButtons(bool unlocked) {
 }
 
 void MainMenuStateView::ResetRewardedVideoButton() {
-    const auto where = RewardedVideoLocation::RV_Lobby;
+    const auto where = RewardedVideoLocation::RV_Lobby_Diamonds;
     AdManager* ads = AdManager::Instance();
     SetActive(rewardedVideoButtonParent_, ads != nullptr && ads->IsRewardedVideoAvailable(where) &&
                                               !ads->IsRewardedVideoCapped(where));
@@ -736,7 +736,7 @@ platform::Routine MainMenuStateView::LevelImageTransition(float duration, glm::v
 void MainMenuStateView::OnRewardedVideoButtonClicked() {
     Play(buttonClickedAudio_);
     SetActive(rewardedVideoButtonParent_, false);
-    ShowRewardedVideo(RewardedVideoLocation::RV_Lobby);
+    ShowRewardedVideo(RewardedVideoLocation::RV_Lobby_Diamonds);
 }
 
 void MainMenuStateView::ShowRewardedVideo(RewardedVideoLocation location) {
