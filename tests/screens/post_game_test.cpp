@@ -146,7 +146,8 @@ TEST_F(PostGameTest, TheRateUsAnswersWriteTheirPreferences) {
 TEST_F(PostGameTest, TheLobbysRewardedVideoGrantsTheBackEndsAmount) {
     const int before = Backend().Inventory()->GetCurrency("HC");
     // A completion that claims a large reward: the back end grants its own.
-    Menu()->OnRewardedVideoRewarded(true, "", RewardedVideoLocation::RV_Lobby_Diamonds, "HC", 100000);
+    Menu()->OnRewardedVideoRewarded(true, "", RewardedVideoLocation::RV_Lobby_Diamonds, "HC",
+                                    100000);
     ASSERT_TRUE(
         RunUntil([before]() { return Backend().Inventory()->GetCurrency("HC") != before; }, 300));
     EXPECT_EQ(Backend().Inventory()->GetCurrency("HC") - before,
