@@ -28,6 +28,7 @@
 #include "game/player_pawn.h"
 #include "hand_table.h"
 #include "heuristic_player.h"
+#include "level_player.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/io/application.h"
@@ -158,28 +159,7 @@ private:
             auto& hand = t.hands[static_cast<std::size_t>(seat)];
             std::vector<Card*> cards;
             if (seat == AISeat) {
-                reasoning_->CheckStrategyForPass(t, *model_, seat);
-                const auto& result =
-                    reasoning_->GenerateRewardValuesForPass(t, *model_, seat, seat);
-                for (const std::string& id : reward_->ChooseCardsToPass(result, count)) {
-                    Card* card = t.CardByID(id);
-                    if (card != nullptr &&
-                        std::find(hand.begin(), hand.end(), card) != hand.end() &&
-                        std::find(cards.begin(), cards.end(), card) == cards.end()) {
-                        cards.push_back(card);
-                    }
-                }
-                // Made up to the count from the heuristic's choice, as the
-                // seat's controller makes up a short pass.
-                if (static_cast<int>(cards.size()) < count) {
-                    ++out.badChoices;
-                    for (Card* card : heuristic_->Pass(hand, HandSize)) {
-                        if (static_cast<int>(cards.size()) < count &&
-                            std::find(cards.begin(), cards.end(), card) == cards.end()) {
-                            cards.push_back(card);
-                        }
-                    }
-                }
+                cards = Level().Pass(t, seat, count, out.badChoices);
             } else {
                 cards = heuristic_->Pass(hand, count);
             }
@@ -196,19 +176,10 @@ private:
         if (seat != AISeat) {
             return heuristic_->Play(t, valid, seat);
         }
-        reasoning_->CheckStrategyForPlay(t, *model_, seat);
-        const int lead = t.leadSeat < 0 ? seat : t.leadSeat;
-        const auto& result = reasoning_->GenerateRewardValuesForPlay(t, *model_, lead, seat);
-        const std::string id = result.LeadPlayerID() == seat ? reward_->ChooseCardToLead(result)
-                                                             : reward_->ChooseCardToFollow(result);
-        Card* card = t.CardByID(id);
-        if (card == nullptr || std::find(valid.begin(), valid.end(), card) == valid.end()) {
-            // As the seat's controller does, a legal card keeps the hand going.
-            ++out.badChoices;
-            return valid.front();
-        }
-        return card;
+        return Level().Play(t, valid, seat, out.badChoices);
     }
+
+    bench::LevelPlayer Level() { return {*model_, *reasoning_, *reward_, *heuristic_}; }
 
     bench::BareTable bare_;
     std::shared_ptr<AIData> data_;

@@ -19,6 +19,7 @@
 #include "game/hearts_rules.h"
 #include "hand_table.h"
 #include "heuristic_player.h"
+#include "level_player.h"
 
 namespace bench {
 
@@ -198,26 +199,7 @@ private:
             auto& hand = t.hands[static_cast<std::size_t>(seat)];
             std::vector<Card*> cards;
             if (seat == LevelSeat) {
-                reasoning_->CheckStrategyForPass(t, *model_, seat);
-                const auto& result =
-                    reasoning_->GenerateRewardValuesForPass(t, *model_, seat, seat);
-                for (const std::string& id : reward_->ChooseCardsToPass(result, count)) {
-                    Card* card = t.CardByID(id);
-                    if (card != nullptr &&
-                        std::find(hand.begin(), hand.end(), card) != hand.end() &&
-                        std::find(cards.begin(), cards.end(), card) == cards.end()) {
-                        cards.push_back(card);
-                    }
-                }
-                if (static_cast<int>(cards.size()) < count) {
-                    ++out.fallbacks;
-                    for (Card* card : heuristic_->Pass(hand, HandSize)) {
-                        if (static_cast<int>(cards.size()) < count &&
-                            std::find(cards.begin(), cards.end(), card) == cards.end()) {
-                            cards.push_back(card);
-                        }
-                    }
-                }
+                cards = Level().Pass(t, seat, count, out.fallbacks);
             } else if (sparring_ == Sparring::Search) {
                 for (int index : search_[static_cast<std::size_t>(seat)].ChoosePass(count)) {
                     cards.push_back(byIndex_[static_cast<std::size_t>(index)]);
@@ -261,20 +243,13 @@ private:
             ++sparringDecisions_;
             return byIndex_[static_cast<std::size_t>(index)];
         }
-        reasoning_->CheckStrategyForPlay(t, *model_, seat);
-        const int lead = t.leadSeat < 0 ? seat : t.leadSeat;
-        const auto& result = reasoning_->GenerateRewardValuesForPlay(t, *model_, lead, seat);
-        const std::string id = result.LeadPlayerID() == seat ? reward_->ChooseCardToLead(result)
-                                                             : reward_->ChooseCardToFollow(result);
+        Card* card = Level().Play(t, valid, seat, out.fallbacks);
         levelTime_ += Millis(start);
         ++levelDecisions_;
-        Card* card = t.CardByID(id);
-        if (card == nullptr || std::find(valid.begin(), valid.end(), card) == valid.end()) {
-            ++out.fallbacks;
-            return valid.front();
-        }
         return card;
     }
+
+    LevelPlayer Level() { return {*model_, *reasoning_, *reward_, *heuristic_}; }
 
     BareTable bare_;
     std::shared_ptr<hearts::AIData> data_;
