@@ -24,10 +24,21 @@ fs::path StorageManager::GetTimeStampFileName(const std::string& path,
                                               const std::string& extension) {
     const std::string stamp = internal::UtcClock::FormatFileStamp(internal::UtcClock::Now());
     const fs::path folder = ResolvePath(path);
-    for (int counter = 0;; ++counter) {
+    // Several flushes within one second would probe every name taken in
+    // that second again; starting after the last name handed out keeps the
+    // probe short and the names in the order they were written.
+    struct LastName {
+        fs::path folder;
+        std::string stamp;
+        int next = 0;
+    };
+    static LastName last;
+    int counter = (last.folder == folder && last.stamp == stamp) ? last.next : 0;
+    for (;; ++counter) {
         fs::path candidate = folder / fmt::format("{}-{:04d}{}", stamp, counter, extension);
         std::error_code ec;
         if (!fs::exists(candidate, ec)) {
+            last = LastName{folder, stamp, counter + 1};
             return candidate;
         }
     }
@@ -53,7 +64,13 @@ void StorageManager::WriteJson(const fs::path& fullPath, const Json& o) {
         throw std::runtime_error("file exists: " + fullPath.string());
     }
     std::string error;
-    if (!platform::FileStore::WriteFileAtomically(fullPath, o.dump(), error)) {
+    // Atomic, so the uploader never reads a partial file, but not synced
+    // here: a queue file is written every few seconds while a game logs,
+    // and waiting for the disk each time showed in the frame time. The
+    // engine syncs deferred writes at pause and quit; only a power cut in
+    // between can lose a batch of analytics events.
+    if (!platform::FileStore::WriteFileAtomically(fullPath, o.dump(), error,
+                                                  platform::WriteSync::Deferred)) {
         throw std::runtime_error(error);
     }
 }
