@@ -545,7 +545,8 @@ void MainMenuStateView::OnPlayGameButtonClicked() {
     SetMovingInOut(true);
     shouldLaunchGame_ = true;
     SetTrigger(MainMenuMoveOutAnimatorTrigger);
-    StartRoutine(CameraZoom());
+    StartCameraZoomOver(mainMenuAnimator_ != nullptr ? mainMenuAnimator_->GetCurrentStateLength()
+                                                     : 0.0f);
     AnalyticsManager::TimeMarkerForLobbyToGame = platform::Time::UnscaledTime();
 }
 
@@ -578,11 +579,13 @@ void MainMenuStateView::LoadGame() {
     }
 }
 
-platform::Routine MainMenuStateView::CameraZoom() {
+void MainMenuStateView::StartCameraZoomOver(float length) {
+    StartRoutine(CameraZoom(length));
+}
+
+platform::Routine MainMenuStateView::CameraZoom(float length) {
     auto* transitions = SceneTransitionManager::Instance();
     platform::Camera* camera = transitions != nullptr ? transitions->CurrentMainCamera() : nullptr;
-    const float length =
-        mainMenuAnimator_ != nullptr ? mainMenuAnimator_->GetCurrentStateLength() : 0.0f;
     if (camera == nullptr) {
         co_return;
     }

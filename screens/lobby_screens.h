@@ -171,6 +171,8 @@ public:
     platform::Button* SettingsButton() const { return settingsOptionButton_; }
     platform::Button* RightArrowButton() const { return rightArrowButton_; }
     float CameraZoomedFOV() const { return cameraZoomedFOV_; }
+    // Zooms the main camera to the play FOV over the play clip's length.
+    void StartCameraZoomOver(float length);
 
     std::vector<std::string> MissingReferences() const override;
     std::vector<std::string> EndCues() const override;
@@ -186,7 +188,7 @@ private:
     bool IsUnlocked(const LocationData& location) const;
     void ShowRewardedVideo(RewardedVideoLocation location);
     void HidePlayGroups();
-    platform::Routine CameraZoom();
+    platform::Routine CameraZoom(float length);
     platform::Routine LevelImageTransition(float duration, glm::vec2 endPlace);
     platform::Routine CallFunctionAfterWait(float seconds, std::function<void()> action);
     platform::Routine AnimateXPBarFill(float from, float to, float duration);

@@ -171,5 +171,102 @@ TEST_F(PostGameTest, TheCarouselWrapsAndIgnoresPressesDuringASlide) {
               locations->CurrentLocationData()->LocationName);
 }
 
+TEST_F(PostGameTest, ALevelUpEndsOnItsLocationOrWithTheMusicBack) {
+    auto* locations = LocationsManager::Instance();
+    auto* audio = AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    const int count = static_cast<int>(locations->LocationDatas().size());
+    ASSERT_GT(count, 1);
+
+    // Without an unlock the sequence ends where it began, with the
+    // location's music playing again.
+    PlayerLevelUpdatedData plain;
+    plain.LeveledUp = true;
+    Menu()->OnPlayerLevelUpdated(plain);
+    audio->StopAmbienceAndMusic();
+    ASSERT_TRUE(RunUntil([audio]() { return audio->CurrentMusic() == nullptr; }, 600))
+        << "the music fades out";
+    Menu()->OnLevelUpFinished();
+    EXPECT_NE(audio->CurrentMusic(), nullptr);
+    EXPECT_FALSE(Games().LastGameCompleted());
+
+    // Unlocking the first listed location steps back to the last one, so
+    // the slide that follows lands on the first, never on index -1.
+    PlayerLevelUpdatedData unlock;
+    unlock.LeveledUp = true;
+    unlock.UnlockedLocation = locations->LocationDatas().front().LocationID;
+    Menu()->OnPlayerLevelUpdated(unlock);
+    Menu()->OnLevelUpFinished();
+    EXPECT_EQ(locations->CurrentLocationIndex(), count - 1);
+    Menu()->OnAnimateToUnlockedLocation();
+    ASSERT_TRUE(RunUntil([]() { return !Menu()->IsSliding(); }, 120));
+    Menu()->OnUnlockLocationFinished();
+    EXPECT_EQ(locations->CurrentLocationIndex(), 0);
+    EXPECT_EQ(Menu()->CurrentLocationUI().name->GetText(),
+              locations->LocationDatas().front().LocationName);
+    EXPECT_FALSE(Menu()->IsSliding());
+}
+
+TEST_F(PostGameTest, ARefreshReselectsTheLocationInPlaceAndAZeroLengthZoomJumps) {
+    auto* locations = LocationsManager::Instance();
+    locations->SetCurrentLocationIndex(static_cast<int>(locations->LocationDatas().size()) - 1);
+    Backend().Events().OnRefreshBackendData.Invoke();
+    EXPECT_FALSE(Menu()->IsSliding()) << "no slide for a refresh";
+    ASSERT_NE(locations->CurrentLocationData(), nullptr);
+    EXPECT_EQ(Menu()->CurrentLocationUI().name->GetText(),
+              locations->CurrentLocationData()->LocationName)
+        << "the index and the card shown agree";
+
+    // The zoom's speed is divided by the play clip's length: a clip of no
+    // length goes straight to the zoomed view instead of NaN.
+    auto* camera = SceneTransitionManager::Instance()->CurrentMainCamera();
+    ASSERT_NE(camera, nullptr);
+    Menu()->StartCameraZoomOver(0.0f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(camera->FieldOfView(), Menu()->CameraZoomedFOV());
+}
+
+TEST_F(PostGameTest, RateUsFollowsALevelUpFromLevelFourUnlessAnsweredBefore) {
+    // One level per game's reward, each played out by the lobby.
+    while (Backend().Progression().GetPlayerLevel() < AppUIStateMachine::levelToShowRateUs) {
+        const std::size_t seen = reported_.size();
+        auto& progression = Backend().Progression();
+        ASSERT_TRUE(FinishGameWithExperience(progression.GetRequiredXpForNextPlayerLevel() -
+                                             progression.GetPlayerXp()));
+        ASSERT_TRUE(RunUntil([this, seen]() { return reported_.size() > seen; }, 60 * 30));
+        if (App().IsStateActive(Popups())) {
+            App().RemoveState(Popups());
+        }
+    }
+    struct Case {
+        const char* name;
+        bool rated, disliked;
+        int declined;
+        bool expectRateUs;
+    };
+    const std::vector<Case> cases = {
+        {"never asked", false, false, 0, true},
+        {"declined twice", false, false, 2, true},
+        {"declined three times", false, false, 3, false},
+        {"rated", true, false, 0, false},
+        {"disliked", false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeartsPlayerPrefs::SetHasRated(c.rated);
+        HeartsPlayerPrefs::SetHasDisliked(c.disliked);
+        HeartsPlayerPrefs::SetDeclinedToRateCount(c.declined);
+        PlayerLevelUpdatedData data;
+        data.LeveledUp = true;
+        App().OnPlayerLevelUp(data);
+        EXPECT_EQ(
+            App().IsStateActive(Popups()) && Popups().IsStateActive(*Popups().GetRateUsState()),
+            c.expectRateUs);
+        if (App().IsStateActive(Popups())) {
+            App().RemoveState(Popups());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hearts::test_support
