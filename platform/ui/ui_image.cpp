@@ -10,6 +10,13 @@
 
 namespace platform {
 
+Image::Type Image::GetType() const {
+    if (!typeSet_ && sprite_ && sprite_->HasBorder()) {
+        return Type::Sliced;
+    }
+    return type_;
+}
+
 void Image::SetFillAmount(float amount) {
     fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
 }
@@ -76,7 +83,12 @@ void Image::Draw(UiDrawContext& context) {
     auto world = [&](glm::vec2 p) { return glm::vec3(m * glm::vec4(p, 0.0f, 1.0f)); };
 
     UiRect r = full;
-    if (type_ == Type::Filled) {
+    const Type type = GetType();
+    if (type == Type::Sliced && sprite_ && sprite_->HasBorder()) {
+        DrawSliced(context, GetRectTransform().Rect(), color);
+        return;
+    }
+    if (type == Type::Filled) {
         if (fillAmount_ <= 0.0f) {
             return;
         }
@@ -131,14 +143,50 @@ void Image::Draw(UiDrawContext& context) {
     context.Quad(texture, corners, uvs, color);
 }
 
+void Image::DrawSliced(UiDrawContext& context, const UiRect& r, glm::vec4 color) {
+    const glm::vec2 size = sprite_->Size();
+    const glm::vec4 border = sprite_->Border();  // left, top, right, bottom
+    // A rectangle narrower than the two borders shrinks both alike.
+    const float sx = std::min(1.0f, r.Width() / std::max(border.x + border.z, 1e-6f));
+    const float sy = std::min(1.0f, r.Height() / std::max(border.y + border.w, 1e-6f));
+    const float xs[4] = {r.min.x, r.min.x + border.x * sx, r.max.x - border.z * sx, r.max.x};
+    const float ys[4] = {r.min.y, r.min.y + border.w * sy, r.max.y - border.y * sy, r.max.y};
+    const glm::vec2 uvMin = sprite_->UvMin();
+    const glm::vec2 uvMax = sprite_->UvMax();
+    const glm::vec2 du = (uvMax - uvMin) / glm::max(size, glm::vec2(1e-6f));
+    const float us[4] = {uvMin.x, uvMin.x + du.x * border.x, uvMax.x - du.x * border.z, uvMax.x};
+    // v runs down the picture while y runs up the rectangle.
+    const float vs[4] = {uvMax.y, uvMax.y - du.y * border.w, uvMin.y + du.y * border.y, uvMin.y};
+    const glm::mat4 m = GetTransform().LocalToWorldMatrix();
+    auto world = [&m](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.0f, 1.0f)); };
+    const Texture* texture = sprite_->GetTexture();
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] - xs[i] <= 0.0f || ys[j + 1] - ys[j] <= 0.0f) {
+                continue;
+            }
+            const std::array<glm::vec3, 4> corners{world(xs[i], ys[j]), world(xs[i], ys[j + 1]),
+                                                   world(xs[i + 1], ys[j + 1]),
+                                                   world(xs[i + 1], ys[j])};
+            const std::array<glm::vec2, 4> uvs{glm::vec2(us[i], vs[j]), glm::vec2(us[i], vs[j + 1]),
+                                               glm::vec2(us[i + 1], vs[j + 1]),
+                                               glm::vec2(us[i + 1], vs[j])};
+            context.Quad(texture, corners, uvs, color);
+        }
+    }
+}
+
 void Image::LoadFields(FieldReader& reader) {
     Graphic::LoadFields(reader);
     ui_fields::SpritePath(reader, "sprite", sprite_);
-    static constexpr std::array<std::pair<Type, std::string_view>, 2> kTypes{{
+    static constexpr std::array<std::pair<Type, std::string_view>, 3> kTypes{{
         {Type::Simple, "Simple"},
         {Type::Filled, "Filled"},
+        {Type::Sliced, "Sliced"},
     }};
-    ui_fields::Enum(reader, "type", kTypes, type_);
+    if (ui_fields::Enum(reader, "type", kTypes, type_)) {
+        typeSet_ = true;
+    }
     static constexpr std::array<std::pair<FillMethod, std::string_view>, 3> kMethods{{
         {FillMethod::Horizontal, "Horizontal"},
         {FillMethod::Vertical, "Vertical"},

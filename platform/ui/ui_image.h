@@ -12,7 +12,10 @@ namespace platform {
 
 class Image : public Graphic, public AnimatedFill {
 public:
-    enum class Type { Simple, Filled };
+    // Sliced keeps the sprite's border at its pixel size and stretches the
+    // middle; it is what an image whose sprite has a border draws unless its
+    // type is set.
+    enum class Type { Simple, Filled, Sliced };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
     // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top;
     // Radial360: 0 bottom, 1 right, 2 top, 3 left (where the sweep starts).
@@ -22,8 +25,11 @@ public:
     // No sprite draws a plain rectangle in the colour.
     void SetSprite(std::shared_ptr<const Sprite> sprite) { sprite_ = std::move(sprite); }
 
-    Type GetType() const { return type_; }
-    void SetType(Type type) { type_ = type; }
+    Type GetType() const;
+    void SetType(Type type) {
+        type_ = type;
+        typeSet_ = true;
+    }
     FillMethod GetFillMethod() const { return fillMethod_; }
     void SetFillMethod(FillMethod method) { fillMethod_ = method; }
     FillOrigin GetFillOrigin() const { return fillOrigin_; }
@@ -49,14 +55,17 @@ public:
     float GetAnimatedFill() const override { return fillAmount_; }
     void SetAnimatedFill(float amount) override { SetFillAmount(amount); }
 
-    // Graphic's fields, and "sprite": sprite path, "type": "Simple" | "Filled",
+    // Graphic's fields, and "sprite": sprite path, "type": "Simple" | "Filled" | "Sliced",
     // "fillMethod": "Horizontal" | "Vertical" | "Radial360", "fillOrigin",
     // "fillClockwise", "fillAmount", "preserveAspect".
     void LoadFields(FieldReader& reader) override;
 
 private:
+    void DrawSliced(UiDrawContext& context, const UiRect& r, glm::vec4 color);
+
     std::shared_ptr<const Sprite> sprite_;
     Type type_ = Type::Simple;
+    bool typeSet_ = false;
     FillMethod fillMethod_ = FillMethod::Horizontal;
     FillOrigin fillOrigin_ = 0;
     bool fillClockwise_ = true;

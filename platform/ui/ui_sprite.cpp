@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "platform/io/log.h"
 #include "platform/io/resources.h"
@@ -15,6 +16,37 @@ std::map<std::string, std::weak_ptr<const Sprite>, std::less<>>& Cache() {
     return cache;
 }
 
+// The border "slices.json" beside the picture gives it; zero when the file
+// or its entry is missing. A border wider than the picture is cut to it.
+glm::vec4 SliceBorderOf(std::string_view path, const Sprite& sprite) {
+    const auto slash = path.rfind('/');
+    const std::string folder(slash == std::string_view::npos ? "" : path.substr(0, slash + 1));
+    const std::string file(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    static std::map<std::string, std::optional<json::Json>, std::less<>> folders;
+    auto it = folders.find(folder);
+    if (it == folders.end()) {
+        it = folders.emplace(folder, Resources::LoadJson(folder + "slices", true)).first;
+    }
+    if (!it->second || !it->second->is_object()) {
+        return glm::vec4(0.0f);
+    }
+    const auto entry = it->second->find(file + ".png");
+    if (entry == it->second->end() || !entry->is_object()) {
+        return glm::vec4(0.0f);
+    }
+    auto side = [&entry](const char* name) {
+        const auto v = entry->find(name);
+        return v != entry->end() && v->is_number() ? std::max(0.0f, v->get<float>()) : 0.0f;
+    };
+    const glm::vec2 size = sprite.Size();
+    glm::vec4 border(side("left"), side("top"), side("right"), side("bottom"));
+    if (border.x + border.z > size.x || border.y + border.w > size.y) {
+        Log::Warning("Sprite \"" + std::string(path) + "\": its border is wider than the picture");
+        border = glm::vec4(0.0f);
+    }
+    return border;
+}
+
 std::shared_ptr<const Sprite> LoadUncached(std::string_view path) {
     const auto hash = path.find('#');
     if (hash == std::string_view::npos) {
@@ -22,7 +54,9 @@ std::shared_ptr<const Sprite> LoadUncached(std::string_view path) {
         if (!texture) {
             return nullptr;  // Texture::Load logged it
         }
-        return Sprite::FromTexture(std::move(texture), std::string(path));
+        auto sprite = Sprite::FromTexture(std::move(texture), std::string(path));
+        const glm::vec4 border = SliceBorderOf(path, *sprite);
+        return border == glm::vec4(0.0f) ? sprite : Sprite::WithBorder(sprite, border);
     }
     const std::string_view atlasPath = path.substr(0, hash);
     const std::string region(path.substr(hash + 1));
@@ -63,6 +97,16 @@ std::shared_ptr<const Sprite> Sprite::Load(std::string_view path) {
         cache[std::string(path)] = sprite;
     }
     return sprite;
+}
+
+std::shared_ptr<const Sprite> Sprite::WithBorder(const std::shared_ptr<const Sprite>& sprite,
+                                                 glm::vec4 border) {
+    if (!sprite) {
+        return nullptr;
+    }
+    auto copy = std::make_shared<Sprite>(*sprite);
+    copy->border_ = glm::max(border, glm::vec4(0.0f));
+    return copy;
 }
 
 std::shared_ptr<const Sprite> Sprite::FromTexture(std::shared_ptr<const Texture> texture,

@@ -7,6 +7,10 @@
 // <data>/UI/Icons.json: { "texture": "UI/IconsAtlas",
 //                         "sprites": { "coin": [x, y, width, height] } }
 // (pixels from the top-left of the texture).
+//
+// A whole-texture sprite takes its nine-slice border from the file
+// "slices.json" beside it, when that lists the picture:
+//   { "panel.png": { "left": 40, "top": 36, "right": 40, "bottom": 44 } }
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,9 +41,16 @@ public:
     glm::vec2 UvMin() const;
     glm::vec2 UvMax() const;
 
+    // Nine-slice border in pixels: left, top, right, bottom; zero when none.
+    glm::vec4 Border() const { return border_; }
+    bool HasBorder() const { return border_ != glm::vec4(0.0f); }
+    static std::shared_ptr<const Sprite> WithBorder(const std::shared_ptr<const Sprite>& sprite,
+                                                    glm::vec4 border);
+
 private:
     std::shared_ptr<const Texture> texture_;
     glm::ivec4 region_{0};
+    glm::vec4 border_{0.0f};
     std::string name_;
 };
 

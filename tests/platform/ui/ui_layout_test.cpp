@@ -1,6 +1,8 @@
 // Rect layout under anchors and pivots, canvas scaling, positions written by
 // tweens and animators, re-parenting, and the draw order of canvases.
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -344,6 +346,59 @@ TEST_F(UiLayoutTest, SpritesComeFromTexturesOrAtlasRegionsAndKeepTheirAspect) {
     ExpectRect(image.DrawRect(), {-50, -10}, {50, 10});
     image.SetNativeSize();
     EXPECT_EQ(r.Size(), glm::vec2(8, 4));
+}
+
+TEST_F(UiLayoutTest, ABorderedSpriteKeepsItsBorderAtPixelSizeAndStretchesTheMiddle) {
+    auto panel = Sprite::Load("ui/Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Border(), glm::vec4(2, 1, 2, 1));
+    EXPECT_FALSE(Sprite::Load("ui/IconsAtlas")->HasBorder()) << "not listed beside it";
+
+    RecordingRenderDevice device({720, 1280});
+    Canvas& canvas = MakeCanvas();
+    RectTransform& r =
+        MakeRect(canvas.GetTransform(), "panel", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {100, 20});
+    auto& image = r.GetGameObject().AddComponent<Image>();
+    image.SetSprite(panel);
+    EXPECT_EQ(image.GetType(), Image::Type::Sliced) << "what a bordered sprite draws by default";
+    // The distinct x and y of the drawn vertices, and the triangle count.
+    auto drawn = [&]() {
+        device.draws.clear();
+        device.BeginFrame(glm::vec4(0.0f));
+        RenderLayers::DrawAll(device);
+        std::set<float> xs, ys;
+        std::size_t triangles = 0;
+        for (const auto& d : device.draws) {
+            triangles += d.indices.size() / 3;
+            for (const auto& v : d.vertices) {
+                xs.insert(std::round(v.position.x * 100.0f) / 100.0f);
+                ys.insert(std::round(v.position.y * 100.0f) / 100.0f);
+            }
+        }
+        return std::make_tuple(std::vector<float>(xs.begin(), xs.end()),
+                               std::vector<float>(ys.begin(), ys.end()), triangles);
+    };
+    struct Case {
+        const char* name;
+        glm::vec2 size;
+        std::vector<float> xs;
+        std::size_t triangles;
+    };
+    const std::vector<Case> cases = {
+        {"wide", {100, 20}, {10, 12, 108, 110}, 18},
+        // Narrower than both borders: they shrink alike and the middle goes.
+        {"narrow", {3, 20}, {10, 11.5f, 13}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.SetSizeDelta(c.size);
+        auto [xs, ys, triangles] = drawn();
+        EXPECT_EQ(xs, c.xs);
+        EXPECT_EQ(ys.size(), 4u) << "one-pixel top and bottom rows";
+        EXPECT_EQ(triangles, c.triangles);
+    }
+    image.SetType(Image::Type::Simple);
+    EXPECT_EQ(std::get<2>(drawn()), 2u) << "an image set to simple stretches the whole sprite";
 }
 
 TEST_F(UiLayoutTest, WorldPointsOfTheSceneMapToUiPositions) {
