@@ -158,6 +158,25 @@ const RequestCase kRequests[] = {
          return static_cast<RequestOutcomesTest&>(t).ServiceUses("Consumable.Undo");
      },
      -1, true},
+    {"souvenir revoked", "revokeItems",
+     [](BackendFlowTest& t, BackendManager& b) {
+         // Whichever souvenir instance the account still holds.
+         auto& r = static_cast<RequestOutcomesTest&>(t);
+         for (const auto& item : r.service().Database().Inventory(r.service().SessionPlayFabId())) {
+             if (item.ItemId == "Souvenir.Paris.1.A") {
+                 b.PlayFab().RequestRevokeItems(
+                     {item.ItemInstanceId},
+                     APIActionData("ResetSouvenirs:Paris", true, ApiActionSpinnerType::Never,
+                                   APIActionFailureHandlingType::None),
+                     nullptr, nullptr);
+                 return;
+             }
+         }
+     },
+     [](BackendFlowTest& t) {
+         return static_cast<RequestOutcomesTest&>(t).ServiceCount("Souvenir.Paris.1.A");
+     },
+     -1, false},
     {"record upload", "UpdateUserData",
      [](BackendFlowTest&, BackendManager& b) {
          auto& flags = *b.UserData().UserFlagsData;
@@ -194,6 +213,7 @@ TEST_P(RequestOutcomesTest, EveryFailureEndsWithTheChangeAppliedAtMostOnce) {
     put("Consumable.Undo", "Consumable", 50, "UNDOSTACK");
     for (int i = 0; i < 12; ++i) {
         put("PrizeBox.Rarity_05", "PrizeBox", std::nullopt, "BOX" + std::to_string(i));
+        put("Souvenir.Paris.1.A", "Souvenir", std::nullopt, "SOUVENIR" + std::to_string(i));
     }
     backend_->PlayFab().RequestGetInventory(
         APIActionData("Test:Read", false, ApiActionSpinnerType::Never,
