@@ -165,6 +165,7 @@ void BackendManager::Initialize() {
 }
 
 void BackendManager::UseOfflineData() {
+    playingOffline_ = true;
     if (!titleData_.AIData) {
         AIData::LoadInto(titleData_);
     }
@@ -214,7 +215,7 @@ void BackendManager::Login() {
         ++retryCount_;
         DebugLogger::LogError(
             "Login.json could not be written: not logging in; trying again shortly");
-        if (OnSetConnectionPopup().HasListeners()) {
+        if (OnSetConnectionPopup().HasListeners() && !playingOffline_) {
             OnSetConnectionPopup().Invoke(true, ConnectionPopupType::Retrying, LoginAPIAction,
                                           ToString(APIActionFailureHandlingType::AutoRetry),
                                           nullptr);
@@ -239,6 +240,7 @@ void BackendManager::OnLoginFailure(const PlayFabError& error) {
 }
 
 void BackendManager::OnLoginSuccess(const LoginResult& result) {
+    playingOffline_ = false;
     playfab_.SetLoginInfo(result);
     std::map<std::string, std::string> userTexts;
     const std::map<std::string, std::string>* titleMap = nullptr;

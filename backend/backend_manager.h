@@ -95,6 +95,9 @@ public:
     // Plays on without the service: the packaged AI data and a fresh
     // player record, as when no service is configured.
     void UseOfflineData();
+    // The player chose to play without the service. The login goes on
+    // retrying quietly: its waiting popup would cover the table.
+    bool PlayingOffline() const { return playingOffline_; }
 
     HeartsTitleData& TitleData() { return titleData_; }
     HeartsUserData& UserData() { return userData_; }
@@ -153,6 +156,7 @@ private:
     NetworkReachability networkReachability_ = NetworkReachability::NotReachable;
     platform::Subscription lobbyVideo_;
     platform::Subscription gameEnd_;
+    bool playingOffline_ = false;
 };
 
 }  // namespace hearts

@@ -373,6 +373,12 @@ void PlayFabBridge::ShowPopup(bool visible, ConnectionPopupType type, const APIA
     if (!channel.HasListeners()) {
         return;
     }
+    // Offline by the player's choice, the quiet retries show nothing; a
+    // question still asks, since its request waits for the answer.
+    if (auto* backend = BackendManager::Instance();
+        backend != nullptr && backend->PlayingOffline() && type != ConnectionPopupType::Failure) {
+        return;
+    }
     const std::string message = type == ConnectionPopupType::Failure
                                     ? std::string()
                                     : ToString(action.Data().DefaultFailureHandling());

@@ -112,7 +112,13 @@ TEST_F(StartupTest, AnUnreachableBackEndAsksAfterTheRetriesAndCanPlayOffline) {
     ASSERT_TRUE(
         RunUntil([]() { return SettledIn(Scenes::Game) && Games().CurrentGame() != nullptr; }));
     EXPECT_FALSE(Backend().Initialized());
-    Frames(120);
+    // The player chose to play offline: no spinner or question covers the
+    // table while the game lasts.
+    for (int second = 0; second < 60; ++second) {
+        Frames(60);
+        ASSERT_FALSE(Popups().IsStateActive(*Popups().GetConnectionState()))
+            << "after " << second << " s at the table";
+    }
     EXPECT_NE(Games().CurrentGame(), nullptr);
 }
 
