@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "backend/playfab_progression.h"
 #include "platform/core/event.h"
 
 namespace hearts {
 
-class SouvenirOption;
 class Souvenir;
 class SouvenirSlot;
 enum class SouvenirCostType;
