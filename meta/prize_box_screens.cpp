@@ -269,6 +269,7 @@ void PrizeBoxStateMachine::Finish() {
         RemoveState(*currentPrizeBoxState_);
     }
     currentPrizeBoxState_ = nullptr;
+    shownReward_.clear();
     if (Opening().IsOpen()) {
         Opening().Collect();
     }

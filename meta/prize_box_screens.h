@@ -128,7 +128,7 @@ public:
 
     PrizeBoxState* CurrentPrizeBoxState() const { return currentPrizeBoxState_; }
     PrizeBoxStateMachineView* View() const { return prizeBoxStateMachineView_; }
-    // The lines last shown, for the screen's own checks.
+    // The lines of the box on screen; empty once it is closed.
     const std::vector<UIPrizeBoxReward>& ShownReward() const { return shownReward_; }
 
 private:

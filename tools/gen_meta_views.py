@@ -272,9 +272,9 @@ def daily_goals_view():
             node("Panel", [stretch()], [
                 node("Title", [rect((0, -110), (640, 80), (0.5, 1)),
                                text("DAILY GOALS", 56, color="#FFFFFF")]),
-                node("TimerLabel", [rect((-70, -180), (300, 50), (0.5, 1)),
+                node("TimerLabel", [rect((-95, -180), (300, 50), (0.5, 1)),
                                     text("New goals in", 30, color="#FFEB04", align="MiddleRight")]),
-                node("Timer", [rect((140, -180), (180, 50), (0.5, 1)),
+                node("Timer", [rect((160, -180), (180, 50), (0.5, 1)),
                                text("00:00:00", 32, id="timer", color="#FFFFFF",
                                     align="MiddleLeft")]),
                 goal_row(0, 330), goal_row(1, 115), goal_row(2, -100), grand_prize_row(-335),
@@ -339,7 +339,7 @@ def prize_box_machine_view():
             "animator": ref("animator"), "collectButton": ref("collect"),
             "collectButtonClickedAudio": audio("ui_click")}}],
         "children": [
-            node("Shade", [stretch(), image(color=[0.03, 0.04, 0.12, 0.9], raycast=True)]),
+            node("Shade", [stretch(), image(color=[0.03, 0.04, 0.12, 0.96], raycast=True)]),
             node("Title", [rect((0, -160), (640, 90), (0.5, 1)),
                            text("PRIZE BOX", 60, color="#FFEB04")]),
             node("Collect", [rect((0, 170), (340, 110), (0.5, 0)),
