@@ -17,6 +17,7 @@
 #include "platform/ui/ui_rect_transform.h"
 #include "platform/ui/ui_text.h"
 #include "screens/popup_screens.h"
+#include "services/ad_manager.h"
 #include "tests/screens/app_fixture.h"
 #include "tests/support/meta_fixture.h"
 
@@ -216,6 +217,41 @@ TEST_F(GoalScreensTest, AFailedGrantReturnsToTheGoalsScreenWithBalancesUnchanged
     // The screen still leaves.
     ASSERT_TRUE(Tap(GoalsState().View()->ExitButton()));
     ASSERT_TRUE(RunUntil([]() { return Lobby().IsCurrent(*Lobby().GetMainMenuState()); }, 300));
+}
+
+TEST_F(GoalScreensTest, ACollectedSmallGoalOffersOneNewGoalForAVideo) {
+    auto& ads = *AdManager::Instance();
+    ASSERT_TRUE(RunUntil(
+        [&ads]() { return ads.IsRewardedVideoAvailable(RewardedVideoLocation::RV_Goals_NewGoal); },
+        600));
+    Goals().Debug_QuickCompleteDailyGoal(0);
+    ASSERT_TRUE(TapMenu("MoveInOut/Goals"));
+    ASSERT_TRUE(OnScreen(GoalsState()));
+    UIGoal& goal = *GoalsState().View()->DailyGoals()[0];
+    const auto collected = goal.GetGoal();
+    ASSERT_TRUE(Tap(goal.CollectButton()));
+    ASSERT_TRUE(BoxShown());
+    Frames(20);
+    ASSERT_TRUE(Tap(Boxes().View()->CollectButton()));
+    ASSERT_TRUE(BoxGone());
+    ASSERT_EQ(goal.ShownPanel(), "GetNewGoal");
+
+    // A video that fails leaves the offer usable.
+    ads.SetRewardedVideoSucceeds(false);
+    ASSERT_TRUE(Tap(goal.GetNewGoalButton()));
+    Frames(10);
+    EXPECT_EQ(goal.GetGoal(), collected);
+    EXPECT_FALSE(Goals().GetGoalsData().HasGottenExtraGoal);
+
+    // A watched one puts a new small goal into slot 0, once per day.
+    ads.SetRewardedVideoSucceeds(true);
+    ASSERT_TRUE(Tap(goal.GetNewGoalButton()));
+    ASSERT_TRUE(RunUntil([&]() { return goal.GetGoal() != collected; }, 120));
+    EXPECT_EQ(goal.GetGoal(), Goals().GetGoalsData().DailyGoals[0]);
+    EXPECT_EQ(goal.GetGoal()->SizeName(), "Small");
+    EXPECT_EQ(goal.ShownPanel(), "InProgress");
+    EXPECT_TRUE(Goals().GetGoalsData().HasGottenExtraGoal);
+    EXPECT_FALSE(Goals().CanGetExtraGoal(*goal.GetGoal()));
 }
 
 TEST_F(GoalScreensTest, TheCalendarGivesOneBoxPerLocalDayAndStartsANewWeekAfterDaySeven) {
