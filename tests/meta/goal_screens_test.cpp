@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/notification_manager.h"
 #include "meta/daily_goals_screen.h"
 #include "meta/daily_login_screen.h"
 #include "meta/goal_manager.h"
 #include "meta/meta_clock.h"
 #include "meta/meta_records.h"
 #include "meta/prize_box_screens.h"
+#include "meta/prize_boxes.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_rect_transform.h"
@@ -252,6 +254,33 @@ TEST_F(GoalScreensTest, ACollectedSmallGoalOffersOneNewGoalForAVideo) {
     EXPECT_EQ(goal.ShownPanel(), "InProgress");
     EXPECT_TRUE(Goals().GetGoalsData().HasGottenExtraGoal);
     EXPECT_FALSE(Goals().CanGetExtraGoal(*goal.GetGoal()));
+}
+
+TEST_F(GoalScreensTest, ADebugBoxShowsCannedLinesOnlyAndAnEmptyListStillCollects) {
+    const auto before = LocalHoldings();
+    int finished = 0;
+    const OpenPrizeBoxEventArgs args(ePrizeBoxType::Rarity_03, PrizeBoxSource::Debug,
+                                     [&finished]() { ++finished; });
+    const std::vector<std::vector<UIPrizeBoxReward>> canned = {{}, {{"HC", "Diamonds", 50}}};
+    for (const auto& lines : canned) {
+        SCOPED_TRACE(lines.size());
+        NotificationManager::PostEventNotification(&NotificationManager::OpenPrizeBoxDebugEvent(),
+                                                   this, &args);
+        Frames(120);
+        ASSERT_TRUE(App().IsStateActive(Boxes()));
+        EXPECT_FALSE(Boxes().View()->CollectButton()->GetGameObject().ActiveSelf())
+            << "closed until a reward is given";
+        Boxes().GetPrizeBoxReward(lines);
+        Frames(20);
+        const std::string amount =
+            Boxes().CurrentPrizeBoxState()->View()->RewardAmountText()->GetText();
+        EXPECT_EQ(amount, lines.empty() ? "" : "x 50");
+        ASSERT_TRUE(Tap(Boxes().View()->CollectButton()));
+        ASSERT_TRUE(BoxGone());
+    }
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(LocalHoldings(), before) << "a debug box changes no balance";
+    EXPECT_EQ(service_->CallCount("grantItems"), 0);
 }
 
 TEST_F(GoalScreensTest, TheCalendarGivesOneBoxPerLocalDayAndStartsANewWeekAfterDaySeven) {
