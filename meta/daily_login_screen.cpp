@@ -200,6 +200,7 @@ void DailyLoginMenuStateView::OnAnimationPlayOutroAudio() {
 
 void DailyLoginMenuStateView::OnExit() {
     UIView::OnExit();
+    StopAllRoutines();
     cancelClick_.Reset();
 }
 

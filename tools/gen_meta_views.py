@@ -146,14 +146,20 @@ CONTROLLERS = {
     # A box that can be collected wobbles; collecting gives it a pop.
     "GoalPrizeBox": controller(
         ["CanCollect", "Collect"], "Idle",
-        [state("Idle"),
+        [state("Idle", 0.05, [track("Icon", "localEulerAngles.z", (0, 0), (0.05, 0))] +
+               scale("Icon", (0, 1), (0.05, 1))),
          state("CanCollect", 0.8, [track("Icon", "localEulerAngles.z", (0, 0), (0.2, 8), (0.6, -8),
                                          (0.8, 0))], loop=True),
          state("Collect", 0.3, scale("Icon", (0, 1), (0.15, 1.25), (0.3, 1)))],
         [on("CanCollect", "CanCollect"), on("Collect", "Collect"), after("Collect", "Idle")]),
     "DailyLoginDay": controller(
         ["AlreadyCollected", "Collect"], "Idle",
-        [state("Idle"),
+        # Every entry starts from the boxed pose: the clips below leave their
+        # pictures switched, and the animator restores nothing by itself.
+        [state("Idle", 0.05, [track("Done", "active", (0, 0), (0.05, 0)),
+                              track("Today", "active", (0, 0), (0.05, 0)),
+                              track("Box", "active", (0, 1), (0.05, 1))] +
+               scale("Box", (0, 1), (0.05, 1))),
          state("AlreadyCollected", 0.05, [track("Done", "active", (0, 1), (0.05, 1)),
                                           track("Box", "active", (0, 0), (0.05, 0))]),
          state("Collect", 0.9,
@@ -165,7 +171,7 @@ CONTROLLERS = {
          after("Collect", "Today")]),
     "PrizeBoxMachine": controller(
         ["Open", "Collect"], "Idle",
-        [state("Idle"),
+        [state("Idle", 0.05, scale("Collect", (0, 1), (0.05, 1))),
          state("Open", 0.3, scale("Collect", (0, 0.6), (0.3, 1))),
          state("Shown"),
          state("Collect", 0.3, scale("Collect", (0, 1), (0.3, 0.6)),
@@ -176,7 +182,10 @@ CONTROLLERS = {
     "PrizeBox": controller(
         ["Open", "Collect"], "Closed",
         [state("Closed", 1.0, [track("Box/Closed", "localEulerAngles.z", (0, 0), (0.25, 4),
-                                     (0.75, -4), (1.0, 0))], loop=True),
+                                     (0.75, -4), (1.0, 0)),
+                               track("Box/Closed", "active", (0, 1), (1.0, 1)),
+                               track("Box/Opened", "active", (0, 0), (1.0, 0))] +
+               scale("Box", (0, 1), (1.0, 1)) + scale("Reward", (0, 1), (1.0, 1)), loop=True),
          state("Open", 0.4, [track("Box/Closed", "active", (0, 0), (0.4, 0)),
                              track("Box/Opened", "active", (0, 1), (0.4, 1))] +
                scale("Reward", (0, 0.2), (0.4, 1))),

@@ -261,7 +261,8 @@ TEST_F(GoalScreensTest, ADebugBoxShowsCannedLinesOnlyAndAnEmptyListStillCollects
     int finished = 0;
     const OpenPrizeBoxEventArgs args(ePrizeBoxType::Rarity_03, PrizeBoxSource::Debug,
                                      [&finished]() { ++finished; });
-    const std::vector<std::vector<UIPrizeBoxReward>> canned = {{}, {{"HC", "Diamonds", 50}}};
+    const std::vector<UIPrizeBoxReward> diamonds = {{"HC", "Diamonds", 50}};
+    const std::vector<std::vector<UIPrizeBoxReward>> canned = {diamonds, {}, diamonds};
     for (const auto& lines : canned) {
         SCOPED_TRACE(lines.size());
         NotificationManager::PostEventNotification(&NotificationManager::OpenPrizeBoxDebugEvent(),
@@ -270,15 +271,19 @@ TEST_F(GoalScreensTest, ADebugBoxShowsCannedLinesOnlyAndAnEmptyListStillCollects
         ASSERT_TRUE(App().IsStateActive(Boxes()));
         EXPECT_FALSE(Boxes().View()->CollectButton()->GetGameObject().ActiveSelf())
             << "closed until a reward is given";
+        auto& box = Boxes().CurrentPrizeBoxState()->View()->GetGameObject().GetTransform();
+        EXPECT_TRUE(box.Find("Box/Closed")->GetGameObject().ActiveSelf()) << "a fresh box";
+        EXPECT_FALSE(box.Find("Box/Opened")->GetGameObject().ActiveSelf());
         Boxes().GetPrizeBoxReward(lines);
         Frames(20);
         const std::string amount =
             Boxes().CurrentPrizeBoxState()->View()->RewardAmountText()->GetText();
         EXPECT_EQ(amount, lines.empty() ? "" : "x 50");
+        EXPECT_EQ(box.Find("Box/Opened")->GetGameObject().ActiveSelf(), !lines.empty());
         ASSERT_TRUE(Tap(Boxes().View()->CollectButton()));
         ASSERT_TRUE(BoxGone());
     }
-    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(finished, 3);
     EXPECT_EQ(LocalHoldings(), before) << "a debug box changes no balance";
     EXPECT_EQ(service_->CallCount("grantItems"), 0);
 }
