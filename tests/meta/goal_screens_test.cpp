@@ -12,6 +12,7 @@
 #include "meta/goal_manager.h"
 #include "meta/meta_clock.h"
 #include "meta/meta_records.h"
+#include "meta/player_records.h"
 #include "meta/prize_box_screens.h"
 #include "meta/prize_boxes.h"
 #include "platform/input/input.h"
@@ -358,6 +359,18 @@ TEST_F(GoalScreensTest, TheCalendarGivesOneBoxPerLocalDayAndStartsANewWeekAfterD
     EXPECT_EQ(Calendar().View()->Today(), -1);
     EXPECT_TRUE(Calendar().View()->DayViews()[0]->IsShownCollected());
     EXPECT_FALSE(Calendar().View()->DayViews()[1]->IsShownCollected());
+}
+
+TEST_F(GoalScreensTest, TheMenuOpensTheCalendarByItselfOnceTutorialTwoHasStarted) {
+    Backend().UserData().UserFlagsData->SetGameTwoStarted(true);
+    auto& settings = *Lobby().GetSettingsMenuState();
+    ASSERT_TRUE(Tap(Menu()->SettingsButton()));
+    ASSERT_TRUE(OnScreen(settings));
+    ASSERT_TRUE(Tap(settings.View()->CancelButton()));
+    // The menu moves in again and, with a reward due, hands over to the calendar.
+    ASSERT_TRUE(RunUntil([]() { return Lobby().IsCurrent(Calendar()); }, 600));
+    ASSERT_TRUE(OnScreen(Calendar()));
+    EXPECT_EQ(Calendar().View()->Today(), 0);
 }
 
 TEST(DailyGoalsCountdown, ReadsTheTimeLeftToLocalMidnight) {
