@@ -8,6 +8,8 @@
 #include "backend/backend_manager.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/scene_transition_manager.h"
+#include "meta/goal_manager.h"
+#include "meta/meta_screens.h"
 #include "platform/engine/engine.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_offscreen.h"
@@ -62,6 +64,88 @@ private:
 bool Idle() {
     auto* t = SceneTransitionManager::Instance();
     return t != nullptr && t->Initialized() && !t->IsTransitioning();
+}
+
+template <class T>
+T* StateOf(UIGameObjectStateMachine& machine) {
+    for (UIGameObjectState* state : machine.States()) {
+        if (auto* typed = dynamic_cast<T*>(state)) {
+            return typed;
+        }
+    }
+    return nullptr;
+}
+
+void ClickMenu(MainMenuStateView& menu, const char* path) {
+    if (auto* node = menu.GetGameObject().GetTransform().Find(path)) {
+        if (auto* button = node->GetGameObject().GetComponent<platform::Button>()) {
+            button->Click();
+        }
+    }
+}
+
+// The goals screen with a goal to collect, its prize box closed and opened,
+// and the login calendar collecting today's box and then showing the week.
+bool GoalScreensTour(Tour& tour, AppUIStateMachine& app) {
+    auto* lobby = app.GetLobbyStateMachine();
+    auto* menu = lobby->GetMainMenuState()->View();
+    auto* goalsState = StateOf<DailyGoalsState>(*lobby);
+    auto* calendar = StateOf<DailyLoginMenuState>(*lobby);
+    auto* boxes = StateOf<PrizeBoxStateMachine>(app);
+    if (menu == nullptr || goalsState == nullptr || calendar == nullptr || boxes == nullptr ||
+        GoalManager::Instance() == nullptr) {
+        return false;
+    }
+    const auto openBox = [&](const char* closedShot, const char* openedShot) {
+        if (!tour.Until([&app, boxes] { return app.IsStateActive(*boxes); }, 300)) {
+            return false;
+        }
+        tour.Frames(20);
+        if (!tour.Shot(closedShot) ||
+            !tour.Until([boxes] { return !boxes->ShownReward().empty(); }, 900)) {
+            return false;
+        }
+        tour.Frames(40);
+        if (openedShot != nullptr && !tour.Shot(openedShot)) {
+            return false;
+        }
+        boxes->View()->CollectButton()->Click();
+        return tour.Until([&app, boxes] { return !app.IsStateActive(*boxes); }, 600);
+    };
+    GoalManager::Instance()->Debug_QuickCompleteDailyGoal(1);
+    tour.Frames(30);
+    ClickMenu(*menu, "MoveInOut/Goals");
+    tour.Frames(60);
+    auto* goals = goalsState->View();
+    if (goals == nullptr || !tour.Shot("daily_goals")) {
+        return false;
+    }
+    goals->DailyGoals()[1]->CollectButton()->Click();
+    if (!openBox("prize_box_closed", "prize_box_opened")) {
+        return false;
+    }
+    tour.Frames(30);
+    if (!tour.Shot("daily_goals_collected")) {
+        return false;
+    }
+    goals->ExitButton()->Click();
+    tour.Frames(60);
+    ClickMenu(*menu, "MoveInOut/Daily");
+    tour.Frames(40);
+    if (!tour.Shot("calendar_today") || !openBox("calendar_box", nullptr)) {
+        return false;
+    }
+    tour.Frames(120);
+    ClickMenu(*menu, "MoveInOut/Daily");
+    tour.Frames(60);
+    if (!tour.Shot("calendar_week")) {
+        return false;
+    }
+    if (auto* view = calendar->View()) {
+        view->CancelButton()->Click();
+    }
+    tour.Frames(60);
+    return true;
 }
 
 }  // namespace
@@ -152,6 +236,9 @@ int RunScreenshotTour(platform::Engine& engine, platform::RenderDevice& device,
         rate->OnNegativeButtonClicked();
     }
     tour.Frames(30);
+    if (!GoalScreensTour(tour, *app)) {
+        return 1;
+    }
     const char* forms[] = {"connection_retrying", "connection_failure", "connection_spinner"};
     const ConnectionPopupType types[] = {
         ConnectionPopupType::Retrying, ConnectionPopupType::Failure, ConnectionPopupType::Spinner};

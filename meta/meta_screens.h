@@ -1,29 +1,20 @@
 #pragma once
 // The meta layer's screens and machines that the app's screen machines push
-// and route. Their own screens are not built yet: each is the bare screen
-// state with the events and operations the machines call, and no view.
+// and route. Those not built yet are bare screen states with the events and
+// operations the machines call, and no view.
 #include <string>
 #include <vector>
 
 #include "foundation/game_object_state.h"
 #include "foundation/singleton.h"
+#include "meta/daily_goals_screen.h"
+#include "meta/daily_login_screen.h"
 #include "meta/goal_manager.h"
 #include "meta/meta_records.h"
+#include "meta/prize_box_screens.h"
 #include "platform/core/event.h"
 
 namespace hearts {
-
-struct OpenPrizeBoxEventArgs;
-
-class DailyLoginMenuState : public UIGameObjectState {
-public:
-    platform::Event<> OnCloseMenu;
-};
-
-class DailyGoalsState : public UIGameObjectState {
-public:
-    platform::Event<> OnClosure;
-};
 
 class UnlockGoldenHandState : public UIGameObjectState {
 public:
@@ -41,14 +32,6 @@ public:
     void PushGoldenHandStoreState() {}
     void PushPointsBlockerStoreState() {}
     void PushUndoStoreState() {}
-};
-
-class PrizeBoxStateMachine : public UIGameObjectStateMachine {
-public:
-    platform::Event<> OnPrizeBoxCollected;
-    void PushPrizeBoxState(const OpenPrizeBoxEventArgs&) {}
-    void RequestPrizeBox(int /*boxType*/) {}
-    void GetPrizeBoxReward(const std::vector<UIPrizeBoxReward>&) {}
 };
 
 }  // namespace hearts

@@ -809,8 +809,11 @@ void MainMenuStateView::TryShowDailyMenus() {
 }
 
 bool MainMenuStateView::IsDailyLoginRewardAvailable() const {
-    // The daily login rewards are not built yet: none is ever due.
-    return false;
+    auto* backend = Backend();
+    UserFlagsData* flags = Flags();
+    return backend != nullptr && backend->UserData().DailyLoginRewardsEarnedData &&
+           backend->UserData().DailyLoginRewardsEarnedData->HasDayPassedSinceEarningReward() &&
+           flags != nullptr && flags->GameTwoStarted();
 }
 
 bool MainMenuStateView::ShouldShowDailyGoalMenu() const {

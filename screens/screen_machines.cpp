@@ -460,7 +460,7 @@ void AppUIStateMachine::ShowPrizeBoxOpening(const OpenPrizeBoxEventArgs& args) {
     if (prizeBoxStateMachine_ != nullptr) {
         PushState(*prizeBoxStateMachine_);
         prizeBoxStateMachine_->PushPrizeBoxState(args);
-        prizeBoxStateMachine_->RequestPrizeBox(0);
+        prizeBoxStateMachine_->RequestPrizeBox(args.PrizeBoxType);
     }
 }
 

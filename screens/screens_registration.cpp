@@ -5,6 +5,7 @@
 #include "foundation/game_instance_manager.h"
 #include "foundation/quality_manager.h"
 #include "foundation/scene_transition_manager.h"
+#include "meta/goal_screens_registration.h"
 #include "meta/locations.h"
 #include "meta/meta_screens.h"
 #include "platform/engine/object_template.h"
@@ -54,6 +55,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<ConnectionStateView>("ConnectionStateView");
     ComponentRegistry::Register<UnlockGoldenHandState>("UnlockGoldenHandState");
     ComponentRegistry::Register<UnlockPointsBlockerState>("UnlockPointsBlockerState");
+    RegisterGoalScreenComponents();
 }
 
 }  // namespace hearts

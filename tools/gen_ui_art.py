@@ -550,6 +550,15 @@ def icon_star():
     return a
 
 
+def icon_star_empty():
+    # The unearned star of a row: the same shape, hollowed and greyed.
+    a = Art(128, 128)
+    a.poly(star_points(64, 68, 60, 26), GREY_DARK)
+    a.poly(star_points(64, 64, 60, 26), shade(GREY_DARK, 1.35))
+    a.poly(star_points(64, 64, 44, 19), shade(GREY_DARK, 0.85))
+    return a
+
+
 def icon_play(fill=WHITE):
     a = Art(128, 128)
     a.line([(40, 24), (104, 64), (40, 104), (40, 24)], fill, 14)
@@ -588,6 +597,7 @@ def build_lobby():
     save(icon_settings(), "UI/icon_settings.png")
     save(icon_close(), "UI/icon_close.png")
     save(icon_star(), "UI/icon_star.png")
+    save(icon_star_empty(), "UI/icon_star_empty.png")
     save(icon_play(), "UI/icon_play.png")
     save(logo(), "UI/logo.png")
 

@@ -261,6 +261,49 @@ TEST_F(GoalsTest, AnUnreadableGoalsFileGivesTheFirstGoals) {
     EXPECT_EQ(goals.GetGoalsData().RoundsPlayedOfTheDay, 0);
 }
 
+TEST_F(GoalsTest, AStoredConditionOfAnUnknownOrForeignTypeIsNotBuilt) {
+    StartGoals();
+    goals_->FlushSave();
+    for (const char* type : {"GoalConditionNoSuchKind", "GoalsData", "Goal"}) {
+        SCOPED_TRACE(type);
+        auto stored = *JsonLogger::Read(GoalManager::fileName, DataType::PersistentData);
+        auto json = Json::parse(stored);
+        json["DailyGoals"][0]["conditions"][0]["$type"] = type;
+        json["DailyGoals"][0]["Progress"] = 1;
+        JsonLogger::Write(GoalManager::fileName, std::string_view(json.dump()),
+                          DataType::PersistentData);
+        platform::LogCapture log;
+        auto& goals = StartGoals();
+        const auto& goal = *goals.GetGoalsData().DailyGoals.at(0);
+        for (const auto& condition : goal.Conditions()) {
+            ASSERT_NE(condition, nullptr);
+            EXPECT_TRUE(platform::json::RegisteredName<GoalCondition>(*condition).has_value());
+        }
+        EXPECT_GT(log.CountAtLeast(platform::LogLevel::Warning), 0u) << "reported";
+    }
+}
+
+TEST_F(GoalsTest, ADayChangeWithNothingLeftToDrawKeepsTheOldGoals) {
+    auto& goals = StartGoals();
+    const auto old = goals.GetGoalsData().DailyGoals;
+    // A pool whose only goal is already on the list: every draw comes back empty.
+    auto tiny = std::make_shared<DailyGoalsData>();
+    const std::string head = "h\r\nh\r\nh\r\nh\r\n";
+    tiny->SetVariants({{"Default", head + "G025\tx\t1\t\t2\t2\t2"}}, {{"Default", {5, false}}},
+                      {{"Default", {{"Small", 1}, {"Medium", 2}, {"Large", 3}}}},
+                      {{"Default", {{"Small", "Rarity_01"}}}});
+    tiny->Initialize(false);
+    backend_->TitleData().DailyGoalsData = tiny;
+    platform::LogCapture log;
+    MetaClock::Set(LocalTime(11, 0, 1), std::chrono::hours(2));
+    engine().Step();
+    EXPECT_TRUE(log.ContainsText("left to draw"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(goals.GetGoalsData().DailyGoals[i], nullptr);
+        EXPECT_EQ(goals.GetGoalsData().DailyGoals[i], old[i]) << "slot " << i;
+    }
+}
+
 TEST_F(GoalsTest, LocalMidnightRenewsTheGoalsAndKeepsCompletedOnesAsExpired) {
     MetaClock::Set(LocalTime(10, 23, 59), std::chrono::hours(2));
     auto& goals = StartGoals();

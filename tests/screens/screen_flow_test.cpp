@@ -58,6 +58,9 @@ TEST_F(ScreenFlowTest, PlayPicksTutorialOneThenTwoThenNormalGamesByTheFlags) {
     // from a player who never pressed play.
     auto& flags = *Backend().UserData().UserFlagsData;
     flags.SetTutorialStarted(false);
+    // Today's login reward taken, so the calendar does not open by itself
+    // once tutorial two has started.
+    Backend().UserData().DailyLoginRewardsEarnedData->SetNumDailyLoginRewardsEarned(1);
     const std::vector<std::pair<const char*, bool (GameInstanceManager::*)() const>> expected = {
         {"tutorial one", &GameInstanceManager::IsActiveGameFirstGame},
         {"tutorial two", &GameInstanceManager::IsActiveGameSecondGame},
