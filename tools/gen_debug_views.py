@@ -308,7 +308,7 @@ def tree_node():
         "children": [
             {"name": "Selected", "active": False, "components": [
                 stretch(), {"type": "Image", "id": "selected",
-                            "fields": {"color": "#F0C060", "raycastTarget": False}}]},
+                            "fields": {"color": "#B85C10", "raycastTarget": False}}]},
             {"name": "Label", "components": [stretch(), text_component("", 22, cid="label",
                                                                        color="#FFFFFF")]}]}
 
