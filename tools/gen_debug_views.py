@@ -218,7 +218,8 @@ def commands_view():
         button("Resume", "Resume", (0, -370), (660, 64), "resumeButton", color="#2E7D4F"),
         {"name": "Json", "components": [
             rect((0, -420), (660, 580), pivot=(0.5, 1)),
-            {"type": "Image", "fields": {"color": "#00000080", "raycastTarget": False}}],
+            {"type": "Image", "fields": {"color": "#00000080", "raycastTarget": False}},
+            {"type": "UiMask"}],
          "children": [{"name": "Text", "components": [
              {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
                                                   "anchoredPosition": [0, 0], "sizeDelta": [-16, -16]}},
