@@ -21,6 +21,8 @@
 #include "app/services_host.h"
 #include "backend/backend_manager.h"
 #include "backend_service/backend_service.h"
+#include "debug/debug_menu_access.h"
+#include "debug_tour.h"
 #include "foundation/animation_utils.h"
 #include "foundation/audio_manager.h"
 #include "foundation/game_instance_manager.h"
@@ -87,21 +89,25 @@ struct Options {
     std::string packagedDir;
     std::string analyticsUrl;
     std::string showAd;
+    bool debugMenu = false;
 };
 
 void Usage() {
     std::cerr
         << "usage: hearts [--headless] [--frames N] [--screenshot FILE] [--size WxH]\n"
            "              [--auto-games N] [--seed S] [--data-dir DIR] [--packaged-dir DIR]\n"
-           "              [--click X,Y@FRAME ...] [--screenshot-tour DIR]\n"
+           "              [--click X,Y@FRAME ...] [--screenshot-tour DIR] [--debug-menu]\n"
            "  --headless       draw offscreen at a fixed step (600 frames unless --frames)\n"
            "  --frames N       stop after N frames (the window runs until closed)\n"
            "  --screenshot F   write the last frame drawn as a PNG file\n"
            "  --size WxH       frame size of a headless run (720x1280)\n"
            "  --click X,Y@F    click at fractions X,Y of the window (0,0 top-left) on frame F\n"
-           "  --screenshot-tour DIR  headless: write the screens' pictures into DIR\n"
+           "  --screenshot-tour DIR  headless: write the screens' pictures into DIR (with\n"
+           "                   --debug-menu, the developer menu's too)\n"
            "  --analytics-url U  the analytics service (default: a local stand-in)\n"
            "  --show-ad KIND   show the placeholder interstitial or rewarded ad\n"
+           "  --debug-menu     let F12, the backquote or a long press on the lobby's\n"
+           "                   version text open the developer menu\n"
            "  --auto-games N   play N AI-only games (1.."
         << hearts::AutoHeartsGame::totalGamesToSim
         << ") without drawing, moves snapped, and print their results\n";
@@ -197,6 +203,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 if (!v || (*v != "interstitial" && *v != "rewarded"))
                     return std::nullopt;
                 o.showAd = *v;
+            } else if (arg == "--debug-menu") {
+                o.debugMenu = true;
             } else if (arg == "--help" || arg == "-h") {
                 return std::nullopt;
             } else {
@@ -408,7 +416,11 @@ int RunApp(platform::Engine& engine, const Options& options) {
         return 1;
     }
     if (!options.tourDir.empty()) {
-        const int status = hearts::RunScreenshotTour(engine, *device, options.tourDir);
+        int status = hearts::RunScreenshotTour(engine, *device, options.tourDir);
+        // With the way in open, the tour goes on through the developer menu.
+        if (status == 0 && hearts::DebugMenuAccess::Enabled()) {
+            status = hearts::RunDebugScreenshotTour(engine, *device, options.tourDir);
+        }
         platform::Application::Quit();
         platform::Audio::Shutdown();
         return status;
@@ -512,6 +524,9 @@ int main(int argc, char** argv) {
     hearts::RegisterGameCommands();
     hearts::RegisterFlowCommands();
     hearts::RegisterScreenComponents();
+    if (options->debugMenu) {
+        hearts::DebugMenuAccess::SetEnabled(true);
+    }
     platform::Log::SetFile(platform::Application::PersistentDataPath() / "hearts.log");
     // The game back end is the local stand-in service; its accounts live
     // beside the data folder, so that clearing the app's data keeps them.

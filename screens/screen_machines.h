@@ -132,6 +132,7 @@ public:
     InGameStateMachine* GetInGameStateMachine() const { return inGameStateMachine_; }
     PopupStateMachine* GetPopupStateMachine() const { return popupStateMachine_; }
     StoreStateMachine* GetStoreStateMachine() const { return storeStateMachine_; }
+    DebugStateMachine* GetDebugStateMachine() const { return debugStateMachine_; }
     void LoadFields(platform::FieldReader& reader) override;
 
 protected:
