@@ -494,5 +494,25 @@ TEST_F(HudGameTest, UndoTakesTheHumansLastPlayBackOnlyOnItsTurnAndAfterTheFirstT
     EXPECT_FALSE(Shown(hud.UndoButton()));
 }
 
+TEST_F(HudGameTest, PauseAsksForTheMenuOnceItsButtonHasLeft) {
+    ASSERT_NE(StartGame(), nullptr);
+    ASSERT_TRUE(RunUntil([]() { return Hand().IsPassing(); }, 1200));
+    Settle();
+    ScoreStateView& hud = *Hud();
+    ASSERT_TRUE(Shown(hud.PauseButton()));
+    int asked = 0;
+    platform::Subscription pause =
+        InGame().GetHUDState()->OnPauseMenuClicked.Add([&asked]() { ++asked; });
+    TapButton(*hud.PauseButton());
+    EXPECT_EQ(asked, 0) << "not before the button has moved out";
+    ASSERT_TRUE(Shown(hud.PauseButton())) << "still moving out";
+    TapButton(*hud.PauseButton());
+    Settle();
+    EXPECT_EQ(asked, 1);
+    // With no pause menu yet, the HUD comes back as the menu's close brings it.
+    EXPECT_TRUE(Shown(hud.PauseButton()));
+    EXPECT_TRUE(Shown(hud.PlayerStats(0)));
+}
+
 }  // namespace
 }  // namespace hearts::test_support
