@@ -512,6 +512,11 @@ void ScoreStateView::OnPauseClicked() {
 }
 
 bool ScoreStateView::GoldenHandMustBeUsedFirst() const {
+    // Only while the button is there to be used: a pass that waited for a
+    // power-up the HUD does not offer would never go.
+    if (!GetAnimatorBool(goldHandEnableUIAnimatorBool)) {
+        return false;
+    }
     auto* games = GameInstanceManager::Instance();
     auto* backend = BackendManager::Instance();
     if (games == nullptr || backend == nullptr || games->IsActiveGameTutorial()) {
