@@ -13,8 +13,10 @@
 #include "meta/meta_screens.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object_template.h"
+#include "screens/in_game_tutorial_state.h"
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
+#include "screens/tutorial_intro_state.h"
 
 namespace hearts {
 
@@ -80,9 +82,18 @@ void LobbyUIStateMachine::OnStoreClosed() {
 
 // ---- in game ----
 
+void InGameStateMachine::LoadFields(platform::FieldReader& reader) {
+    UIGameObjectStateMachine::LoadFields(reader);
+    reader.Ref("tutorialIntroState", tutorialIntroState_);
+    reader.Ref("tutorialState", tutorialState_);
+}
+
 void InGameStateMachine::Initialize() {
     UIGameObjectStateMachine::Initialize();
     subscriptions_.Clear();
+    if (tutorialIntroState_ != nullptr) {
+        subscriptions_ += tutorialIntroState_->OnContinueClicked.Add([this]() { PopState(); });
+    }
     auto* games = GameInstanceManager::Instance();
     if (games == nullptr) {
         return;
@@ -102,7 +113,11 @@ void InGameStateMachine::Initialize() {
     });
 }
 
-void InGameStateMachine::OnHUDCheck(bool, bool) {}
+void InGameStateMachine::OnHUDCheck(bool, bool) {
+    if (tutorialState_ != nullptr) {
+        PushState(*tutorialState_);
+    }
+}
 
 void InGameStateMachine::OnRoundOverCheck(bool show) {
     // In place of the round-end board: the round goes straight on.
@@ -134,7 +149,11 @@ void InGameStateMachine::OnGameOverCheck(bool show) {
     }
 }
 
-void InGameStateMachine::OnTutorialStartCheck(bool) {}
+void InGameStateMachine::OnTutorialStartCheck(bool show) {
+    if (show && tutorialIntroState_ != nullptr) {
+        PushState(*tutorialIntroState_);
+    }
+}
 
 void InGameStateMachine::OnOpenStore(const std::string& itemId) {
     if (itemId == GoldenHandItem) {

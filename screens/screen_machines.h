@@ -17,12 +17,14 @@ class DailyGoalsState;
 class DailyLoginMenuState;
 class DebugStateMachine;
 class GameRequest;
+class InGameTutorialState;
 class MainMenuState;
 class PlayerLevelUpdatedData;
 class PrizeBoxStateMachine;
 class RateUsState;
 class SettingsMenuState;
 class StoreStateMachine;
+class TutorialIntroState;
 class UnlockGoldenHandState;
 class UnlockPointsBlockerState;
 struct OpenPrizeBoxEventArgs;
@@ -69,7 +71,13 @@ public:
     void OnTutorialStartCheck(bool show);
     void OnOpenStore(const std::string& itemId);
 
+    TutorialIntroState* GetTutorialIntroState() const { return tutorialIntroState_; }
+    InGameTutorialState* GetTutorialState() const { return tutorialState_; }
+    void LoadFields(platform::FieldReader& reader) override;
+
 private:
+    TutorialIntroState* tutorialIntroState_ = nullptr;
+    InGameTutorialState* tutorialState_ = nullptr;
     platform::SubscriptionSet subscriptions_;
 };
 

@@ -8,10 +8,13 @@
 #include "meta/locations.h"
 #include "meta/meta_screens.h"
 #include "platform/engine/object_template.h"
+#include "screens/in_game_tutorial_state.h"
 #include "screens/intro_controller.h"
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
 #include "screens/screen_machines.h"
+#include "screens/tutorial_finger_animation.h"
+#include "screens/tutorial_intro_state.h"
 #include "services/ad_manager.h"
 #include "services/analytics_manager.h"
 #include "services/sdk_bridges.h"
@@ -54,6 +57,11 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<ConnectionStateView>("ConnectionStateView");
     ComponentRegistry::Register<UnlockGoldenHandState>("UnlockGoldenHandState");
     ComponentRegistry::Register<UnlockPointsBlockerState>("UnlockPointsBlockerState");
+    ComponentRegistry::Register<TutorialIntroState>("TutorialIntroState");
+    ComponentRegistry::Register<TutorialIntroStateView>("TutorialIntroStateView");
+    ComponentRegistry::Register<InGameTutorialState>("InGameTutorialState");
+    ComponentRegistry::Register<InGameTutorialStateView>("InGameTutorialStateView");
+    ComponentRegistry::Register<TutorialFingerAnimation>("TutorialFingerAnimation");
 }
 
 }  // namespace hearts
