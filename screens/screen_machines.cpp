@@ -16,6 +16,8 @@
 #include "screens/in_game_tutorial_state.h"
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
+#include "screens/round_state.h"
+#include "screens/score_state.h"
 #include "screens/tutorial_intro_state.h"
 
 namespace hearts {
@@ -82,12 +84,6 @@ void LobbyUIStateMachine::OnStoreClosed() {
 
 // ---- in game ----
 
-void InGameStateMachine::LoadFields(platform::FieldReader& reader) {
-    UIGameObjectStateMachine::LoadFields(reader);
-    reader.Ref("tutorialIntroState", tutorialIntroState_);
-    reader.Ref("tutorialState", tutorialState_);
-}
-
 void InGameStateMachine::Initialize() {
     UIGameObjectStateMachine::Initialize();
     subscriptions_.Clear();
@@ -105,17 +101,42 @@ void InGameStateMachine::Initialize() {
     subscriptions_ += events.OnGameOverCheck.Add([this](bool show) { OnGameOverCheck(show); });
     subscriptions_ +=
         events.OnTutorialStartCheck.Add([this](bool show) { OnTutorialStartCheck(show); });
-    // The round banner answers the round start once it has played.
-    subscriptions_ += events.OnRoundStartCheck.Add([&events](bool show, int) {
-        if (show) {
-            events.OnRoundStartContinue.Invoke();
-        }
-    });
+    if (hudState_ != nullptr) {
+        subscriptions_ += hudState_->OnPauseMenuClicked.Add([this]() { OnPauseMenuClicked(); });
+        subscriptions_ +=
+            hudState_->OnStoreClicked.Add([this](const std::string& item) { OnOpenStore(item); });
+    }
+    if (roundState_ != nullptr) {
+        subscriptions_ += roundState_->OnShowRound.Add([this]() { PushState(*roundState_); });
+        subscriptions_ += roundState_->OnRoundAnimationEnd.Add([this]() { PopState(); });
+    }
+}
+
+void InGameStateMachine::LoadFields(platform::FieldReader& reader) {
+    UIGameObjectStateMachine::LoadFields(reader);
+    reader.Ref("hudState", hudState_);
+    reader.Ref("roundState", roundState_);
+    reader.Ref("tutorialIntroState", tutorialIntroState_);
+    reader.Ref("tutorialState", tutorialState_);
 }
 
 void InGameStateMachine::OnHUDCheck(bool, bool) {
     if (tutorialState_ != nullptr) {
         PushState(*tutorialState_);
+    }
+    if (hudState_ != nullptr) {
+        PushState(*hudState_);
+    }
+}
+
+void InGameStateMachine::OnPauseMenuClicked() {
+    // In place of the pause menu: it would pause the game and, on its close,
+    // raise the HUD check again; with no menu to show, the HUD comes back.
+    auto* games = GameInstanceManager::Instance();
+    HeartsGame* game = games != nullptr ? games->CurrentGame() : nullptr;
+    if (game != nullptr && games->GetGameEvents().OnHUDCheck.HasListeners()) {
+        games->GetGameEvents().OnHUDCheck.Invoke(game->ShouldShowHUDUI(false),
+                                                 game->ShouldShowPauseUI(false));
     }
 }
 

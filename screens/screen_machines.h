@@ -22,6 +22,8 @@ class MainMenuState;
 class PlayerLevelUpdatedData;
 class PrizeBoxStateMachine;
 class RateUsState;
+class RoundState;
+class ScoreState;
 class SettingsMenuState;
 class StoreStateMachine;
 class TutorialIntroState;
@@ -50,9 +52,10 @@ private:
     platform::SubscriptionSet subscriptions_;
 };
 
-// The table's screens are not built yet: until they are, the checks that
-// would show them are answered here as the screens will answer them, so a
-// game runs from its first deal to its end and back to the lobby.
+// The HUD and the round banner are built; the round-end board, the
+// game-end screen and the pause menu are not yet: until they are, the checks
+// that would show them are answered here as those screens will answer them,
+// so a game runs from its first deal to its end and back to the lobby.
 class InGameStateMachine : public UIGameObjectStateMachine {
 public:
     static constexpr const char* GoldenHandItem = "Consumable.GoldenHand";
@@ -70,14 +73,21 @@ public:
     void OnGameOverCheck(bool show);
     void OnTutorialStartCheck(bool show);
     void OnOpenStore(const std::string& itemId);
+    // The HUD's pause button, once it has moved out: the pause menu's push.
+    void OnPauseMenuClicked();
+
+    ScoreState* GetHUDState() const { return hudState_; }
+    RoundState* GetRoundState() const { return roundState_; }
+    void LoadFields(platform::FieldReader& reader) override;
 
     TutorialIntroState* GetTutorialIntroState() const { return tutorialIntroState_; }
     InGameTutorialState* GetTutorialState() const { return tutorialState_; }
-    void LoadFields(platform::FieldReader& reader) override;
 
 private:
     TutorialIntroState* tutorialIntroState_ = nullptr;
     InGameTutorialState* tutorialState_ = nullptr;
+    ScoreState* hudState_ = nullptr;
+    RoundState* roundState_ = nullptr;
     platform::SubscriptionSet subscriptions_;
 };
 

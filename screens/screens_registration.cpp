@@ -11,7 +11,10 @@
 #include "screens/in_game_tutorial_state.h"
 #include "screens/intro_controller.h"
 #include "screens/lobby_screens.h"
+#include "screens/player_stats_view.h"
 #include "screens/popup_screens.h"
+#include "screens/round_state.h"
+#include "screens/score_state.h"
 #include "screens/screen_machines.h"
 #include "screens/tutorial_finger_animation.h"
 #include "screens/tutorial_intro_state.h"
@@ -62,6 +65,11 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<InGameTutorialState>("InGameTutorialState");
     ComponentRegistry::Register<InGameTutorialStateView>("InGameTutorialStateView");
     ComponentRegistry::Register<TutorialFingerAnimation>("TutorialFingerAnimation");
+    ComponentRegistry::Register<ScoreState>("ScoreState");
+    ComponentRegistry::Register<ScoreStateView>("ScoreStateView");
+    ComponentRegistry::Register<PlayerStatsView>("PlayerStatsView");
+    ComponentRegistry::Register<RoundState>("RoundState");
+    ComponentRegistry::Register<RoundStateView>("RoundStateView");
 }
 
 }  // namespace hearts

@@ -159,14 +159,6 @@ protected:
         return choices.empty() ? nullptr : choices.front();
     }
 
-    // The pass button's centre on the screen: the HUD's, as the finger sees it.
-    static std::optional<glm::vec2> PassButtonPoint() {
-        platform::RectTransform* rect = TutorialFingerAnimation::PassButtonRectTransform();
-        if (rect == nullptr) {
-            return std::nullopt;
-        }
-        return Centre(*rect);
-    }
     // Where the finger's tip is on the screen.
     static glm::vec2 FingerTip() {
         return Finger()->FingerRect()->ScreenRect().min +
@@ -230,14 +222,13 @@ TEST_F(TutorialScreensTest, TheOverlayShowsHidesAndReshowsTheLastMessage) {
     Frames(40);
     EXPECT_FALSE(MessageShown()) << "an empty message hides the box";
 
+    // Back on the stack, the overlay shows its last message anew.
     events.OnTutorialMessage.Invoke(TutorialMessageData{"Back again.", 0.0f, 0, false});
     Frames(40);
-    // Covered by another screen and uncovered again, the overlay shows its
-    // last message anew.
+    InGame().RemoveState(*InGame().GetTutorialState());
+    Frames(2);
     Overlay()->MessageText()->SetText("stale");
-    InGame().PushState(*InGame().GetTutorialIntroState());
-    Frames(5);
-    InGame().RemoveState(*InGame().GetTutorialIntroState());
+    InGame().PushState(*InGame().GetTutorialState());
     Frames(40);
     EXPECT_TRUE(MessageShown());
     EXPECT_EQ(Overlay()->MessageText()->GetText(), "Back again.");
@@ -416,28 +407,17 @@ protected:
         });
     }
 
-    // The pass button as the player sees it; a stand-in of the HUD's until
-    // the HUD gives the finger its own.
-    platform::RectTransform& PassButton() {
-        if (auto* rect = TutorialFingerAnimation::PassButtonRectTransform()) {
-            return *rect;
-        }
-        auto& object = platform::GameObject::Create("PassButtonStandIn",
-                                                    &Overlay()->GetGameObject().GetTransform());
-        auto& rect = object.AddComponent<platform::RectTransform>();
-        rect.SetAnchorMin({0.5f, 0.0f});
-        rect.SetAnchorMax({0.5f, 0.0f});
-        rect.SetAnchoredPosition({0.0f, 330.0f});
-        rect.SetSizeDelta({260.0f, 90.0f});
-        TutorialFingerAnimation::SetPassButtonRectTransform(&rect);
-        return rect;
+    // The HUD's pass button, which the finger knows by its rectangle.
+    static platform::RectTransform& PassButton() {
+        platform::RectTransform* rect = TutorialFingerAnimation::PassButtonRectTransform();
+        EXPECT_NE(rect, nullptr) << "the HUD did not hand the finger its pass button";
+        return *rect;
     }
     void PressPass() {
-        if (auto* button = PassButton().GetGameObject().GetComponent<platform::Button>()) {
-            TapButton(*button);
-        } else {
-            LocalPlayerPassState::PassButtonClicked.Invoke();
-        }
+        auto* button = PassButton().GetGameObject().GetComponent<platform::Button>();
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->Interactable()) << "the pass button is not ready";
+        TapButton(*button);
     }
 
     bool skipTransitions_ = false;
@@ -447,7 +427,7 @@ TEST_F(TutorialTwoTest, TheForcedPassGlowsConfirmsOnceAndPointsAtThePassButton) 
     ASSERT_TRUE(StartTutorialTwo());
     ASSERT_TRUE(WaitForRoundStart());
     ASSERT_TRUE(Game()->IsPassActiveState());
-    PassButton();
+    ASSERT_NE(TutorialFingerAnimation::PassButtonRectTransform(), nullptr);
     GameEvents& events = Games().GetGameEvents();
     const std::vector<std::string> forcedIds = {"AS", "KD", "KH"};
     std::vector<Card*> forced;
