@@ -17,6 +17,7 @@
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
 #include "screens/screen_machines.h"
+#include "tutorial_tour.h"
 
 namespace hearts {
 
@@ -172,6 +173,14 @@ int RunScreenshotTour(platform::Engine& engine, platform::RenderDevice& device,
     if (app == nullptr || !tour.Until(Idle, 600)) {
         return 1;
     }
+    const TourSteps steps{[&tour](const std::function<bool()>& done, int maxFrames) {
+                              return tour.Until(done, maxFrames);
+                          },
+                          [&tour](int n) { tour.Frames(n); },
+                          [&tour](const std::string& name) { return tour.Shot(name); }};
+    if (!ShootTutorialOne(steps)) {
+        return 1;
+    }
     // Whatever the start-up led to, the tour goes on in the lobby.
     if (SceneTransitionManager::Instance()->ActiveScene() != SceneEnums::Scenes::Lobby) {
         app->GetInGameStateMachine()->OnExitGame.Invoke();
@@ -251,7 +260,8 @@ int RunScreenshotTour(platform::Engine& engine, platform::RenderDevice& device,
     }
     BackendManager::OnSetConnectionPopup().Invoke(false, ConnectionPopupType::Spinner, "Tour", "",
                                                   nullptr);
-    return 0;
+    tour.Frames(30);
+    return ShootTutorialTwoPass(steps) ? 0 : 1;
 }
 
 }  // namespace hearts

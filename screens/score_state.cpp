@@ -33,6 +33,7 @@
 #include "table/golden_hand_container.h"
 #include "table/level_info.h"
 #include "table/transition_factory.h"
+#include "screens/tutorial_finger_animation.h"
 #include "table/trick_points_animation.h"
 
 namespace hearts {
@@ -209,6 +210,8 @@ TrickTakingPointsAnimation* ScoreStateView::FlyOut() const {
 
 void ScoreStateView::Initialize() {
     gameSubscriptions_.Clear();
+    // The tutorial's finger points at the pass button without knowing this view.
+    TutorialFingerAnimation::SetPassButtonRectTransform(passButtonRectTransform_);
     auto* games = GameInstanceManager::Instance();
     if (games == nullptr) {
         return;

@@ -13,10 +13,12 @@
 #include "meta/meta_screens.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object_template.h"
+#include "screens/in_game_tutorial_state.h"
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
 #include "screens/round_state.h"
 #include "screens/score_state.h"
+#include "screens/tutorial_intro_state.h"
 
 namespace hearts {
 
@@ -85,6 +87,9 @@ void LobbyUIStateMachine::OnStoreClosed() {
 void InGameStateMachine::Initialize() {
     UIGameObjectStateMachine::Initialize();
     subscriptions_.Clear();
+    if (tutorialIntroState_ != nullptr) {
+        subscriptions_ += tutorialIntroState_->OnContinueClicked.Add([this]() { PopState(); });
+    }
     auto* games = GameInstanceManager::Instance();
     if (games == nullptr) {
         return;
@@ -111,9 +116,14 @@ void InGameStateMachine::LoadFields(platform::FieldReader& reader) {
     UIGameObjectStateMachine::LoadFields(reader);
     reader.Ref("hudState", hudState_);
     reader.Ref("roundState", roundState_);
+    reader.Ref("tutorialIntroState", tutorialIntroState_);
+    reader.Ref("tutorialState", tutorialState_);
 }
 
 void InGameStateMachine::OnHUDCheck(bool, bool) {
+    if (tutorialState_ != nullptr) {
+        PushState(*tutorialState_);
+    }
     if (hudState_ != nullptr) {
         PushState(*hudState_);
     }
@@ -160,7 +170,11 @@ void InGameStateMachine::OnGameOverCheck(bool show) {
     }
 }
 
-void InGameStateMachine::OnTutorialStartCheck(bool) {}
+void InGameStateMachine::OnTutorialStartCheck(bool show) {
+    if (show && tutorialIntroState_ != nullptr) {
+        PushState(*tutorialIntroState_);
+    }
+}
 
 void InGameStateMachine::OnOpenStore(const std::string& itemId) {
     if (itemId == GoldenHandItem) {

@@ -17,6 +17,7 @@ class DailyGoalsState;
 class DailyLoginMenuState;
 class DebugStateMachine;
 class GameRequest;
+class InGameTutorialState;
 class MainMenuState;
 class PlayerLevelUpdatedData;
 class PrizeBoxStateMachine;
@@ -25,6 +26,7 @@ class RoundState;
 class ScoreState;
 class SettingsMenuState;
 class StoreStateMachine;
+class TutorialIntroState;
 class UnlockGoldenHandState;
 class UnlockPointsBlockerState;
 struct OpenPrizeBoxEventArgs;
@@ -78,7 +80,12 @@ public:
     RoundState* GetRoundState() const { return roundState_; }
     void LoadFields(platform::FieldReader& reader) override;
 
+    TutorialIntroState* GetTutorialIntroState() const { return tutorialIntroState_; }
+    InGameTutorialState* GetTutorialState() const { return tutorialState_; }
+
 private:
+    TutorialIntroState* tutorialIntroState_ = nullptr;
+    InGameTutorialState* tutorialState_ = nullptr;
     ScoreState* hudState_ = nullptr;
     RoundState* roundState_ = nullptr;
     platform::SubscriptionSet subscriptions_;

@@ -9,6 +9,7 @@
 #include "meta/locations.h"
 #include "meta/meta_screens.h"
 #include "platform/engine/object_template.h"
+#include "screens/in_game_tutorial_state.h"
 #include "screens/intro_controller.h"
 #include "screens/lobby_screens.h"
 #include "screens/player_stats_view.h"
@@ -16,6 +17,8 @@
 #include "screens/round_state.h"
 #include "screens/score_state.h"
 #include "screens/screen_machines.h"
+#include "screens/tutorial_finger_animation.h"
+#include "screens/tutorial_intro_state.h"
 #include "services/ad_manager.h"
 #include "services/analytics_manager.h"
 #include "services/sdk_bridges.h"
@@ -59,6 +62,11 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<UnlockPointsBlockerState>("UnlockPointsBlockerState");
     RegisterGoalScreenComponents();
     RegisterDebugComponents();
+    ComponentRegistry::Register<TutorialIntroState>("TutorialIntroState");
+    ComponentRegistry::Register<TutorialIntroStateView>("TutorialIntroStateView");
+    ComponentRegistry::Register<InGameTutorialState>("InGameTutorialState");
+    ComponentRegistry::Register<InGameTutorialStateView>("InGameTutorialStateView");
+    ComponentRegistry::Register<TutorialFingerAnimation>("TutorialFingerAnimation");
     ComponentRegistry::Register<ScoreState>("ScoreState");
     ComponentRegistry::Register<ScoreStateView>("ScoreStateView");
     ComponentRegistry::Register<PlayerStatsView>("PlayerStatsView");

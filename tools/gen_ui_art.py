@@ -704,6 +704,27 @@ def finger():
     return a
 
 
+def guide():
+    """The tutorial's guide, a smiling face in a round frame."""
+    a = Art(192, 192)
+    skin, hair, hair_dark = (255, 222, 196), PURPLE, PURPLE_DARK
+    a.circle(96, 96, 92, GOLD_DARK)
+    a.circle(96, 96, 86, CYAN)
+    # Hair behind the face, then the face, then the fringe.
+    a.ellipse((30, 34, 162, 170), hair_dark)
+    a.ellipse((46, 52, 146, 160), skin)
+    a.pieslice((40, 30, 152, 124), 180, 360, hair)
+    a.ellipse((112, 40, 150, 82), hair)
+    for x in (76, 116):
+        a.ellipse((x - 8, 98, x + 8, 118), INK)
+        a.circle(x + 3, 103, 3, WHITE)
+    for x in (64, 128):
+        a.ellipse((x - 11, 120, x + 11, 132), (255, 170, 170))
+    a.arc((78, 112, 114, 144), 20, 160, RED_DARK, 4)
+    a.circle(146, 62, 10, RED)
+    return a
+
+
 def particle():
     """A soft white star for the fireworks; the particle system tints it."""
     size = 64
@@ -741,6 +762,7 @@ def build_game():
     save(hearts_broken(), "UI/hearts_broken.png")
     save(moon(), "UI/moon.png")
     save(finger(), "UI/finger.png")
+    save(guide(), "UI/guide.png")
     save(panel(CREAM, CREAM_DARK, 192, 192, 44, 10), "UI/pause_panel.png", (56, 56, 56, 66))
     save(icon_pause(), "UI/icon_pause.png")
     save(particle(), "UI/firework_particle.png")
