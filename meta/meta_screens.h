@@ -1,7 +1,7 @@
 #pragma once
 // The meta layer's screens and machines that the app's screen machines push
-// and route. Their own screens are not built yet: each is the bare screen
-// state with the events and operations the machines call, and no view.
+// and route. Those not built yet are bare screen states with the events and
+// operations the machines call, and no view.
 #include <string>
 #include <vector>
 
@@ -9,6 +9,8 @@
 #include "foundation/singleton.h"
 #include "meta/goal_manager.h"
 #include "meta/meta_records.h"
+#include "meta/store_state_machine.h"
+#include "meta/unlock_powerup_screen.h"
 #include "platform/core/event.h"
 
 namespace hearts {
@@ -23,24 +25,6 @@ public:
 class DailyGoalsState : public UIGameObjectState {
 public:
     platform::Event<> OnClosure;
-};
-
-class UnlockGoldenHandState : public UIGameObjectState {
-public:
-    platform::Event<> OnClosingPopup;
-};
-
-class UnlockPointsBlockerState : public UIGameObjectState {
-public:
-    platform::Event<> OnClosingPopup;
-};
-
-class StoreStateMachine : public UIGameObjectStateMachine {
-public:
-    platform::Event<> OnAllStoresClosed;
-    void PushGoldenHandStoreState() {}
-    void PushPointsBlockerStoreState() {}
-    void PushUndoStoreState() {}
 };
 
 class PrizeBoxStateMachine : public UIGameObjectStateMachine {

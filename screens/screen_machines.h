@@ -13,6 +13,8 @@
 namespace hearts {
 
 class ConnectionState;
+class GameSouvenirPointsBarState;
+class SouvenirUnlockState;
 class DailyGoalsState;
 class DailyLoginMenuState;
 class DebugStateMachine;
@@ -63,13 +65,25 @@ public:
     platform::Event<> OnOpenUndoStore;
 
     void Initialize() override;
+    void OnEnter() override;
     void OnHUDCheck(bool shouldShowHUDUI, bool shouldShowPauseUI);
     void OnRoundOverCheck(bool show);
     void OnGameOverCheck(bool show);
     void OnTutorialStartCheck(bool show);
     void OnOpenStore(const std::string& itemId);
 
+    SouvenirUnlockState* GetSouvenirUnlockState() const { return souvenirUnlockState_; }
+    GameSouvenirPointsBarState* GetSouvenirPointsBarState() const {
+        return souvenirPointsBarState_;
+    }
+    void LoadFields(platform::FieldReader& reader) override;
+
 private:
+    // A souvenir owed at the current location is chosen before the round goes on.
+    bool ShowSouvenirUnlock();
+
+    SouvenirUnlockState* souvenirUnlockState_ = nullptr;
+    GameSouvenirPointsBarState* souvenirPointsBarState_ = nullptr;
     platform::SubscriptionSet subscriptions_;
 };
 

@@ -5,8 +5,11 @@
 #include "foundation/game_instance_manager.h"
 #include "foundation/quality_manager.h"
 #include "foundation/scene_transition_manager.h"
+#include "meta/game_souvenir_points_bar_screen.h"
 #include "meta/locations.h"
 #include "meta/meta_screens.h"
+#include "meta/souvenir_points_bar.h"
+#include "meta/souvenir_unlock_screen.h"
 #include "platform/engine/object_template.h"
 #include "screens/intro_controller.h"
 #include "screens/lobby_screens.h"
@@ -18,6 +21,29 @@
 #include "services/variable_manager.h"
 
 namespace hearts {
+
+namespace {
+
+// The meta layer's locations, souvenir and power-up screens.
+void RegisterSouvenirScreenComponents() {
+    using platform::ComponentRegistry;
+    ComponentRegistry::Register<UnlockPowerUpStateView>("UnlockPowerUpStateView");
+    ComponentRegistry::Register<StoreGoldenHandState>("StoreGoldenHandState");
+    ComponentRegistry::Register<StorePointsBlockerState>("StorePointsBlockerState");
+    ComponentRegistry::Register<StoreUndoState>("StoreUndoState");
+    ComponentRegistry::Register<PowerUpStoreStateView>("PowerUpStoreStateView");
+    ComponentRegistry::Register<SouvenirUnlockState>("SouvenirUnlockState");
+    ComponentRegistry::Register<SouvenirUnlockStateView>("SouvenirUnlockStateView");
+    ComponentRegistry::Register<SouvenirUnlockButtonView>("SouvenirUnlockButtonView");
+    ComponentRegistry::Register<GameSouvenirPointsBarState>("GameSouvenirPointsBarState");
+    ComponentRegistry::Register<GameSouvenirPointsBarView>("GameSouvenirPointsBarView");
+    ComponentRegistry::Register<SouvenirPointsBar>("GameSouvenirPointsBarUI");
+    ComponentRegistry::Register<Location>("Location");
+    ComponentRegistry::Register<SouvenirSlot>("SouvenirSlot");
+    ComponentRegistry::Register<Souvenir>("Souvenir");
+}
+
+}  // namespace
 
 void RegisterScreenComponents() {
     using platform::ComponentRegistry;
@@ -54,6 +80,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<ConnectionStateView>("ConnectionStateView");
     ComponentRegistry::Register<UnlockGoldenHandState>("UnlockGoldenHandState");
     ComponentRegistry::Register<UnlockPointsBlockerState>("UnlockPointsBlockerState");
+    RegisterSouvenirScreenComponents();
 }
 
 }  // namespace hearts
