@@ -153,7 +153,7 @@ def write(path, data):
 BAR_W = 420
 
 
-def points_bar(id_="bar"):
+def points_bar(id_="bar", caption=True):
     """The bar: track, fill, knob between two handles, two trails, and the
     full badge; its animator runs the feedback and the intro and outro."""
     half = BAR_W / 2
@@ -167,7 +167,6 @@ def points_bar(id_="bar"):
         node("Knob", [rect((0.5, 0.5), (-half + 4, 0), (54, 54)),
                       image("Textures/UI/icon_star")], id_=id_ + "Knob"),
         picture("Icon", "Textures/UI/badge", (0.5, 0.5), (-half - 40, 0), (70, 70)),
-        label("Caption", "Souvenir points", (0.5, 0.5), (0, 40), (BAR_W, 36), 24, WHITE, True),
         node("TrailRegular", [rect((0.5, 0.5), (0, -60), (40, 40)),
                               image("Textures/UI/firework_particle")],
              id_=id_ + "Trail0", active=False),
@@ -175,6 +174,9 @@ def points_bar(id_="bar"):
                                  image("Textures/UI/firework_particle")],
              id_=id_ + "Trail1", active=False),
     ]
+    if caption:
+        children.append(label("Caption", "Souvenir points", (0.5, 0.5), (0, 40), (BAR_W, 36), 24,
+                              WHITE, True))
     return node("SouvenirPointsBar", [
         rect((0.5, 0.5), (0, 0), (BAR_W, 60)),
         animator("Views/Controllers/SouvenirPointsBar", id_ + "Animator"),
@@ -225,9 +227,9 @@ def points_bar_controller():
 
 
 def game_points_bar_view():
-    # Over the table, below the opponent at the top seat.
-    bar = points_bar("gameBar")
-    bar["components"][0] = rect((0.5, 1), (20, -250), (BAR_W, 60))
+    # Over the table, in the band above the location's skyline.
+    bar = points_bar("gameBar", caption=False)
+    bar["components"][0] = rect((0.5, 1), (30, -33), (BAR_W, 60))
     return node("GameSouvenirPointsBarView", [
         canvas(12),
         {"type": "GameSouvenirPointsBarView", "fields": {"gameSouvenirPointsBarUI": ref("gameBar")}},
@@ -319,8 +321,9 @@ def souvenir_unlock_view():
             bar,
             node("Choices", [rect((0.5, 0.5), (0, -40), (REF_W, CHOICE_H))], choices),
         ]),
-        node("Arrow", [rect((0.5, 1), (0, -225), (60, 60)), image("Textures/UI/icon_play"),
-                       ], id_="arrow"),
+        # Points up at the slot from below the skyline.
+        dict(node("Arrow", [rect((0.5, 1), (0, -245), (60, 60)), image("Textures/UI/icon_play")],
+                  id_="arrow"), rotation=[0, 0, 90]),
         node("DiamondCounter", [rect((1, 1), (-110, -60), (180, 64)),
                                 image("Textures/UI/count_badge")], [
             node("Diamond", [rect((0, 0.5), (30, 0), (44, 44)), image("Textures/UI/icon_diamond")]),
