@@ -289,12 +289,35 @@ void LocationData::SetAssetsForIndex(int index) {
     }
     static const char* const cities[] = {"paris", "newyork", "tokyo", "london"};
     const std::string city = cities[index % 4];
-    ambience =
+    ambience1 =
         AudioClipData{0.5f, 0.0f, true, eAudioMixerGroup::Ambience, {"AMB_" + city + "_loop_01"}};
+    // A busier city as the location grows.
+    ambience2 =
+        AudioClipData{0.5f, 0.0f, true, eAudioMixerGroup::Ambience, {"AMB_city_level2_day"}};
+    ambience3 =
+        AudioClipData{0.5f, 0.0f, true, eAudioMixerGroup::Ambience, {"AMB_city_level3_day"}};
     musicUnlocked =
         AudioClipData{0.6f, 0.0f, true, eAudioMixerGroup::Music, {"MUS_" + city + "_loop_01"}};
     musicLocked = AudioClipData{
         0.6f, 0.0f, true, eAudioMixerGroup::Music, {"MUS_" + city + "_loop_01_locked"}};
+}
+
+const AudioClipData* LocationData::AmbienceForLevel(const LocationData& data, int level) {
+    if (level >= ambienceThreshold3) {
+        return &data.ambience3;
+    }
+    if (level < ambienceThreshold2) {
+        return &data.ambience1;
+    }
+    return &data.ambience2;
+}
+
+const AudioClipData* LocationData::GetAmbience() const {
+    auto* backend = BackendManager::Instance();
+    const int level = backend != nullptr && backend->Initialized()
+                          ? backend->Progression().GetLocationLevel(LocationID)
+                          : 0;
+    return AmbienceForLevel(*this, level);
 }
 
 void LocationsManager::Initialize() {
@@ -392,9 +415,14 @@ const SouvenirData* LocationsManager::GetSouvenirDataInCurrentLocation(
     return nullptr;
 }
 
+const std::vector<Souvenir*>& LocationsManager::CurrentlyLoadedSouvenirs() const {
+    static const std::vector<Souvenir*> none;
+    return builtLocation_.Get() != nullptr ? souvenirs_ : none;
+}
+
 Souvenir* LocationsManager::GetSouvenirObjectInCurrentLocation(
     const std::string& souvenirID) const {
-    for (auto* souvenir : souvenirs_) {
+    for (auto* souvenir : CurrentlyLoadedSouvenirs()) {
         if (souvenir->ID() == souvenirID) {
             return souvenir;
         }
@@ -405,12 +433,11 @@ Souvenir* LocationsManager::GetSouvenirObjectInCurrentLocation(
 
 SouvenirSlot* LocationsManager::GetSouvenirSlotObject(const std::string& souvenirID) const {
     const LocationData* location = CurrentLocationData();
-    if (location != nullptr && currentlyLoadedLocation_ != nullptr) {
+    if (Location* built = builtLocation_.Get(); location != nullptr && built != nullptr) {
         for (const auto& data : location->SouvenirData) {
             if (data.SouvenirID == souvenirID && data.SlotNumber >= 1 &&
-                data.SlotNumber <= static_cast<int>(currentlyLoadedLocation_->Slots().size())) {
-                return currentlyLoadedLocation_
-                    ->Slots()[static_cast<std::size_t>(data.SlotNumber - 1)];
+                data.SlotNumber <= static_cast<int>(built->Slots().size())) {
+                return built->Slots()[static_cast<std::size_t>(data.SlotNumber - 1)];
             }
         }
     }
@@ -446,7 +473,7 @@ Location* LocationsManager::BuildCurrentLocation(int slotCount) {
         built.slots.push_back(&slot.AddComponent<SouvenirSlot>());
     }
     BuildSouvenirs(built);
-    return currentlyLoadedLocation_;
+    return builtLocation_.Get();
 }
 
 Location* LocationsManager::BuildCurrentLocationFromTemplate() {
@@ -465,7 +492,7 @@ Location* LocationsManager::BuildCurrentLocationFromTemplate() {
         return nullptr;
     }
     BuildSouvenirs(*built);
-    return currentlyLoadedLocation_;
+    return builtLocation_.Get();
 }
 
 void LocationsManager::BuildSouvenirs(Location& built) {
@@ -506,11 +533,11 @@ void LocationsManager::BuildSouvenirs(Location& built) {
             object->SetActive(false);
         }
     }
-    currentlyLoadedLocation_ = &built;
+    builtLocation_ = &built;
 }
 
 void LocationsManager::ForgetCurrentLocation() {
-    currentlyLoadedLocation_ = nullptr;
+    builtLocation_.Reset();
     souvenirs_.clear();
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/singleton.h"
 #include "platform/core/event.h"
 #include "platform/engine/component.h"
+#include "platform/engine/object.h"
 #include "platform/engine/object_template.h"
 #include "platform/io/json.h"
 
@@ -48,11 +49,18 @@ struct LocationData {
     std::string dioramaSprite;
     // The template of the location's table-scene object.
     std::string LocationPrefabPath;
-    AudioClipData ambience;
+    // Ambience for low, middle and high location levels.
+    AudioClipData ambience1;
+    AudioClipData ambience2;
+    AudioClipData ambience3;
+    static constexpr int ambienceThreshold2 = 2;
+    static constexpr int ambienceThreshold3 = 5;
     AudioClipData musicUnlocked;
     AudioClipData musicLocked;
 
-    const AudioClipData* GetAmbience() const { return &ambience; }
+    // The ambience of the location's current level.
+    const AudioClipData* GetAmbience() const;
+    static const AudioClipData* AmbienceForLevel(const LocationData& data, int level);
     const AudioClipData* GetMusic(bool locationUnlocked) const {
         return locationUnlocked ? &musicUnlocked : &musicLocked;
     }
@@ -192,10 +200,11 @@ public:
     Location* BuildCurrentLocation(int slotCount = DefaultSlotCount);
     // The same from the location's authored scene object.
     Location* BuildCurrentLocationFromTemplate();
-    Location* CurrentlyLoadedLocation() const { return currentlyLoadedLocation_; }
+    Location* CurrentlyLoadedLocation() const { return builtLocation_.Get(); }
     // Any other scene: the built objects are gone with it.
     void ForgetCurrentLocation();
-    const std::vector<Souvenir*>& CurrentlyLoadedSouvenirs() const { return souvenirs_; }
+    // Empty once the table scene that held them is gone.
+    const std::vector<Souvenir*>& CurrentlyLoadedSouvenirs() const;
 
     const std::vector<LocationData>& LocationDatas() const { return locationDatas_; }
     void SetLocationDatas(std::vector<LocationData> locations) {
@@ -213,7 +222,9 @@ private:
     platform::Subscription loadPrefabs_;
     std::vector<LocationData> locationDatas_;
     int currentLocationIndex_ = 0;
-    Location* currentlyLoadedLocation_ = nullptr;
+    // Watches the built object: the scene that holds it may go before the
+    // next scene's load tells this manager.
+    platform::WeakRef<Location> builtLocation_;
     std::vector<Souvenir*> souvenirs_;
 };
 

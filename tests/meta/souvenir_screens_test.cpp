@@ -122,6 +122,22 @@ TEST_F(SouvenirScreensTest, ASouvenirBoughtForDiamondsStandsInItsSlotAndStaysAft
         << "three souvenirs for each of the seven slots";
 }
 
+TEST_F(SouvenirScreensTest, ASouvenirMissingFromTheSceneClosesTheChoiceAndTheRoundGoesOn) {
+    Backend().UserData().UserFlagsData->SetSouvenirTutorialSeen(true);
+    LocationsManager::Instance()->ForgetCurrentLocation();  // no scene object to animate
+    int continued = 0;
+    const platform::Subscription onContinue =
+        Games().GetGameEvents().OnRoundEndContinue.Add([&continued]() { ++continued; });
+    EndRound();
+    ASSERT_TRUE(ChoicesArmed());
+    SouvenirUnlockStateView& view = *UnlockState().View();
+    EXPECT_FALSE(view.SouvenirSlotArrow()->ActiveSelf()) << "no slot to point at";
+    Tap(*view.SouvenirChoices()[0]->ShownButton());
+    ASSERT_TRUE(RunUntil([]() { return !InGame().IsStateActive(UnlockState()); }, 60 * 10));
+    EXPECT_EQ(continued, 1);
+    EXPECT_TRUE(RunUntil([]() { return Inventory().GetSouvenirsCountForLocation("Paris") == 1; }));
+}
+
 TEST_F(SouvenirScreensTest, TheBarFillsByTheTrickPointsAndAFullBarOpensTheChoiceAtTheRoundsEnd) {
     auto& progression = Backend().Progression();
     for (const auto& option : progression.GetSouvenirUnlockOptions("Paris")) {
