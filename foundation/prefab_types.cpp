@@ -135,6 +135,7 @@ constexpr std::pair<ePrefabTypes, std::string_view> kNames[] = {
     {ePrefabTypes::TutorialIntroStateView, "TutorialIntroStateView"},
     {ePrefabTypes::TutorialStateView, "TutorialStateView"},
     {ePrefabTypes::UnlockPowerUpStateView, "UnlockPowerUpStateView"},
+    {ePrefabTypes::GameSouvenirPointsBarView, "GameSouvenirPointsBarView"},
 };
 
 }  // namespace

@@ -136,9 +136,10 @@ enum class ePrefabTypes {
     TutorialIntroStateView = 126,
     TutorialStateView = 127,
     UnlockPowerUpStateView = 131,
+    GameSouvenirPointsBarView = 132,
 };
 
-inline constexpr int kPrefabTypeCount = 132;
+inline constexpr int kPrefabTypeCount = 133;
 
 // The exact, case-sensitive name of an id; empty for an unassigned number.
 std::string_view PrefabTypeName(ePrefabTypes type);

@@ -9,11 +9,17 @@
 #include "backend/playfab_catalog.h"
 #include "backend/playfab_inventory.h"
 #include "backend/playfab_progression.h"
+#include "foundation/audio_manager.h"
 #include "foundation/debug_logger.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/notification_manager.h"
+#include "foundation/scene_transition_manager.h"
 #include "game/game_events.h"
 #include "game/game_records.h"
+#include "platform/engine/animator.h"
+#include "platform/engine/object_template.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_sprite.h"
 
 namespace hearts {
 
@@ -169,6 +175,33 @@ void UnlockedLocationsData::OnSouvenirGranted(const SouvenirOption& option) {
 
 // ---- scene pieces ------------------------------------------------------------------------
 
+void SouvenirSlot::LoadFields(platform::FieldReader& reader) {
+    reader.Ref("animator", animator_);
+}
+
+void SouvenirSlot::RegisterCues(platform::CueTable<SouvenirSlot>& table) {
+    table.Add("OnShowSouvenirTrigger", &SouvenirSlot::OnShowSouvenirTrigger);
+    table.Add("OnAnimationPlayUnlockAudio", &SouvenirSlot::OnAnimationPlayUnlockAudio);
+    table.Add("OnUnlockFinished", &SouvenirSlot::OnUnlockFinished);
+}
+
+void SouvenirSlot::PlayUnlockAnimation() {
+    animatorEnabled_ = true;
+    if (animator_ != nullptr) {
+        animator_->SetEnabled(true);
+        animator_->Play(unlockAnimationState);
+    }
+}
+
+void SouvenirSlot::OnAnimationPlayUnlockAudio() {
+    auto* locations = LocationsManager::Instance();
+    auto* audio = AudioManager::Instance();
+    if (locations != nullptr && audio != nullptr &&
+        !locations->SouvenirUnlockAudio().audioClips.empty()) {
+        audio->Play(locations->SouvenirUnlockAudio());
+    }
+}
+
 void SouvenirSlot::OnShowSouvenirTrigger() {
     if (OnShowSouvenir.HasListeners()) {
         OnShowSouvenir.Invoke();
@@ -177,8 +210,19 @@ void SouvenirSlot::OnShowSouvenirTrigger() {
 
 void SouvenirSlot::OnUnlockFinished() {
     animatorEnabled_ = false;
+    if (animator_ != nullptr) {
+        animator_->Play(idleAnimationState);
+        animator_->SetEnabled(false);
+    }
     if (OnUnlockAnimationFinished.HasListeners()) {
         OnUnlockAnimationFinished.Invoke();
+    }
+}
+
+void Souvenir::SetSouvenirSprite(const std::string& path) {
+    if (auto* image = GetGameObject().GetComponentInChildren<platform::Image>(true);
+        image != nullptr && !path.empty()) {
+        image->SetSprite(platform::Sprite::Load(path));
     }
 }
 
@@ -208,6 +252,8 @@ void Souvenir::PlayUnlockAnimation() {
 
 namespace {
 
+constexpr const char* SouvenirPrefabPath = "Locations/Souvenir";
+
 // The catalog's souvenirs of a location, "<location>.<level>.<option>", each
 // shown in the slot of its level.
 std::vector<SouvenirData> SouvenirsFromCatalog(const PlayFabCatalog& catalog,
@@ -223,7 +269,8 @@ std::vector<SouvenirData> SouvenirsFromCatalog(const PlayFabCatalog& catalog,
         }
         const auto dot = data->Id.find('.');
         const int slot = dot == std::string::npos ? 1 : std::atoi(data->Id.c_str() + dot + 1);
-        out.push_back(SouvenirData{data->Id, std::max(slot, SouvenirData::MinimumSlotNumber)});
+        out.push_back(SouvenirData{data->Id, std::max(slot, SouvenirData::MinimumSlotNumber),
+                                   SouvenirPrefabPath, "Textures/Souvenirs/" + data->Id});
     }
     return out;
 }
@@ -237,14 +284,40 @@ void LocationData::SetAssetsForIndex(int index) {
     skySprite = "Textures/Locations/sky_" + n;
     lobbyBoardSprite = "Textures/Locations/table_" + n;
     dioramaSprite = "Textures/Locations/location_" + n;
+    if (LocationPrefabPath.empty() && !LocationID.empty()) {
+        LocationPrefabPath = "Locations/" + LocationID;
+    }
     static const char* const cities[] = {"paris", "newyork", "tokyo", "london"};
     const std::string city = cities[index % 4];
-    ambience =
+    ambience1 =
         AudioClipData{0.5f, 0.0f, true, eAudioMixerGroup::Ambience, {"AMB_" + city + "_loop_01"}};
+    // A busier city as the location grows.
+    ambience2 =
+        AudioClipData{0.5f, 0.0f, true, eAudioMixerGroup::Ambience, {"AMB_city_level2_day"}};
+    ambience3 =
+        AudioClipData{0.5f, 0.0f, true, eAudioMixerGroup::Ambience, {"AMB_city_level3_day"}};
     musicUnlocked =
         AudioClipData{0.6f, 0.0f, true, eAudioMixerGroup::Music, {"MUS_" + city + "_loop_01"}};
     musicLocked = AudioClipData{
         0.6f, 0.0f, true, eAudioMixerGroup::Music, {"MUS_" + city + "_loop_01_locked"}};
+}
+
+const AudioClipData* LocationData::AmbienceForLevel(const LocationData& data, int level) {
+    if (level >= ambienceThreshold3) {
+        return &data.ambience3;
+    }
+    if (level < ambienceThreshold2) {
+        return &data.ambience1;
+    }
+    return &data.ambience2;
+}
+
+const AudioClipData* LocationData::GetAmbience() const {
+    auto* backend = BackendManager::Instance();
+    const int level = backend != nullptr && backend->Initialized()
+                          ? backend->Progression().GetLocationLevel(LocationID)
+                          : 0;
+    return AmbienceForLevel(*this, level);
 }
 
 void LocationsManager::Initialize() {
@@ -270,6 +343,8 @@ void LocationsManager::Initialize() {
             DebugLogger::LogException(e);
         }
     }
+    loadPrefabs_ = SceneTransitionManager::OnLoadPrefabs().Add(
+        [this](SceneEnums::Scenes scene) { OnLoadPrefabs(scene); });
     if (backend != nullptr && backend->UserData().UnlockedLocationsData) {
         const auto count =
             static_cast<int>(backend->UserData().UnlockedLocationsData->UnlockedLocations().size());
@@ -340,9 +415,14 @@ const SouvenirData* LocationsManager::GetSouvenirDataInCurrentLocation(
     return nullptr;
 }
 
+const std::vector<Souvenir*>& LocationsManager::CurrentlyLoadedSouvenirs() const {
+    static const std::vector<Souvenir*> none;
+    return builtLocation_.Get() != nullptr ? souvenirs_ : none;
+}
+
 Souvenir* LocationsManager::GetSouvenirObjectInCurrentLocation(
     const std::string& souvenirID) const {
-    for (auto* souvenir : souvenirs_) {
+    for (auto* souvenir : CurrentlyLoadedSouvenirs()) {
         if (souvenir->ID() == souvenirID) {
             return souvenir;
         }
@@ -353,12 +433,11 @@ Souvenir* LocationsManager::GetSouvenirObjectInCurrentLocation(
 
 SouvenirSlot* LocationsManager::GetSouvenirSlotObject(const std::string& souvenirID) const {
     const LocationData* location = CurrentLocationData();
-    if (location != nullptr && currentlyLoadedLocation_ != nullptr) {
+    if (Location* built = builtLocation_.Get(); location != nullptr && built != nullptr) {
         for (const auto& data : location->SouvenirData) {
             if (data.SouvenirID == souvenirID && data.SlotNumber >= 1 &&
-                data.SlotNumber <= static_cast<int>(currentlyLoadedLocation_->Slots().size())) {
-                return currentlyLoadedLocation_
-                    ->Slots()[static_cast<std::size_t>(data.SlotNumber - 1)];
+                data.SlotNumber <= static_cast<int>(built->Slots().size())) {
+                return built->Slots()[static_cast<std::size_t>(data.SlotNumber - 1)];
             }
         }
     }
@@ -366,6 +445,18 @@ SouvenirSlot* LocationsManager::GetSouvenirSlotObject(const std::string& souveni
         "Critical Error: No souvenir by that ID was found. Possible mismatch between PlayFab data "
         "and what exists on client.");
     return nullptr;
+}
+
+void LocationsManager::LoadFields(platform::FieldReader& reader) {
+    reader.Field("souvenirUnlockAudio", souvenirUnlockAudio_);
+}
+
+void LocationsManager::OnLoadPrefabs(SceneEnums::Scenes scene) {
+    if (scene == SceneEnums::Scenes::Game) {
+        BuildCurrentLocationFromTemplate();
+    } else {
+        ForgetCurrentLocation();
+    }
 }
 
 Location* LocationsManager::BuildCurrentLocation(int slotCount) {
@@ -381,6 +472,31 @@ Location* LocationsManager::BuildCurrentLocation(int slotCount) {
             platform::GameObject::Create("Slot" + std::to_string(i + 1), &root.GetTransform());
         built.slots.push_back(&slot.AddComponent<SouvenirSlot>());
     }
+    BuildSouvenirs(built);
+    return builtLocation_.Get();
+}
+
+Location* LocationsManager::BuildCurrentLocationFromTemplate() {
+    ForgetCurrentLocation();
+    const LocationData* location = CurrentLocationData();
+    if (location == nullptr) {
+        return nullptr;
+    }
+    platform::GameObject* root = platform::Instantiate(location->LocationPrefabPath);
+    Location* built = root != nullptr ? root->GetComponentInChildren<Location>(true) : nullptr;
+    if (built == nullptr) {
+        DebugLogger::LogError("No location scene object at " + location->LocationPrefabPath);
+        if (root != nullptr) {
+            platform::GameObject::Destroy(root);
+        }
+        return nullptr;
+    }
+    BuildSouvenirs(*built);
+    return builtLocation_.Get();
+}
+
+void LocationsManager::BuildSouvenirs(Location& built) {
+    const LocationData* location = CurrentLocationData();
     std::vector<std::string> owned;
     if (auto* backend = BackendManager::Instance(); backend != nullptr && backend->Inventory()) {
         if (auto it = backend->Inventory()->Souvenirs.find(location->LocationID);
@@ -388,29 +504,40 @@ Location* LocationsManager::BuildCurrentLocation(int slotCount) {
             owned = it->second;
         }
     }
+    const int slotCount = static_cast<int>(built.Slots().size());
     for (const auto& data : location->SouvenirData) {
-        if (data.SlotNumber < 1 || data.SlotNumber > slotCount) {
+        if (data.SlotNumber < 1 || data.SlotNumber > slotCount ||
+            built.Slots()[static_cast<std::size_t>(data.SlotNumber - 1)] == nullptr) {
             DebugLogger::LogError("Souvenir " + data.SouvenirID + " names slot " +
                                   std::to_string(data.SlotNumber) + " of " +
                                   std::to_string(slotCount) + "; not built");
             continue;
         }
-        SouvenirSlot* slot = built.slots[static_cast<std::size_t>(data.SlotNumber - 1)];
-        auto& object = platform::GameObject::Create(data.SouvenirID, &slot->GetTransform());
-        auto& souvenir = object.AddComponent<Souvenir>();
-        souvenir.SetSouvenirID(data.SouvenirID);
-        souvenir.SetSouvenirSlot(slot);
-        souvenirs_.push_back(&souvenir);
+        SouvenirSlot* slot = built.Slots()[static_cast<std::size_t>(data.SlotNumber - 1)];
+        platform::GameObject* object = nullptr;
+        if (!data.SouvenirPrefabPath.empty()) {
+            object = platform::Instantiate(data.SouvenirPrefabPath, &slot->GetTransform());
+        }
+        if (object == nullptr) {
+            object = &platform::GameObject::Create(data.SouvenirID, &slot->GetTransform());
+        }
+        auto* souvenir = object->GetComponent<Souvenir>();
+        if (souvenir == nullptr) {
+            souvenir = &object->AddComponent<Souvenir>();
+        }
+        souvenir->SetSouvenirID(data.SouvenirID);
+        souvenir->SetSouvenirSlot(slot);
+        souvenir->SetSouvenirSprite(data.SouvenirSprite);
+        souvenirs_.push_back(souvenir);
         if (std::find(owned.begin(), owned.end(), data.SouvenirID) == owned.end()) {
-            object.SetActive(false);
+            object->SetActive(false);
         }
     }
-    currentlyLoadedLocation_ = &built;
-    return currentlyLoadedLocation_;
+    builtLocation_ = &built;
 }
 
 void LocationsManager::ForgetCurrentLocation() {
-    currentlyLoadedLocation_ = nullptr;
+    builtLocation_.Reset();
     souvenirs_.clear();
 }
 

@@ -9,10 +9,17 @@
 
 #include "backend/playfab_data.h"
 #include "foundation/audio_records.h"
+#include "foundation/scene_enums.h"
 #include "foundation/singleton.h"
 #include "platform/core/event.h"
 #include "platform/engine/component.h"
+#include "platform/engine/object.h"
+#include "platform/engine/object_template.h"
 #include "platform/io/json.h"
+
+namespace platform {
+class Animator;
+}  // namespace platform
 
 namespace hearts {
 
@@ -25,6 +32,10 @@ struct SouvenirData {
     static constexpr int MaximumSlotNumber = 7;
     std::string SouvenirID;
     int SlotNumber = 1;
+    // The souvenir's scene object, by template path; its picture for the
+    // object and the choice buttons.
+    std::string SouvenirPrefabPath;
+    std::string SouvenirSprite;
 };
 
 struct LocationData {
@@ -36,11 +47,20 @@ struct LocationData {
     std::string skySprite;
     std::string lobbyBoardSprite;
     std::string dioramaSprite;
-    AudioClipData ambience;
+    // The template of the location's table-scene object.
+    std::string LocationPrefabPath;
+    // Ambience for low, middle and high location levels.
+    AudioClipData ambience1;
+    AudioClipData ambience2;
+    AudioClipData ambience3;
+    static constexpr int ambienceThreshold2 = 2;
+    static constexpr int ambienceThreshold3 = 5;
     AudioClipData musicUnlocked;
     AudioClipData musicLocked;
 
-    const AudioClipData* GetAmbience() const { return &ambience; }
+    // The ambience of the location's current level.
+    const AudioClipData* GetAmbience() const;
+    static const AudioClipData* AmbienceForLevel(const LocationData& data, int level);
     const AudioClipData* GetMusic(bool locationUnlocked) const {
         return locationUnlocked ? &musicUnlocked : &musicLocked;
     }
@@ -106,15 +126,22 @@ private:
 // The scene object's pieces: ordered slots, each holding its souvenirs.
 class SouvenirSlot : public platform::Component {
 public:
+    static constexpr const char* unlockAnimationState = "Unlock";
+    static constexpr const char* idleAnimationState = "Idle";
+
     platform::Event<> OnShowSouvenir;
     platform::Event<> OnUnlockAnimationFinished;
     bool AnimatorEnabled() const { return animatorEnabled_; }
-    void PlayUnlockAnimation() { animatorEnabled_ = true; }
+    void PlayUnlockAnimation();
     // Cues of the slot's unlock animation.
     void OnShowSouvenirTrigger();
+    void OnAnimationPlayUnlockAudio();
     void OnUnlockFinished();
+    static void RegisterCues(platform::CueTable<SouvenirSlot>& table);
+    void LoadFields(platform::FieldReader& reader) override;
 
 private:
+    platform::Animator* animator_ = nullptr;
     bool animatorEnabled_ = false;
 };
 
@@ -125,6 +152,8 @@ public:
     void SetSouvenirID(std::string id) { id_ = std::move(id); }
     void SetSouvenirSlot(SouvenirSlot* slot) { slot_ = slot; }
     SouvenirSlot* Slot() const { return slot_; }
+    // Shows the picture on the object's image, when it has one.
+    void SetSouvenirSprite(const std::string& path);
     void PlayUnlockAnimation();
 
 private:
@@ -138,6 +167,7 @@ class Location : public platform::Component {
 public:
     std::vector<SouvenirSlot*> slots;
     const std::vector<SouvenirSlot*>& Slots() const { return slots; }
+    void LoadFields(platform::FieldReader& reader) override { reader.Refs("slots", slots); }
 };
 
 class LocationsManager : public Singleton<LocationsManager> {
@@ -146,6 +176,11 @@ public:
 
     // Reads the locations that the back end's app metadata lists.
     void Initialize() override;
+
+    const AudioClipData& SouvenirUnlockAudio() const { return souvenirUnlockAudio_; }
+    // The table scene gets the current location's scene object; any other
+    // scene forgets it.
+    void OnLoadPrefabs(SceneEnums::Scenes scene);
 
     const LocationData* CurrentLocationData() const;
     int CurrentLocationIndex() const { return currentLocationIndex_; }
@@ -163,19 +198,33 @@ public:
     // Builds the current location's scene object with the owned souvenirs
     // shown (the table scene's load); `slotCount` is the scene's slot count.
     Location* BuildCurrentLocation(int slotCount = DefaultSlotCount);
+    // The same from the location's authored scene object.
+    Location* BuildCurrentLocationFromTemplate();
+    Location* CurrentlyLoadedLocation() const { return builtLocation_.Get(); }
     // Any other scene: the built objects are gone with it.
     void ForgetCurrentLocation();
-    const std::vector<Souvenir*>& CurrentlyLoadedSouvenirs() const { return souvenirs_; }
+    // Empty once the table scene that held them is gone.
+    const std::vector<Souvenir*>& CurrentlyLoadedSouvenirs() const;
 
     const std::vector<LocationData>& LocationDatas() const { return locationDatas_; }
     void SetLocationDatas(std::vector<LocationData> locations) {
         locationDatas_ = std::move(locations);
     }
 
+    void LoadFields(platform::FieldReader& reader) override;
+
 private:
+    // Puts the location's souvenirs into the built slots, the unowned hidden.
+    void BuildSouvenirs(Location& built);
+
+    AudioClipData souvenirUnlockAudio_{
+        0.8f, 0.0f, false, eAudioMixerGroup::UIX, {"SFX_metagame_souvenir_unlock"}};
+    platform::Subscription loadPrefabs_;
     std::vector<LocationData> locationDatas_;
     int currentLocationIndex_ = 0;
-    Location* currentlyLoadedLocation_ = nullptr;
+    // Watches the built object: the scene that holds it may go before the
+    // next scene's load tells this manager.
+    platform::WeakRef<Location> builtLocation_;
     std::vector<Souvenir*> souvenirs_;
 };
 

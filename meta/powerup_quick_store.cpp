@@ -7,6 +7,7 @@
 #include "backend/playfab_progression.h"
 #include "foundation/game_instance_manager.h"
 #include "meta/powerup_data.h"
+#include "services/analytics_manager.h"
 
 namespace hearts {
 
@@ -37,7 +38,7 @@ PowerUpQuickStore::PowerUpQuickStore(std::shared_ptr<PlayFabStore> store,
     }
 }
 
-void PowerUpQuickStore::PurchasePowerUp(const std::string& itemId, float /*price*/,
+void PowerUpQuickStore::PurchasePowerUp(const std::string& itemId, float price,
                                         std::function<void()> onSuccess,
                                         std::function<void()> onFailure) const {
     if (!store_) {
@@ -49,7 +50,7 @@ void PowerUpQuickStore::PurchasePowerUp(const std::string& itemId, float /*price
     std::shared_ptr<const PlayFabStore> store = store_;
     store_->PurchaseItem(
         itemId,
-        [store, itemId, onSuccess]() {
+        [store, itemId, price, onSuccess]() {
             auto* backend = BackendManager::Instance();
             auto* manager = GameInstanceManager::Instance();
             const CatalogItem* item = store->GetCatalogItem(itemId);
@@ -61,6 +62,7 @@ void PowerUpQuickStore::PurchasePowerUp(const std::string& itemId, float /*price
                     }
                 }
             }
+            AnalyticsManager::LogSpentCreditsPowerUp(static_cast<int>(price));
             if (onSuccess) {
                 onSuccess();
             }

@@ -102,6 +102,9 @@ void SouvenirUnlockFlow::OnSouvenirGranted(const SouvenirOption& option) {
         return;
     }
     playingOuttro_ = true;
+    if (OnPlayOuttro.HasListeners()) {
+        OnPlayOuttro.Invoke();
+    }
 }
 
 void SouvenirUnlockFlow::OnOuttroEnded() {

@@ -55,6 +55,9 @@ public:
 
     // Raised when the whole sequence has ended; the round then goes on.
     platform::Event<> OnCloseSouvenirUnlock;
+    // Raised when the grant has arrived and the screen's outro should play.
+    platform::Event<> OnPlayOuttro;
+    bool Closed() const { return closed_; }
 
 private:
     void OnSouvenirGranted(const SouvenirOption& option);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/io/json.h"
+
 namespace hearts {
 
 enum class PriceType { None = 0, HardCurrency = 1 };
@@ -53,6 +55,10 @@ struct UIItemIconData {
     std::string sprite;
     // Throws for a name that is not an icon.
     eUIItemIcon IconID() const;
+    void Serialize(platform::json::Archive& ar) {
+        ar("iconID", iconID);
+        ar("sprite", sprite);
+    }
 };
 
 class UIItemIconDatabase {

@@ -14,7 +14,7 @@
 #include "game/hearts_rules.h"
 #include "game/player_pawn.h"
 #include "meta/player_records.h"
-#include "meta/souvenir_unlock_state_view.h"
+#include "meta/souvenir_unlock_screen.h"
 #include "platform/engine/animator.h"
 #include "platform/ui/ui_text.h"
 #include "screens/tutorial_finger_animation.h"

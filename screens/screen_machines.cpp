@@ -10,7 +10,10 @@
 #include "foundation/scene_transition_manager.h"
 #include "game/game_events.h"
 #include "game/hearts_game.h"
+#include "meta/game_souvenir_points_bar_screen.h"
+#include "meta/locations.h"
 #include "meta/meta_screens.h"
+#include "meta/souvenir_unlock_screen.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object_template.h"
 #include "screens/in_game_tutorial_state.h"
@@ -84,11 +87,28 @@ void LobbyUIStateMachine::OnStoreClosed() {
 
 // ---- in game ----
 
+void InGameStateMachine::LoadFields(platform::FieldReader& reader) {
+    UIGameObjectStateMachine::LoadFields(reader);
+    reader.Ref("hudState", hudState_);
+    reader.Ref("roundState", roundState_);
+    reader.Ref("tutorialIntroState", tutorialIntroState_);
+    reader.Ref("tutorialState", tutorialState_);
+    reader.Ref("souvenirUnlockState", souvenirUnlockState_);
+    reader.Ref("souvenirPointsBarState", souvenirPointsBarState_);
+}
+
 void InGameStateMachine::Initialize() {
     UIGameObjectStateMachine::Initialize();
     subscriptions_.Clear();
     if (tutorialIntroState_ != nullptr) {
         subscriptions_ += tutorialIntroState_->OnContinueClicked.Add([this]() { PopState(); });
+    }
+    if (souvenirUnlockState_ != nullptr) {
+        subscriptions_ += souvenirUnlockState_->OnCloseSouvenirUnlock.Add([this]() {
+            if (IsStateActive(*souvenirUnlockState_)) {
+                RemoveState(*souvenirUnlockState_);
+            }
+        });
     }
     auto* games = GameInstanceManager::Instance();
     if (games == nullptr) {
@@ -112,12 +132,11 @@ void InGameStateMachine::Initialize() {
     }
 }
 
-void InGameStateMachine::LoadFields(platform::FieldReader& reader) {
-    UIGameObjectStateMachine::LoadFields(reader);
-    reader.Ref("hudState", hudState_);
-    reader.Ref("roundState", roundState_);
-    reader.Ref("tutorialIntroState", tutorialIntroState_);
-    reader.Ref("tutorialState", tutorialState_);
+void InGameStateMachine::OnEnter() {
+    UIGameObjectStateMachine::OnEnter();
+    if (souvenirPointsBarState_ != nullptr) {
+        PushState(*souvenirPointsBarState_);
+    }
 }
 
 void InGameStateMachine::OnHUDCheck(bool, bool) {
@@ -140,8 +159,28 @@ void InGameStateMachine::OnPauseMenuClicked() {
     }
 }
 
+bool InGameStateMachine::ShowSouvenirUnlock() {
+    auto* backend = BackendManager::Instance();
+    auto* locations = LocationsManager::Instance();
+    const LocationData* location =
+        locations != nullptr ? locations->CurrentLocationData() : nullptr;
+    if (souvenirUnlockState_ == nullptr || souvenirUnlockState_->View() == nullptr ||
+        backend == nullptr || !backend->Initialized() || location == nullptr ||
+        IsStateActive(*souvenirUnlockState_) ||
+        !backend->Progression().HasSouvenirsToUnlockForUI(location->LocationID)) {
+        return false;
+    }
+    // The screen answers the round's end when its sequence is over.
+    PushState(*souvenirUnlockState_);
+    return true;
+}
+
 void InGameStateMachine::OnRoundOverCheck(bool show) {
-    // In place of the round-end board: the round goes straight on.
+    // In place of the round-end board: the round goes on, after the
+    // souvenir owed (if any) has been chosen.
+    if (show && ShowSouvenirUnlock()) {
+        return;
+    }
     if (show) {
         if (auto* games = GameInstanceManager::Instance()) {
             games->GetGameEvents().OnRoundEndContinue.Invoke();

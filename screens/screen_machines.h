@@ -13,6 +13,8 @@
 namespace hearts {
 
 class ConnectionState;
+class GameSouvenirPointsBarState;
+class SouvenirUnlockState;
 class DailyGoalsState;
 class DailyLoginMenuState;
 class DebugStateMachine;
@@ -68,6 +70,7 @@ public:
     platform::Event<> OnOpenUndoStore;
 
     void Initialize() override;
+    void OnEnter() override;
     void OnHUDCheck(bool shouldShowHUDUI, bool shouldShowPauseUI);
     void OnRoundOverCheck(bool show);
     void OnGameOverCheck(bool show);
@@ -83,11 +86,22 @@ public:
     TutorialIntroState* GetTutorialIntroState() const { return tutorialIntroState_; }
     InGameTutorialState* GetTutorialState() const { return tutorialState_; }
 
+    SouvenirUnlockState* GetSouvenirUnlockState() const { return souvenirUnlockState_; }
+    GameSouvenirPointsBarState* GetSouvenirPointsBarState() const {
+        return souvenirPointsBarState_;
+    }
+    void LoadFields(platform::FieldReader& reader) override;
+
 private:
     TutorialIntroState* tutorialIntroState_ = nullptr;
     InGameTutorialState* tutorialState_ = nullptr;
     ScoreState* hudState_ = nullptr;
     RoundState* roundState_ = nullptr;
+    // A souvenir owed at the current location is chosen before the round goes on.
+    bool ShowSouvenirUnlock();
+
+    SouvenirUnlockState* souvenirUnlockState_ = nullptr;
+    GameSouvenirPointsBarState* souvenirPointsBarState_ = nullptr;
     platform::SubscriptionSet subscriptions_;
 };
 

@@ -6,8 +6,11 @@
 #include "foundation/quality_manager.h"
 #include "foundation/scene_transition_manager.h"
 #include "meta/goal_screens_registration.h"
+#include "meta/game_souvenir_points_bar_screen.h"
 #include "meta/locations.h"
 #include "meta/meta_screens.h"
+#include "meta/souvenir_points_bar.h"
+#include "meta/souvenir_unlock_screen.h"
 #include "platform/engine/object_template.h"
 #include "screens/in_game_tutorial_state.h"
 #include "screens/intro_controller.h"
@@ -25,6 +28,29 @@
 #include "services/variable_manager.h"
 
 namespace hearts {
+
+namespace {
+
+// The meta layer's locations, souvenir and power-up screens.
+void RegisterSouvenirScreenComponents() {
+    using platform::ComponentRegistry;
+    ComponentRegistry::Register<UnlockPowerUpStateView>("UnlockPowerUpStateView");
+    ComponentRegistry::Register<StoreGoldenHandState>("StoreGoldenHandState");
+    ComponentRegistry::Register<StorePointsBlockerState>("StorePointsBlockerState");
+    ComponentRegistry::Register<StoreUndoState>("StoreUndoState");
+    ComponentRegistry::Register<PowerUpStoreStateView>("PowerUpStoreStateView");
+    ComponentRegistry::Register<SouvenirUnlockState>("SouvenirUnlockState");
+    ComponentRegistry::Register<SouvenirUnlockStateView>("SouvenirUnlockStateView");
+    ComponentRegistry::Register<SouvenirUnlockButtonView>("SouvenirUnlockButtonView");
+    ComponentRegistry::Register<GameSouvenirPointsBarState>("GameSouvenirPointsBarState");
+    ComponentRegistry::Register<GameSouvenirPointsBarView>("GameSouvenirPointsBarView");
+    ComponentRegistry::Register<SouvenirPointsBar>("GameSouvenirPointsBarUI");
+    ComponentRegistry::Register<Location>("Location");
+    ComponentRegistry::Register<SouvenirSlot>("SouvenirSlot");
+    ComponentRegistry::Register<Souvenir>("Souvenir");
+}
+
+}  // namespace
 
 void RegisterScreenComponents() {
     using platform::ComponentRegistry;
@@ -72,6 +98,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<PlayerStatsView>("PlayerStatsView");
     ComponentRegistry::Register<RoundState>("RoundState");
     ComponentRegistry::Register<RoundStateView>("RoundStateView");
+    RegisterSouvenirScreenComponents();
 }
 
 }  // namespace hearts

@@ -193,7 +193,8 @@ POWER_UP_UNLOCKS = {"PowerUpItemData": {"default": [
     {"ID": "PointsBlocker", "UnlockLevel": 4, "InitialCount": 2},
 ]}}
 
-ICON_THRESHOLDS = {"default": {"Diamonds": [10, 50, 100], "PowerUp": [1, 3, 5]}}
+# Power-ups have two icon sizes: the one threshold splits them.
+ICON_THRESHOLDS = {"default": {"Diamonds": [10, 50, 100], "PowerUp": [3]}}
 
 RANKS = ["2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A"]
 HAND_TYPES = ["LowCards", "NoHearts", "NoSpadesHigh"]

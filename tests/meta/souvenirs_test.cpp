@@ -188,5 +188,22 @@ TEST_F(SouvenirsTest, ASouvenirInASlotTheSceneLacksIsSkipped) {
     EXPECT_EQ(locations_->CurrentlyLoadedSouvenirs().size(), 9u) << "three levels of three";
 }
 
+TEST(LocationAmbience, TheLevelPicksTheAmbience) {
+    LocationData data;
+    data.LocationID = "Paris";
+    data.SetAssetsForIndex(0);
+    for (const auto& [level, expected] :
+         std::vector<std::pair<int, const AudioClipData*>>{{0, &data.ambience1},
+                                                           {1, &data.ambience1},
+                                                           {2, &data.ambience2},
+                                                           {4, &data.ambience2},
+                                                           {5, &data.ambience3},
+                                                           {7, &data.ambience3}}) {
+        EXPECT_EQ(LocationData::AmbienceForLevel(data, level), expected) << level;
+    }
+    EXPECT_NE(data.ambience1.audioClips, data.ambience3.audioClips);
+    EXPECT_EQ(data.LocationPrefabPath, "Locations/Paris");
+}
+
 }  // namespace
 }  // namespace hearts::test_support

@@ -19,7 +19,7 @@
 #include "game/local_player_controller.h"
 #include "game/player_pawn.h"
 #include "meta/player_records.h"
-#include "meta/souvenir_unlock_state_view.h"
+#include "meta/souvenir_unlock_screen.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
