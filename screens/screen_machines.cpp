@@ -3,6 +3,7 @@
 #include "backend/backend_manager.h"
 #include "backend/playfab_progression.h"
 #include "debug/debug_state_machine.h"
+#include "foundation/debug_logger.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/hearts_player_prefs.h"
 #include "foundation/notification_manager.h"
@@ -13,8 +14,11 @@
 #include "meta/meta_screens.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object_template.h"
+#include "screens/game_end_screen.h"
 #include "screens/lobby_screens.h"
+#include "screens/pause_menu_screen.h"
 #include "screens/popup_screens.h"
+#include "screens/round_end_screen.h"
 
 namespace hearts {
 
@@ -80,6 +84,13 @@ void LobbyUIStateMachine::OnStoreClosed() {
 
 // ---- in game ----
 
+void InGameStateMachine::LoadFields(platform::FieldReader& reader) {
+    UIGameObjectStateMachine::LoadFields(reader);
+    reader.Ref("roundEndState", roundEndState_);
+    reader.Ref("gameEndState", gameEndState_);
+    reader.Ref("pauseMenuState", pauseMenuState_);
+}
+
 void InGameStateMachine::Initialize() {
     UIGameObjectStateMachine::Initialize();
     subscriptions_.Clear();
@@ -100,25 +111,59 @@ void InGameStateMachine::Initialize() {
             events.OnRoundStartContinue.Invoke();
         }
     });
+    if (roundEndState_ != nullptr) {
+        subscriptions_ += roundEndState_->OnCloseRound.Add([this]() { PopState(); });
+        subscriptions_ += roundEndState_->OnStoreClicked.Add(
+            [this](const std::string& itemId) { OnOpenStore(itemId); });
+        // The souvenir-unlock screen is not on this table yet; the round goes
+        // on as that screen would let it when it closes.
+        subscriptions_ += roundEndState_->OnShowSouvenirUnlock.Add(
+            [&events]() { events.OnRoundEndContinue.Invoke(); });
+    }
+    if (gameEndState_ != nullptr) {
+        subscriptions_ += gameEndState_->OnExitGame.Add([this]() { RaiseExitGame(); });
+    }
+    if (pauseMenuState_ != nullptr) {
+        subscriptions_ += pauseMenuState_->OnClosePauseMenu.Add([this]() { PopState(); });
+        subscriptions_ += pauseMenuState_->OnExitGame.Add([this]() { RaiseExitGame(); });
+    }
+}
+
+void InGameStateMachine::RaiseExitGame() {
+    if (OnExitGame.HasListeners()) {
+        OnExitGame.Invoke();
+    }
 }
 
 void InGameStateMachine::OnHUDCheck(bool, bool) {}
 
 void InGameStateMachine::OnRoundOverCheck(bool show) {
-    // In place of the round-end board: the round goes straight on.
-    if (show) {
-        if (auto* games = GameInstanceManager::Instance()) {
-            games->GetGameEvents().OnRoundEndContinue.Invoke();
-        }
+    if (!show) {
+        return;
+    }
+    if (roundEndState_ != nullptr && roundEndState_->View() != nullptr) {
+        PushState(*roundEndState_);
+        return;
+    }
+    DebugLogger::LogError(
+        "InGameStateMachine: the round-end board is not loaded; the round goes on");
+    if (auto* games = GameInstanceManager::Instance()) {
+        games->GetGameEvents().OnRoundEndContinue.Invoke();
     }
 }
 
 void InGameStateMachine::OnGameOverCheck(bool show) {
-    // In place of the game-end screen: the placement's experience is
-    // chosen without the video, and the player goes back to the lobby.
     if (!show) {
         return;
     }
+    if (gameEndState_ != nullptr && gameEndState_->View() != nullptr) {
+        PushState(*gameEndState_);
+        return;
+    }
+    // Without the screen the plain reward is taken, as its first button would.
+    DebugLogger::LogError(
+        "InGameStateMachine: the game-end screen is not loaded; the plain reward "
+        "is taken");
     auto* games = GameInstanceManager::Instance();
     auto* backend = BackendManager::Instance();
     if (games != nullptr && games->CurrentGame() != nullptr && backend != nullptr &&
@@ -129,8 +174,12 @@ void InGameStateMachine::OnGameOverCheck(bool show) {
         progression.OnGameEndRewardSelected(progression.GetPlayerXpGainBeforeRV(placement),
                                             placement);
     }
-    if (OnExitGame.HasListeners()) {
-        OnExitGame.Invoke();
+    RaiseExitGame();
+}
+
+void InGameStateMachine::OnPauseMenuClicked() {
+    if (pauseMenuState_ != nullptr && pauseMenuState_->View() != nullptr) {
+        PushState(*pauseMenuState_);
     }
 }
 

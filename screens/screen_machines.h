@@ -16,11 +16,14 @@ class ConnectionState;
 class DailyGoalsState;
 class DailyLoginMenuState;
 class DebugStateMachine;
+class EndGameScreenState;
 class GameRequest;
 class MainMenuState;
+class PauseMenuState;
 class PlayerLevelUpdatedData;
 class PrizeBoxStateMachine;
 class RateUsState;
+class RoundEndState;
 class SettingsMenuState;
 class StoreStateMachine;
 class UnlockGoldenHandState;
@@ -48,9 +51,9 @@ private:
     platform::SubscriptionSet subscriptions_;
 };
 
-// The table's screens are not built yet: until they are, the checks that
-// would show them are answered here as the screens will answer them, so a
-// game runs from its first deal to its end and back to the lobby.
+// The table's screens. Where one of them is not there (its view did not
+// load), the check that would show it is answered here as the screen would
+// answer it, so a game still runs to its end and back to the lobby.
 class InGameStateMachine : public UIGameObjectStateMachine {
 public:
     static constexpr const char* GoldenHandItem = "Consumable.GoldenHand";
@@ -68,8 +71,20 @@ public:
     void OnGameOverCheck(bool show);
     void OnTutorialStartCheck(bool show);
     void OnOpenStore(const std::string& itemId);
+    // The HUD's pause button.
+    void OnPauseMenuClicked();
+
+    RoundEndState* GetRoundEndState() const { return roundEndState_; }
+    EndGameScreenState* GetGameEndState() const { return gameEndState_; }
+    PauseMenuState* GetPauseMenuState() const { return pauseMenuState_; }
+    void LoadFields(platform::FieldReader& reader) override;
 
 private:
+    void RaiseExitGame();
+
+    RoundEndState* roundEndState_ = nullptr;
+    EndGameScreenState* gameEndState_ = nullptr;
+    PauseMenuState* pauseMenuState_ = nullptr;
     platform::SubscriptionSet subscriptions_;
 };
 

@@ -54,6 +54,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<ConnectionStateView>("ConnectionStateView");
     ComponentRegistry::Register<UnlockGoldenHandState>("UnlockGoldenHandState");
     ComponentRegistry::Register<UnlockPointsBlockerState>("UnlockPointsBlockerState");
+    RegisterBoardScreenComponents();
 }
 
 }  // namespace hearts
