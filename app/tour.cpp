@@ -15,6 +15,7 @@
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
 #include "screens/screen_machines.h"
+#include "tour_boards.h"
 
 namespace hearts {
 
@@ -164,7 +165,9 @@ int RunScreenshotTour(platform::Engine& engine, platform::RenderDevice& device,
     }
     BackendManager::OnSetConnectionPopup().Invoke(false, ConnectionPopupType::Spinner, "Tour", "",
                                                   nullptr);
-    return 0;
+    tour.Frames(10);
+    return RunBoardsTour(engine, *app,
+                         [&tour](const std::string& name) { return tour.Shot(name); });
 }
 
 }  // namespace hearts
