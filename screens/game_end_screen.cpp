@@ -239,7 +239,9 @@ void EndGameScreenStateView::OnEnabled() {
     if (videoRewardParticles_ != nullptr) {
         videoRewardParticles_->SetActive(offered);
     }
-    SetMoveIn(true);
+    // Enabled again under a closing popup after the choice: the move-out
+    // goes on.
+    SetMoveIn(!rewardChosen_);
 }
 
 void EndGameScreenStateView::SetMoveIn(bool moveIn) {

@@ -315,6 +315,7 @@ void RoundEndStateView::OnRoundEndPosted(const void*, const RoundEndEventArgs& a
 }
 
 void RoundEndStateView::OnEnter() {
+    freshEntry_ = true;
     currentContinueButton_ = HasSouvenirsToUnlock() ? collectButton_ : continueButton_;
     Show(continueButton_, currentContinueButton_ == continueButton_);
     Show(collectButton_, currentContinueButton_ == collectButton_);
@@ -328,6 +329,16 @@ void RoundEndStateView::OnEnter() {
 }
 
 void RoundEndStateView::OnEnabled() {
+    // Enabled again after a screen over the table has closed (the Points
+    // Blocker store): the board goes on where it was, with the owned count
+    // brought up to date.
+    if (!freshEntry_) {
+        if (roundPoints_ > 0 && !IsUsingPointsBlocker() && TakesPointsBlocker()) {
+            ShowPointsBlockerOffer();
+        }
+        return;
+    }
+    freshEntry_ = false;
     for (PanelMove& move : moves_) {
         move.playing = false;
     }

@@ -214,6 +214,7 @@ private:
     platform::Button* currentContinueButton_ = nullptr;
     std::optional<eReinforcementMessageType> shownBadge_;
     bool countingDown_ = false;
+    bool freshEntry_ = false;
     // A use is answered by the service after the count-down may have ended:
     // the points come off the game only once both have happened, and the
     // board cannot be left in between.
