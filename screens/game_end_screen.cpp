@@ -107,7 +107,7 @@ std::vector<std::string> EndGameScreenStateView::MissingReferences() const {
     }
     if (playerStats_.size() != PlacementCount ||
         std::any_of(playerStats_.begin(), playerStats_.end(),
-                    [](auto* s) { return s == nullptr || !s->HasReferences(); })) {
+                    [](auto* s) { return s == nullptr || !s->MissingReferences().empty(); })) {
         missing.emplace_back("playerStats");
     }
     if (placementStyles_.size() != PlacementCount ||

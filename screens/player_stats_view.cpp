@@ -1,18 +1,18 @@
 #include "screens/player_stats_view.h"
 
-#include <charconv>
 #include <cmath>
-#include <string>
+#include <cstdlib>
 
 #include "platform/engine/game_object.h"
-#include "platform/engine/object_template.h"
 #include "platform/ui/ui_rect_transform.h"
 #include "platform/ui/ui_text.h"
+#include "table/transform_interpolator.h"
 
 namespace hearts {
 
 void PlayerStatsView::LoadFields(platform::FieldReader& reader) {
     reader.Ref("rectTransform", rectTransform_);
+    reader.Ref("transformInterpolator", transformInterpolator_);
     reader.Ref("roundPointsLabel", roundPointsLabel_);
     reader.Ref("gamePointsLabel", gamePointsLabel_);
     reader.Ref("gameTotalScoreText", gameTotalScoreText_);
@@ -20,6 +20,23 @@ void PlayerStatsView::LoadFields(platform::FieldReader& reader) {
     reader.Ref("secondPlaceCrown", secondPlaceCrown_);
     reader.Field("incrementCurve", incrementCurve_);
     reader.Field("incrementTime", incrementTime_);
+    if (incrementCurve_.Keys().empty()) {
+        incrementCurve_ = platform::AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
+    }
+}
+
+std::vector<std::string> PlayerStatsView::MissingReferences() const {
+    std::vector<std::string> missing;
+    if (rectTransform_ == nullptr) {
+        missing.emplace_back("rectTransform");
+    }
+    if (roundPointsLabel_ == nullptr) {
+        missing.emplace_back("roundPointsLabel");
+    }
+    if (gamePointsLabel_ == nullptr) {
+        missing.emplace_back("gamePointsLabel");
+    }
+    return missing;
 }
 
 void PlayerStatsView::SetPlayerGameScore(int points) {
@@ -29,27 +46,9 @@ void PlayerStatsView::SetPlayerGameScore(int points) {
     }
 }
 
-int PlayerStatsView::ShownRoundPoints() const {
-    if (roundPointsLabel_ == nullptr) {
-        return roundPoints_;
-    }
-    // The label is the only record of what is shown mid-count.
-    const std::string& text = roundPointsLabel_->GetText();
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? value : 0;
-}
-
-void PlayerStatsView::ShowRoundPoints(int points) {
-    if (roundPointsLabel_ != nullptr) {
-        roundPointsLabel_->SetText(std::to_string(points));
-    }
-}
-
 void PlayerStatsView::SetPlayerRoundScore(int total, bool instant) {
     roundPoints_ = total;
-    const int shown = ShownRoundPoints();
-    if (instant || std::abs(total - shown) < 2) {
+    if (instant || std::abs(total - shownRoundPoints_) < 2) {
         isIncrementing_ = false;
         ShowRoundPoints(total);
         return;
@@ -57,8 +56,9 @@ void PlayerStatsView::SetPlayerRoundScore(int total, bool instant) {
     if (!isIncrementing_) {
         isIncrementing_ = true;
         incrementTimeElapsed_ = 0.0f;
-        incrementStartPoints_ = shown;
+        incrementStartPoints_ = shownRoundPoints_;
     }
+    // A running count keeps its start and timing and only moves its target.
 }
 
 void PlayerStatsView::Update(float deltaTime) {
@@ -66,13 +66,23 @@ void PlayerStatsView::Update(float deltaTime) {
         return;
     }
     incrementTimeElapsed_ += deltaTime;
-    if (incrementTimeElapsed_ >= incrementTime_ || incrementTime_ <= 0.0f) {
+    if (incrementTimeElapsed_ >= incrementTime_) {
+        // The count ends on its target, whatever the curve showed last.
         isIncrementing_ = false;
+        ShowRoundPoints(roundPoints_);
         return;
     }
     const float fraction = incrementCurve_.Evaluate(incrementTimeElapsed_ / incrementTime_);
     const float change = fraction * static_cast<float>(roundPoints_ - incrementStartPoints_);
+    // Halves go to the even neighbour, as the default rounding mode does.
     ShowRoundPoints(incrementStartPoints_ + static_cast<int>(std::nearbyint(change)));
+}
+
+void PlayerStatsView::ShowRoundPoints(int points) {
+    shownRoundPoints_ = points;
+    if (roundPointsLabel_ != nullptr) {
+        roundPointsLabel_->SetText(std::to_string(points));
+    }
 }
 
 void PlayerStatsView::SetTotalGameScore(int endScore) {

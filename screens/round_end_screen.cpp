@@ -171,7 +171,7 @@ std::vector<std::string> RoundEndStateView::MissingReferences() const {
         missing.emplace_back("slots");
     }
     if (statRefs_.size() != 4 || std::any_of(statRefs_.begin(), statRefs_.end(), [](auto* s) {
-            return s == nullptr || !s->HasReferences();
+            return s == nullptr || !s->MissingReferences().empty();
         })) {
         missing.emplace_back("playerStats");
     }
