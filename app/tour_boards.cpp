@@ -11,6 +11,7 @@
 #include "foundation/scene_transition_manager.h"
 #include "game/game_records.h"
 #include "game/hearts_data_model.h"
+#include "game/hearts_game.h"
 #include "meta/player_records.h"
 #include "platform/engine/engine.h"
 #include "screens/game_end_screen.h"
@@ -67,9 +68,12 @@ int RunBoardsTour(platform::Engine& engine, AppUIStateMachine& app,
             engine,
             [games] {
                 auto* t = SceneTransitionManager::Instance();
+                // At the human's first pass, the HUD shown under the boards.
                 return t != nullptr && !t->IsTransitioning() &&
                        t->ActiveScene() == SceneEnums::Scenes::Game &&
-                       games->CurrentGame() != nullptr;
+                       games->CurrentGame() != nullptr &&
+                       games->CurrentGame()->IsPassActiveState() &&
+                       games->CurrentGame()->QueuedActionCount() == 0;
             },
             1200)) {
         return 1;

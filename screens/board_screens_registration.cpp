@@ -1,9 +1,8 @@
 // The screens over the table after play: the round-end board, the game-end
-// screen and the pause menu, with the score panels they share.
+// screen and the pause menu.
 #include "platform/engine/object_template.h"
 #include "screens/game_end_screen.h"
 #include "screens/pause_menu_screen.h"
-#include "screens/player_stats_view.h"
 #include "screens/round_end_screen.h"
 #include "screens/screens_registration.h"
 
@@ -11,7 +10,6 @@ namespace hearts {
 
 void RegisterBoardScreenComponents() {
     using platform::ComponentRegistry;
-    ComponentRegistry::Register<PlayerStatsView>("PlayerStatsView");
     ComponentRegistry::Register<RoundEndState>("RoundEndState");
     ComponentRegistry::Register<RoundEndStateView>("RoundEndStateView");
     ComponentRegistry::Register<EndGameScreenState>("EndGameScreenState");

@@ -19,6 +19,8 @@
 #include "screens/pause_menu_screen.h"
 #include "screens/popup_screens.h"
 #include "screens/round_end_screen.h"
+#include "screens/round_state.h"
+#include "screens/score_state.h"
 
 namespace hearts {
 
@@ -86,6 +88,8 @@ void LobbyUIStateMachine::OnStoreClosed() {
 
 void InGameStateMachine::LoadFields(platform::FieldReader& reader) {
     UIGameObjectStateMachine::LoadFields(reader);
+    reader.Ref("hudState", hudState_);
+    reader.Ref("roundState", roundState_);
     reader.Ref("roundEndState", roundEndState_);
     reader.Ref("gameEndState", gameEndState_);
     reader.Ref("pauseMenuState", pauseMenuState_);
@@ -105,12 +109,27 @@ void InGameStateMachine::Initialize() {
     subscriptions_ += events.OnGameOverCheck.Add([this](bool show) { OnGameOverCheck(show); });
     subscriptions_ +=
         events.OnTutorialStartCheck.Add([this](bool show) { OnTutorialStartCheck(show); });
-    // The round banner answers the round start once it has played.
-    subscriptions_ += events.OnRoundStartCheck.Add([&events](bool show, int) {
-        if (show) {
-            events.OnRoundStartContinue.Invoke();
-        }
-    });
+    if (hudState_ != nullptr) {
+        subscriptions_ += hudState_->OnPauseMenuClicked.Add([this]() { OnPauseMenuClicked(); });
+        subscriptions_ +=
+            hudState_->OnStoreClicked.Add([this](const std::string& item) { OnOpenStore(item); });
+        // The HUD's cues may come before or after the game's checks; a second
+        // push of a board already shown changes nothing.
+        subscriptions_ += hudState_->OnShowRoundEnd.Add([this]() {
+            if (roundEndState_ != nullptr && roundEndState_->View() != nullptr) {
+                PushState(*roundEndState_);
+            }
+        });
+        subscriptions_ += hudState_->OnShowGameEnd.Add([this]() {
+            if (gameEndState_ != nullptr && gameEndState_->View() != nullptr) {
+                PushState(*gameEndState_);
+            }
+        });
+    }
+    if (roundState_ != nullptr) {
+        subscriptions_ += roundState_->OnShowRound.Add([this]() { PushState(*roundState_); });
+        subscriptions_ += roundState_->OnRoundAnimationEnd.Add([this]() { PopState(); });
+    }
     if (roundEndState_ != nullptr) {
         subscriptions_ += roundEndState_->OnCloseRound.Add([this]() { PopState(); });
         subscriptions_ += roundEndState_->OnStoreClicked.Add(
@@ -135,7 +154,11 @@ void InGameStateMachine::RaiseExitGame() {
     }
 }
 
-void InGameStateMachine::OnHUDCheck(bool, bool) {}
+void InGameStateMachine::OnHUDCheck(bool, bool) {
+    if (hudState_ != nullptr) {
+        PushState(*hudState_);
+    }
+}
 
 void InGameStateMachine::OnRoundOverCheck(bool show) {
     if (!show) {
@@ -177,13 +200,23 @@ void InGameStateMachine::OnGameOverCheck(bool show) {
     RaiseExitGame();
 }
 
+void InGameStateMachine::OnTutorialStartCheck(bool) {}
+
 void InGameStateMachine::OnPauseMenuClicked() {
     if (pauseMenuState_ != nullptr && pauseMenuState_->View() != nullptr) {
         PushState(*pauseMenuState_);
+        return;
+    }
+    // Without the menu the HUD must come back, as the menu's close would
+    // bring it.
+    DebugLogger::LogError("InGameStateMachine: the pause menu is not loaded");
+    auto* games = GameInstanceManager::Instance();
+    HeartsGame* game = games != nullptr ? games->CurrentGame() : nullptr;
+    if (game != nullptr && games->GetGameEvents().OnHUDCheck.HasListeners()) {
+        games->GetGameEvents().OnHUDCheck.Invoke(game->ShouldShowHUDUI(false),
+                                                 game->ShouldShowPauseUI(false));
     }
 }
-
-void InGameStateMachine::OnTutorialStartCheck(bool) {}
 
 void InGameStateMachine::OnOpenStore(const std::string& itemId) {
     if (itemId == GoldenHandItem) {

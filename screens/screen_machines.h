@@ -24,6 +24,8 @@ class PlayerLevelUpdatedData;
 class PrizeBoxStateMachine;
 class RateUsState;
 class RoundEndState;
+class RoundState;
+class ScoreState;
 class SettingsMenuState;
 class StoreStateMachine;
 class UnlockGoldenHandState;
@@ -51,9 +53,9 @@ private:
     platform::SubscriptionSet subscriptions_;
 };
 
-// The table's screens. Where one of them is not there (its view did not
-// load), the check that would show it is answered here as the screen would
-// answer it, so a game still runs to its end and back to the lobby.
+// The table's screens. Where a board is not there (its view did not load),
+// the check that would show it is answered here as the board would answer
+// it, so a game still runs to its end and back to the lobby.
 class InGameStateMachine : public UIGameObjectStateMachine {
 public:
     static constexpr const char* GoldenHandItem = "Consumable.GoldenHand";
@@ -71,9 +73,11 @@ public:
     void OnGameOverCheck(bool show);
     void OnTutorialStartCheck(bool show);
     void OnOpenStore(const std::string& itemId);
-    // The HUD's pause button.
+    // The HUD's pause button, once it has moved out: the pause menu's push.
     void OnPauseMenuClicked();
 
+    ScoreState* GetHUDState() const { return hudState_; }
+    RoundState* GetRoundState() const { return roundState_; }
     RoundEndState* GetRoundEndState() const { return roundEndState_; }
     EndGameScreenState* GetGameEndState() const { return gameEndState_; }
     PauseMenuState* GetPauseMenuState() const { return pauseMenuState_; }
@@ -82,6 +86,8 @@ public:
 private:
     void RaiseExitGame();
 
+    ScoreState* hudState_ = nullptr;
+    RoundState* roundState_ = nullptr;
     RoundEndState* roundEndState_ = nullptr;
     EndGameScreenState* gameEndState_ = nullptr;
     PauseMenuState* pauseMenuState_ = nullptr;

@@ -10,7 +10,10 @@
 #include "platform/engine/object_template.h"
 #include "screens/intro_controller.h"
 #include "screens/lobby_screens.h"
+#include "screens/player_stats_view.h"
 #include "screens/popup_screens.h"
+#include "screens/round_state.h"
+#include "screens/score_state.h"
 #include "screens/screen_machines.h"
 #include "services/ad_manager.h"
 #include "services/analytics_manager.h"
@@ -54,6 +57,11 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<ConnectionStateView>("ConnectionStateView");
     ComponentRegistry::Register<UnlockGoldenHandState>("UnlockGoldenHandState");
     ComponentRegistry::Register<UnlockPointsBlockerState>("UnlockPointsBlockerState");
+    ComponentRegistry::Register<ScoreState>("ScoreState");
+    ComponentRegistry::Register<ScoreStateView>("ScoreStateView");
+    ComponentRegistry::Register<PlayerStatsView>("PlayerStatsView");
+    ComponentRegistry::Register<RoundState>("RoundState");
+    ComponentRegistry::Register<RoundStateView>("RoundStateView");
     RegisterBoardScreenComponents();
 }
 

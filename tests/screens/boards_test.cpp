@@ -259,6 +259,11 @@ TEST_F(BoardsTest, TheGameEndScreenShowsTheHumansPlacementStyle) {
         {"last place", {101, 40, 35, 60}, 3, {2, 1, 3, 0}, 3},
     };
     ASSERT_TRUE(StartGame());
+    // The game settles at the human's pass, its HUD shown, before the
+    // screen is put over it.
+    ASSERT_TRUE(RunUntil(
+        []() { return Game()->IsPassActiveState() && Game()->QueuedActionCount() == 0; }, 600));
+    Frames(30);
     ASSERT_NE(End(), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
