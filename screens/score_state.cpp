@@ -367,12 +367,11 @@ void ScoreStateView::ApplyDisplay() {
     if (undoBackground_ != nullptr) {
         SetActive(&undoBackground_->GetGameObject(), flyoutShown);
     }
-    // The button stays while its move-out clip plays.
+    // A press leaves the button up until its move-out clip has played.
     if (pauseButton_ != nullptr) {
-        const bool moving = animator_ != nullptr && animator_->IsInState("PauseOut");
         SetActive(&pauseButton_->GetGameObject(),
-                  GetAnimatorBool(pauseButtonAnimatorBool) || moving);
-        if (!moving) {
+                  GetAnimatorBool(pauseButtonAnimatorBool) || !OnPauseButtonMoveOut.empty());
+        if (OnPauseButtonMoveOut.empty()) {
             pauseButton_->GetTransform().SetLocalScale(glm::vec3(1.0f));
         }
     }
@@ -513,6 +512,11 @@ void ScoreStateView::OnPauseClicked() {
 }
 
 bool ScoreStateView::GoldenHandMustBeUsedFirst() const {
+    // Only while the button is there to be used: a pass that waited for a
+    // power-up the HUD does not offer would never go.
+    if (!GetAnimatorBool(goldHandEnableUIAnimatorBool)) {
+        return false;
+    }
     auto* games = GameInstanceManager::Instance();
     auto* backend = BackendManager::Instance();
     if (games == nullptr || backend == nullptr || games->IsActiveGameTutorial()) {
@@ -870,12 +874,10 @@ void ScoreStateView::ShowGameEnd() {
 }
 
 void ScoreStateView::OnPauseButtonMoveOutAnimationEnd() {
-    if (pauseButton_ != nullptr && !GetAnimatorBool(pauseButtonAnimatorBool)) {
-        SetActive(&pauseButton_->GetGameObject(), false);
-    }
     // Run once, then cleared: a later move-out raises nothing by itself.
     std::vector<std::function<void()>> callbacks;
     std::swap(callbacks, OnPauseButtonMoveOut);
+    ApplyDisplay();
     for (const auto& callback : callbacks) {
         callback();
     }

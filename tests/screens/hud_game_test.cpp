@@ -31,6 +31,7 @@
 #include "platform/ui/ui_rect_transform.h"
 #include "platform/ui/ui_text.h"
 #include "screens/game_end_screen.h"
+#include "screens/pause_menu_screen.h"
 #include "screens/player_stats_view.h"
 #include "screens/round_end_screen.h"
 #include "screens/round_state.h"
@@ -508,6 +509,31 @@ TEST_F(HudGameTest, UndoTakesTheHumansLastPlayBackOnlyOnItsTurnAndAfterTheFirstT
     EXPECT_FALSE(Shown(hud.UndoFlyout()));
     EXPECT_TRUE(game->IsFirstTrick()) << "back in the first trick";
     EXPECT_FALSE(Shown(hud.UndoButton()));
+}
+
+TEST_F(HudGameTest, PauseAsksForTheMenuOnceItsButtonHasLeft) {
+    ASSERT_NE(StartGame(), nullptr);
+    ASSERT_TRUE(RunUntil([]() { return Hand().IsPassing(); }, 1200));
+    Settle();
+    ScoreStateView& hud = *Hud();
+    ASSERT_TRUE(Shown(hud.PauseButton()));
+    int asked = 0;
+    platform::Subscription pause =
+        InGame().GetHUDState()->OnPauseMenuClicked.Add([&asked]() { ++asked; });
+    TapButton(*hud.PauseButton());
+    EXPECT_EQ(asked, 0) << "not before the button has moved out";
+    ASSERT_TRUE(Shown(hud.PauseButton())) << "still moving out";
+    TapButton(*hud.PauseButton());
+    Settle();
+    EXPECT_EQ(asked, 1);
+    // The pause menu is up; its resume brings the HUD back.
+    PauseMenuState& menu = *InGame().GetPauseMenuState();
+    ASSERT_TRUE(InGame().IsCurrent(menu));
+    TapButton(*menu.View()->CancelButton());
+    Settle();
+    EXPECT_FALSE(InGame().IsStateActive(menu));
+    EXPECT_TRUE(Shown(hud.PauseButton()));
+    EXPECT_TRUE(Shown(hud.PlayerStats(0)));
 }
 
 }  // namespace
