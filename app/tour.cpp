@@ -17,6 +17,7 @@
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
 #include "screens/screen_machines.h"
+#include "tour_boards.h"
 #include "tutorial_tour.h"
 
 namespace hearts {
@@ -261,7 +262,18 @@ int RunScreenshotTour(platform::Engine& engine, platform::RenderDevice& device,
     BackendManager::OnSetConnectionPopup().Invoke(false, ConnectionPopupType::Spinner, "Tour", "",
                                                   nullptr);
     tour.Frames(30);
-    return ShootTutorialTwoPass(steps) ? 0 : 1;
+    if (!ShootTutorialTwoPass(steps)) {
+        return 1;
+    }
+    // Back to the lobby, from where the boards' tour starts its own game.
+    app->GetInGameStateMachine()->OnExitGame.Invoke();
+    tour.Frames(2);
+    if (!tour.Until(Idle, 600)) {
+        return 1;
+    }
+    tour.Frames(10);
+    return RunBoardsTour(engine, *app,
+                         [&tour](const std::string& name) { return tour.Shot(name); });
 }
 
 }  // namespace hearts

@@ -3,6 +3,7 @@
 #include "backend/backend_manager.h"
 #include "backend/playfab_progression.h"
 #include "debug/debug_state_machine.h"
+#include "foundation/debug_logger.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/hearts_player_prefs.h"
 #include "foundation/notification_manager.h"
@@ -16,9 +17,12 @@
 #include "meta/souvenir_unlock_screen.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object_template.h"
+#include "screens/game_end_screen.h"
 #include "screens/in_game_tutorial_state.h"
 #include "screens/lobby_screens.h"
+#include "screens/pause_menu_screen.h"
 #include "screens/popup_screens.h"
+#include "screens/round_end_screen.h"
 #include "screens/round_state.h"
 #include "screens/score_state.h"
 #include "screens/tutorial_intro_state.h"
@@ -95,6 +99,9 @@ void InGameStateMachine::LoadFields(platform::FieldReader& reader) {
     reader.Ref("tutorialState", tutorialState_);
     reader.Ref("souvenirUnlockState", souvenirUnlockState_);
     reader.Ref("souvenirPointsBarState", souvenirPointsBarState_);
+    reader.Ref("roundEndState", roundEndState_);
+    reader.Ref("gameEndState", gameEndState_);
+    reader.Ref("pauseMenuState", pauseMenuState_);
 }
 
 void InGameStateMachine::Initialize() {
@@ -125,10 +132,41 @@ void InGameStateMachine::Initialize() {
         subscriptions_ += hudState_->OnPauseMenuClicked.Add([this]() { OnPauseMenuClicked(); });
         subscriptions_ +=
             hudState_->OnStoreClicked.Add([this](const std::string& item) { OnOpenStore(item); });
+        // The HUD's cues may come before or after the game's checks; a second
+        // push of a board already shown changes nothing.
+        subscriptions_ += hudState_->OnShowRoundEnd.Add([this]() {
+            if (roundEndState_ != nullptr && roundEndState_->View() != nullptr) {
+                PushState(*roundEndState_);
+            }
+        });
+        subscriptions_ += hudState_->OnShowGameEnd.Add([this]() {
+            if (gameEndState_ != nullptr && gameEndState_->View() != nullptr) {
+                PushState(*gameEndState_);
+            }
+        });
     }
     if (roundState_ != nullptr) {
         subscriptions_ += roundState_->OnShowRound.Add([this]() { PushState(*roundState_); });
         subscriptions_ += roundState_->OnRoundAnimationEnd.Add([this]() { PopState(); });
+    }
+    if (roundEndState_ != nullptr) {
+        subscriptions_ += roundEndState_->OnCloseRound.Add([this]() { PopState(); });
+        subscriptions_ += roundEndState_->OnStoreClicked.Add(
+            [this](const std::string& itemId) { OnOpenStore(itemId); });
+        // The board has closed; the souvenir screen answers the round's end
+        // when its sequence is over, or the round goes on at once.
+        subscriptions_ += roundEndState_->OnShowSouvenirUnlock.Add([this, &events]() {
+            if (!ShowSouvenirUnlock()) {
+                events.OnRoundEndContinue.Invoke();
+            }
+        });
+    }
+    if (gameEndState_ != nullptr) {
+        subscriptions_ += gameEndState_->OnExitGame.Add([this]() { RaiseExitGame(); });
+    }
+    if (pauseMenuState_ != nullptr) {
+        subscriptions_ += pauseMenuState_->OnClosePauseMenu.Add([this]() { PopState(); });
+        subscriptions_ += pauseMenuState_->OnExitGame.Add([this]() { RaiseExitGame(); });
     }
 }
 
@@ -139,23 +177,18 @@ void InGameStateMachine::OnEnter() {
     }
 }
 
+void InGameStateMachine::RaiseExitGame() {
+    if (OnExitGame.HasListeners()) {
+        OnExitGame.Invoke();
+    }
+}
+
 void InGameStateMachine::OnHUDCheck(bool, bool) {
     if (tutorialState_ != nullptr) {
         PushState(*tutorialState_);
     }
     if (hudState_ != nullptr) {
         PushState(*hudState_);
-    }
-}
-
-void InGameStateMachine::OnPauseMenuClicked() {
-    // In place of the pause menu: it would pause the game and, on its close,
-    // raise the HUD check again; with no menu to show, the HUD comes back.
-    auto* games = GameInstanceManager::Instance();
-    HeartsGame* game = games != nullptr ? games->CurrentGame() : nullptr;
-    if (game != nullptr && games->GetGameEvents().OnHUDCheck.HasListeners()) {
-        games->GetGameEvents().OnHUDCheck.Invoke(game->ShouldShowHUDUI(false),
-                                                 game->ShouldShowPauseUI(false));
     }
 }
 
@@ -176,24 +209,35 @@ bool InGameStateMachine::ShowSouvenirUnlock() {
 }
 
 void InGameStateMachine::OnRoundOverCheck(bool show) {
-    // In place of the round-end board: the round goes on, after the
-    // souvenir owed (if any) has been chosen.
-    if (show && ShowSouvenirUnlock()) {
+    if (!show) {
         return;
     }
-    if (show) {
-        if (auto* games = GameInstanceManager::Instance()) {
-            games->GetGameEvents().OnRoundEndContinue.Invoke();
-        }
+    if (roundEndState_ != nullptr && roundEndState_->View() != nullptr) {
+        PushState(*roundEndState_);
+        return;
+    }
+    DebugLogger::LogError(
+        "InGameStateMachine: the round-end board is not loaded; the round goes on");
+    if (ShowSouvenirUnlock()) {
+        return;
+    }
+    if (auto* games = GameInstanceManager::Instance()) {
+        games->GetGameEvents().OnRoundEndContinue.Invoke();
     }
 }
 
 void InGameStateMachine::OnGameOverCheck(bool show) {
-    // In place of the game-end screen: the placement's experience is
-    // chosen without the video, and the player goes back to the lobby.
     if (!show) {
         return;
     }
+    if (gameEndState_ != nullptr && gameEndState_->View() != nullptr) {
+        PushState(*gameEndState_);
+        return;
+    }
+    // Without the screen the plain reward is taken, as its first button would.
+    DebugLogger::LogError(
+        "InGameStateMachine: the game-end screen is not loaded; the plain reward "
+        "is taken");
     auto* games = GameInstanceManager::Instance();
     auto* backend = BackendManager::Instance();
     if (games != nullptr && games->CurrentGame() != nullptr && backend != nullptr &&
@@ -204,14 +248,28 @@ void InGameStateMachine::OnGameOverCheck(bool show) {
         progression.OnGameEndRewardSelected(progression.GetPlayerXpGainBeforeRV(placement),
                                             placement);
     }
-    if (OnExitGame.HasListeners()) {
-        OnExitGame.Invoke();
-    }
+    RaiseExitGame();
 }
 
 void InGameStateMachine::OnTutorialStartCheck(bool show) {
     if (show && tutorialIntroState_ != nullptr) {
         PushState(*tutorialIntroState_);
+    }
+}
+
+void InGameStateMachine::OnPauseMenuClicked() {
+    if (pauseMenuState_ != nullptr && pauseMenuState_->View() != nullptr) {
+        PushState(*pauseMenuState_);
+        return;
+    }
+    // Without the menu the HUD must come back, as the menu's close would
+    // bring it.
+    DebugLogger::LogError("InGameStateMachine: the pause menu is not loaded");
+    auto* games = GameInstanceManager::Instance();
+    HeartsGame* game = games != nullptr ? games->CurrentGame() : nullptr;
+    if (game != nullptr && games->GetGameEvents().OnHUDCheck.HasListeners()) {
+        games->GetGameEvents().OnHUDCheck.Invoke(game->ShouldShowHUDUI(false),
+                                                 game->ShouldShowPauseUI(false));
     }
 }
 

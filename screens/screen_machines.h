@@ -18,12 +18,15 @@ class SouvenirUnlockState;
 class DailyGoalsState;
 class DailyLoginMenuState;
 class DebugStateMachine;
+class EndGameScreenState;
 class GameRequest;
 class InGameTutorialState;
 class MainMenuState;
+class PauseMenuState;
 class PlayerLevelUpdatedData;
 class PrizeBoxStateMachine;
 class RateUsState;
+class RoundEndState;
 class RoundState;
 class ScoreState;
 class SettingsMenuState;
@@ -54,10 +57,9 @@ private:
     platform::SubscriptionSet subscriptions_;
 };
 
-// The HUD and the round banner are built; the round-end board, the
-// game-end screen and the pause menu are not yet: until they are, the checks
-// that would show them are answered here as those screens will answer them,
-// so a game runs from its first deal to its end and back to the lobby.
+// The table's screens. Where a board is not there (its view did not load),
+// the check that would show it is answered here as the board would answer
+// it, so a game still runs to its end and back to the lobby.
 class InGameStateMachine : public UIGameObjectStateMachine {
 public:
     static constexpr const char* GoldenHandItem = "Consumable.GoldenHand";
@@ -81,6 +83,9 @@ public:
 
     ScoreState* GetHUDState() const { return hudState_; }
     RoundState* GetRoundState() const { return roundState_; }
+    RoundEndState* GetRoundEndState() const { return roundEndState_; }
+    EndGameScreenState* GetGameEndState() const { return gameEndState_; }
+    PauseMenuState* GetPauseMenuState() const { return pauseMenuState_; }
     void LoadFields(platform::FieldReader& reader) override;
 
     TutorialIntroState* GetTutorialIntroState() const { return tutorialIntroState_; }
@@ -102,6 +107,11 @@ private:
 
     SouvenirUnlockState* souvenirUnlockState_ = nullptr;
     GameSouvenirPointsBarState* souvenirPointsBarState_ = nullptr;
+    void RaiseExitGame();
+
+    RoundEndState* roundEndState_ = nullptr;
+    EndGameScreenState* gameEndState_ = nullptr;
+    PauseMenuState* pauseMenuState_ = nullptr;
     platform::SubscriptionSet subscriptions_;
 };
 

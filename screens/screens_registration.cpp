@@ -99,6 +99,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<RoundState>("RoundState");
     ComponentRegistry::Register<RoundStateView>("RoundStateView");
     RegisterSouvenirScreenComponents();
+    RegisterBoardScreenComponents();
 }
 
 }  // namespace hearts

@@ -645,6 +645,16 @@ def badge():
     return a
 
 
+def reinforcement(word, size, ribbon_fill):
+    """The praise badge with its word on a band across it."""
+    a = badge()
+    a.rect((6, 104, 250, 156), shade(ribbon_fill, 0.7), 14)
+    a.rect((6, 98, 250, 150), ribbon_fill, 14)
+    a.text(129, 126, word, size, shade(ribbon_fill, 0.45))
+    a.text(128, 124, word, size, WHITE)
+    return a
+
+
 def count_badge():
     a = Art(56, 56)
     a.circle(28, 28, 28, WHITE)
@@ -748,6 +758,8 @@ def build_game():
     save(panel(NAVY_LIGHT, NAVY_DARK, 160, 112, 28, 6, rim=GOLD), "UI/score_panel_active.png",
          (36, 36, 36, 42))
     save(badge(), "UI/badge.png")
+    for word, size, fill in (("GOOD!", 46, BLUE), ("GREAT!", 44, PURPLE), ("AMAZING!", 34, RED)):
+        save(reinforcement(word, size, fill), f"UI/reinforcement_{word.strip('!').lower()}.png")
     save(ribbon(RED, RED_DARK, 640, 160), "UI/banner.png", (150, 60, 150, 60))
     save(panel(NAVY, NAVY_DARK, 192, 192, 44, 10, rim=shade(NAVY_LIGHT, 1.1)), "UI/board_panel.png",
          (56, 56, 56, 66))

@@ -1,7 +1,8 @@
 // Whole games at the table, played as a player plays them: taps on the cards
 // and on the HUD's buttons go through Input, the table's ray casts and the
-// UI's event system. The round-end and game-end screens are not built yet;
-// their stand-ins answer, so a finished game goes back to the lobby.
+// UI's event system. The round-end board and the game-end screen are
+// answered by taps on their buttons too, so a finished game goes back to the
+// lobby.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,10 @@
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_rect_transform.h"
 #include "platform/ui/ui_text.h"
+#include "screens/game_end_screen.h"
+#include "screens/pause_menu_screen.h"
 #include "screens/player_stats_view.h"
+#include "screens/round_end_screen.h"
 #include "screens/round_state.h"
 #include "screens/score_state.h"
 #include "table/golden_hand_container.h"
@@ -309,6 +313,7 @@ TEST_F(HudGameTest, AWholeGamePlayedByTapsEndsInTheLobbyWithTheExperience) {
     int lastHoldRound = -1;
     int idle = 0;
     int bannerFrames = 0;
+    int endFrames = 0;
     watch += InGame().GetRoundState()->OnShowRound.Add([&]() { bannerFrames = 0; });
     const bool finished = RunUntil(
         [&]() {
@@ -327,6 +332,18 @@ TEST_F(HudGameTest, AWholeGamePlayedByTapsEndsInTheLobbyWithTheExperience) {
             }
             if (Hand().IsPlaying() && Hand().Cards().size() == 9 && idle == 19) {
                 shots_->Take("hud_trick_mid_play");
+            }
+            if (auto* board = InGame().GetRoundEndState()->View();
+                board != nullptr && InGame().IsStateActive(*InGame().GetRoundEndState()) &&
+                board->TakesContinue()) {
+                TapButton(*board->CurrentContinueButton());
+                return false;
+            }
+            if (auto* end = InGame().GetGameEndState()->View();
+                end != nullptr && InGame().IsStateActive(*InGame().GetGameEndState()) &&
+                !end->RewardChosen() && ++endFrames == 90) {
+                TapButton(*end->NormalRewardButton());
+                return false;
             }
             if (Hand().IsPassing() && game.CurrentRound() != lastPassRound) {
                 lastPassRound = game.CurrentRound();
@@ -509,7 +526,12 @@ TEST_F(HudGameTest, PauseAsksForTheMenuOnceItsButtonHasLeft) {
     TapButton(*hud.PauseButton());
     Settle();
     EXPECT_EQ(asked, 1);
-    // With no pause menu yet, the HUD comes back as the menu's close brings it.
+    // The pause menu is up; its resume brings the HUD back.
+    PauseMenuState& menu = *InGame().GetPauseMenuState();
+    ASSERT_TRUE(InGame().IsCurrent(menu));
+    TapButton(*menu.View()->CancelButton());
+    Settle();
+    EXPECT_FALSE(InGame().IsStateActive(menu));
     EXPECT_TRUE(Shown(hud.PauseButton()));
     EXPECT_TRUE(Shown(hud.PlayerStats(0)));
 }
