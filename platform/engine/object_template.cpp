@@ -295,6 +295,44 @@ GameObject* InstantiateAt(const ObjectTemplate& tmpl, const glm::vec3* position,
 
 // ---- templates --------------------------------------------------------------------
 
+// The members every node may carry are read when the template is
+// instantiated, long after it loaded: a wrong shape is refused here, where
+// the template as a whole can still be refused with a message.
+std::string CheckNodeMembers(const json::Json& node) {
+    auto numbers = [](const json::Json& v, std::size_t n) {
+        return v.is_array() && v.size() == n &&
+               std::all_of(v.begin(), v.end(), [](const json::Json& x) { return x.is_number(); });
+    };
+    const std::string name =
+        node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
+    if (auto v = node.find("name"); v != node.end() && !v->is_string()) {
+        return "a node's \"name\" is not text";
+    }
+    if (auto v = node.find("position"); v != node.end() && !numbers(*v, 3)) {
+        return "\"position\" of \"" + name + "\" is not 3 numbers";
+    }
+    if (auto v = node.find("rotation"); v != node.end() && !numbers(*v, 3) && !numbers(*v, 4)) {
+        return "\"rotation\" of \"" + name + "\" is not 3 angles or 4 quaternion numbers";
+    }
+    if (auto v = node.find("scale"); v != node.end() && !v->is_number() && !numbers(*v, 3)) {
+        return "\"scale\" of \"" + name + "\" is not a number or 3 numbers";
+    }
+    if (auto v = node.find("layer"); v != node.end() && !v->is_number_integer()) {
+        return "\"layer\" of \"" + name + "\" is not a whole number";
+    }
+    if (auto v = node.find("active"); v != node.end() && !v->is_boolean()) {
+        return "\"active\" of \"" + name + "\" is not true or false";
+    }
+    if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+        for (const auto& c : *comps) {
+            if (c.is_object() && c.contains("type") && !c["type"].is_string()) {
+                return "a component type of \"" + name + "\" is not text";
+            }
+        }
+    }
+    return {};
+}
+
 std::string ValidateTemplateNode(const json::Json& node, std::string_view path, int depth) {
     const std::string where = "template \"" + std::string(path) + "\"";
     if (depth > kMaxTemplateDepth) {
@@ -302,6 +340,9 @@ std::string ValidateTemplateNode(const json::Json& node, std::string_view path, 
     }
     if (!node.is_object()) {
         return where + ": a node is not an object";
+    }
+    if (std::string problem = CheckNodeMembers(node); !problem.empty()) {
+        return where + ": " + problem;
     }
     if (auto t = node.find("template"); t != node.end()) {
         if (!t->is_string()) {

@@ -3,6 +3,7 @@
 #include <glm/gtc/epsilon.hpp>
 
 #include "platform/engine/object_template.h"
+#include "platform/io/json.h"
 #include "platform/io/resources.h"
 #include "tests/support/engine_fixture.h"
 
@@ -54,6 +55,43 @@ TEST_F(EngineTest, AnUnknownComponentTypeRefusesTheTemplateByName) {
     EXPECT_EQ(platform::Instantiate("templates/Unknown"), nullptr);
     EXPECT_TRUE(log.ContainsText("Unknown component type \"NoSuchComponent\""));
     EXPECT_EQ(engine().ObjectCount(), 0u);
+}
+
+// Members read only when a copy is made must be refused when the template
+// loads: instantiating used to throw out of the engine on a bad pose.
+TEST_F(EngineTest, ANodeMemberOfTheWrongShapeRefusesTheTemplate) {
+    struct Case {
+        const char* node;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "A", "position": [1, 2]})", "\"position\" of \"A\" is not 3 numbers"},
+        {R"({"name": "A", "position": [1, "2", 3]})", "\"position\" of \"A\" is not 3 numbers"},
+        {R"({"name": "A", "rotation": [1, 2]})", "\"rotation\" of \"A\""},
+        {R"({"name": "A", "scale": "big"})", "\"scale\" of \"A\""},
+        {R"({"name": "A", "layer": "UI"})", "\"layer\" of \"A\" is not a whole number"},
+        {R"({"name": "A", "active": 1})", "\"active\" of \"A\" is not true or false"},
+        {R"({"name": 7})", "a node's \"name\" is not text"},
+        {R"({"name": "A", "components": [{"type": 3}]})", "a component type of \"A\" is not text"},
+        {R"({"name": "A", "children": [{"name": "B", "position": {"x": 1}}]})",
+         "\"position\" of \"B\" is not 3 numbers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        platform::LogCapture log;
+        EXPECT_EQ(platform::ObjectTemplate::LoadAsset(platform::json::Parse(c.node), "bad"),
+                  nullptr);
+        EXPECT_TRUE(log.ContainsText(c.message));
+    }
+    auto good = platform::ObjectTemplate::LoadAsset(
+        platform::json::Parse(R"({"name": "A", "position": [1, 2, 3], "rotation": [0, 0, 0, 1],
+                                  "scale": 2, "layer": 5, "active": false})"),
+        "good");
+    ASSERT_NE(good, nullptr);
+    platform::GameObject* a = platform::Instantiate(*good);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetTransform().LocalPosition(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(a->Layer(), 5);
 }
 
 TEST_F(EngineTest, ResourcePathsAreCheckedAndUnusedAssetsReleased) {
