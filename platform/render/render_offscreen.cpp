@@ -391,6 +391,9 @@ void SoftwareRenderDevice::Flush() {
     // whole. What is left on screen is exactly what drawing all in order
     // leaves, without shading the felt and cards that end up hidden.
     top_.assign(pixels_.size(), 0);
+    tileColumns_ = (width_ + TileWidth - 1) / TileWidth;
+    tileTop_.assign(
+        static_cast<std::size_t>(tileColumns_) * ((height_ + TileHeight - 1) / TileHeight), 0);
     auto draw = [&](bool coverPass) {
         for (std::size_t i = 0; i < queue_.size(); ++i) {
             const Queued& q = queue_[i];
@@ -628,6 +631,9 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         std::uint32_t* top = &top_[static_cast<std::size_t>(y) * width_];
         if (coverPass) {
             std::fill(top + xs, top + xe + 1, index);
+            std::uint32_t* tiles =
+                &tileTop_[static_cast<std::size_t>(y / TileHeight) * tileColumns_];
+            std::fill(tiles + xs / TileWidth, tiles + xe / TileWidth + 1, index);
             continue;
         }
         std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
@@ -636,7 +642,18 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         const int spanEnd = xe;
 
         // The runs of the span that no later opaque triangle covers.
+        // Where no later opaque triangle reaches the span's tiles, the whole
+        // span is one run and the per-pixel marks need not be read.
+        const std::uint32_t* tiles =
+            &tileTop_[static_cast<std::size_t>(y / TileHeight) * tileColumns_];
+        const bool mayBeHidden =
+            std::any_of(tiles + spanStart / TileWidth, tiles + spanEnd / TileWidth + 1,
+                        [&](std::uint32_t t) { return t > index; });
         auto forEachRun = [&](auto&& shade) {
+            if (!mayBeHidden) {
+                shade(spanStart, spanEnd);
+                return;
+            }
             for (int r = spanStart; r <= spanEnd;) {
                 while (r <= spanEnd && top[r] > index) {
                     ++r;

@@ -91,6 +91,11 @@ private:
     std::vector<Image> images_;  // handle - 1
     std::vector<Queued> queue_;
     std::vector<std::uint32_t> top_;  // per pixel, 1 + index of its topmost opaque triangle
+    // The same per tile of pixels, the highest of its pixels' marks.
+    static constexpr int TileWidth = 32;
+    static constexpr int TileHeight = 8;
+    std::vector<std::uint32_t> tileTop_;
+    int tileColumns_ = 0;
 };
 
 class NullRenderDevice final : public RenderDevice {
