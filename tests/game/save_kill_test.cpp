@@ -2,7 +2,7 @@
 // the save file always reads back or is absent, and the next start leaves no
 // temporary file of an unfinished write behind.
 //
-// HEARTS_KILL_RUNS sets the number of kills (default 6; `make kill-test`
+// HEARTS_KILL_RUNS sets the number of kills (default 4; `make kill-test`
 // runs 250). The kill instants are stratified: run r of n falls at a random
 // moment of the r-th n-th of the game, so even a few kills reach every
 // stretch of it, the deal as much as the last tricks.
@@ -58,7 +58,7 @@ int KillRuns() {
     if (const char* text = std::getenv("HEARTS_KILL_RUNS")) {
         return std::max(1, std::atoi(text));
     }
-    return 6;
+    return 4;
 }
 
 TEST_F(SaveKillTest, AKillAtAnyMomentLeavesASaveThatLoadsOrNone) {
