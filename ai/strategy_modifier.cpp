@@ -161,7 +161,21 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
 namespace modifier_facts {
 
 bool HasID(const Card& card, std::string_view cardID) {
-    return card.GetCardData() != nullptr && card.GetCardData()->ID() == cardID;
+    if (card.GetCardData() == nullptr) {
+        return false;
+    }
+    // Card ids are two or three letters, asked about for every simulated
+    // card: a plain loop beats the library's call for a compare this short.
+    const std::string& id = card.GetCardData()->ID();
+    if (id.size() != cardID.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        if (id[i] != cardID[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool HasSuitID(const Card& card, std::string_view suitID) {

@@ -94,12 +94,25 @@ void CardAtlasSetter::SetUVOffset(float backScaleX, float backScaleY, float back
 
 void CardAtlasSetter::SetColourMaterial(std::shared_ptr<const platform::Material> normalMaterial,
                                         std::shared_ptr<const platform::Material> suitMaterial) {
+    platform::MeshRenderer* renderer = Renderer();
+    // Darkening runs over the whole hand at every turn; a card whose look
+    // stays the same keeps its slots as they are.
+    if (renderer != nullptr && normalMaterial == normalMaterial_ && suitMaterial == suitMaterial_ &&
+        SlotsHold(*renderer)) {
+        return;
+    }
     normalMaterial_ = std::move(normalMaterial);
     suitMaterial_ = std::move(suitMaterial);
-    if (platform::MeshRenderer* renderer = Renderer()) {
+    if (renderer != nullptr) {
         renderer->SetMaterials(
             {normalMaterial_, normalMaterial_, suitMaterial_, suitMaterial_, suitMaterial_});
     }
+}
+
+bool CardAtlasSetter::SlotsHold(const platform::MeshRenderer& renderer) const {
+    const auto& slots = renderer.Materials();
+    return slots.size() == 5 && slots[0] == normalMaterial_ && slots[1] == normalMaterial_ &&
+           slots[2] == suitMaterial_ && slots[3] == suitMaterial_ && slots[4] == suitMaterial_;
 }
 
 void CardAtlasSetter::LoadFields(platform::FieldReader& reader) {

@@ -45,6 +45,8 @@ public:
     const platform::Material* NormalMaterial() const { return normalMaterial_.get(); }
     const platform::Material* SuitMaterial() const { return suitMaterial_.get(); }
     virtual platform::MeshRenderer* Renderer() const = 0;
+    // Whether the renderer's slots are the ones the colour materials give.
+    bool SlotsHold(const platform::MeshRenderer& renderer) const;
     // The mesh this setter edits; null before it has one.
     virtual platform::Mesh* EditedMesh() = 0;
     const std::vector<glm::vec2>& OriginalUVs() const { return originalUVs_; }

@@ -235,6 +235,7 @@ void SoftwareRenderDevice::Resize(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+    queue_.clear();
     finished_.clear();
     backdrop_.clear();
     clip_ = PixelRect{0, 0, width_, height_};
@@ -249,7 +250,9 @@ TextureHandle SoftwareRenderDevice::CreateTexture(int width, int height,
             fmt::format("Texture of {}x{} with {} bytes refused", width, height, rgba.size()));
         return 0;
     }
-    Image image{width, height, std::vector<std::uint32_t>(bytes / 4), {}, false, true};
+    // A new image may take a freed slot or move the others.
+    Flush();
+    Image image{width, height, std::vector<std::uint32_t>(bytes / 4), {}, {}, false, true};
     std::memcpy(image.texels.data(), rgba.data(), bytes);
     image.opaque = IsOpaque(rgba.first(bytes));
     BuildMips(image);
@@ -273,6 +276,8 @@ void SoftwareRenderDevice::UpdateTexture(TextureHandle texture,
     if (rgba.size() < bytes) {
         return;
     }
+    Flush();
+    image.translucentSums.clear();
     std::memcpy(image.texels.data(), rgba.data(), bytes);
     image.opaque = IsOpaque(rgba.first(bytes));
     BuildMips(image);
@@ -319,6 +324,8 @@ void SoftwareRenderDevice::DestroyTexture(TextureHandle texture) {
     if (texture == 0 || texture > images_.size()) {
         return;
     }
+    // Triangles waiting for the frame's end still sample what they were given.
+    Flush();
     images_[texture - 1] = Image{};
 }
 
@@ -328,6 +335,7 @@ std::size_t SoftwareRenderDevice::TextureCount() const {
 }
 
 void SoftwareRenderDevice::BeginFrame(const glm::vec4& clearColor) {
+    Flush();
     // Filled on first use: a frame that starts from the backdrop never needs it.
     pendingClear_ = Pack(ToByte(clearColor.r), ToByte(clearColor.g), ToByte(clearColor.b),
                          ToByte(clearColor.a));
@@ -356,13 +364,8 @@ void SoftwareRenderDevice::SetClip(std::optional<PixelRect> clip) {
 void SoftwareRenderDevice::DrawTriangles(TextureHandle texture,
                                          std::span<const RenderVertex> vertices,
                                          std::span<const int> indices) {
-    ApplyClear();
-    const Image* image = nullptr;
-    if (texture != 0) {
-        if (texture > images_.size() || !images_[texture - 1].live) {
-            return;
-        }
-        image = &images_[texture - 1];
+    if (texture != 0 && (texture > images_.size() || !images_[texture - 1].live)) {
+        return;
     }
     const int count = static_cast<int>(vertices.size());
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
@@ -372,13 +375,74 @@ void SoftwareRenderDevice::DrawTriangles(TextureHandle texture,
         if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= count || i1 >= count || i2 >= count) {
             continue;
         }
-        Rasterize(image, vertices[static_cast<std::size_t>(i0)],
-                  vertices[static_cast<std::size_t>(i1)], vertices[static_cast<std::size_t>(i2)]);
+        queue_.push_back({texture, clip_, vertices[static_cast<std::size_t>(i0)],
+                          vertices[static_cast<std::size_t>(i1)],
+                          vertices[static_cast<std::size_t>(i2)]});
     }
 }
 
+void SoftwareRenderDevice::Flush() {
+    ApplyClear();
+    if (queue_.empty()) {
+        return;
+    }
+    // First the topmost opaque triangle of every pixel; then every triangle
+    // drawn in order, skipping the pixels a later opaque one overwrites
+    // whole. What is left on screen is exactly what drawing all in order
+    // leaves, without shading the felt and cards that end up hidden.
+    top_.assign(pixels_.size(), 0);
+    tileColumns_ = (width_ + TileWidth - 1) / TileWidth;
+    tileTop_.assign(
+        static_cast<std::size_t>(tileColumns_) * ((height_ + TileHeight - 1) / TileHeight), 0);
+    auto draw = [&](bool coverPass) {
+        for (std::size_t i = 0; i < queue_.size(); ++i) {
+            const Queued& q = queue_[i];
+            clip_ = q.clip;
+            Rasterize(q.texture != 0 ? &images_[q.texture - 1] : nullptr, q.a, q.b, q.c,
+                      static_cast<std::uint32_t>(i + 1), coverPass);
+        }
+    };
+    const PixelRect clip = clip_;
+    draw(true);
+    draw(false);
+    clip_ = clip;
+    queue_.clear();
+}
+
+bool SoftwareRenderDevice::RegionOpaque(const Image& image, int level, int x0, int y0, int x1,
+                                        int y1) {
+    if (image.opaque) {
+        return true;
+    }
+    // Counts of see-through texels, summed from the top-left corner, built
+    // for a level the first time a triangle asks about it.
+    if (image.translucentSums.size() <= static_cast<std::size_t>(level)) {
+        image.translucentSums.resize(static_cast<std::size_t>(level) + 1);
+    }
+    const int w = level == 0 ? image.width : image.mips[static_cast<std::size_t>(level - 1)].width;
+    const int h =
+        level == 0 ? image.height : image.mips[static_cast<std::size_t>(level - 1)].height;
+    const std::vector<std::uint32_t>& texels =
+        level == 0 ? image.texels : image.mips[static_cast<std::size_t>(level - 1)].texels;
+    std::vector<std::uint32_t>& sums = image.translucentSums[static_cast<std::size_t>(level)];
+    const auto stride = static_cast<std::size_t>(w) + 1;
+    if (sums.empty()) {
+        sums.assign(stride * (static_cast<std::size_t>(h) + 1), 0);
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t row = 0;
+            for (int x = 0; x < w; ++x) {
+                row += (texels[static_cast<std::size_t>(y) * w + x] >> 24) != 255 ? 1u : 0u;
+                sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
+            }
+        }
+    }
+    const auto at = [&](int x, int y) { return sums[static_cast<std::size_t>(y) * stride + x]; };
+    return at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0) == 0;
+}
+
 void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
-                                     const RenderVertex& b0, const RenderVertex& c0) {
+                                     const RenderVertex& b0, const RenderVertex& c0,
+                                     std::uint32_t index, bool coverPass) {
     // Positive area, so that "inside" is every edge function non-negative.
     float area = (b0.position.x - a.position.x) * (c0.position.y - a.position.y) -
                  (b0.position.y - a.position.y) * (c0.position.x - a.position.x);
@@ -431,6 +495,7 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         base = va - ddx * p0.x - ddy * p0.y;
     };
     float ub = 0, udx = 0, udy = 0, vb = 0, vdx = 0, vdy = 0;
+    int level = 0;
     int tw = 0;
     int th = 0;
     const std::uint32_t* texels = nullptr;
@@ -444,7 +509,6 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
         const float rho =
             std::max(std::sqrt(udx * udx + vdx * vdx), std::sqrt(udy * udy + vdy * vdy));
-        int level = 0;
         float scale = 1.0f;
         while (level < static_cast<int>(image->mips.size()) && rho * scale >= 2.0f) {
             ++level;
@@ -470,6 +534,34 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
     const bool whiteTint = flatColor && flat[0] == 255 && flat[1] == 255 && flat[2] == 255;
 
     const std::uint32_t flatPacked = Pack(flat[0], flat[1], flat[2], flat[3]);
+
+    // An occluder writes every pixel it covers whole, whatever was there:
+    // one flat opaque colour over texels that are all opaque where it samples
+    // (a texel's margin around its corners' range, for bilinear and rounding).
+    bool occluder = flatColor && flat[3] == 255;
+    if (occluder && image != nullptr) {
+        const float us[3] = {a.uv.x * tw, b.uv.x * tw, c.uv.x * tw};
+        const float vs[3] = {a.uv.y * th, b.uv.y * th, c.uv.y * th};
+        const float u0 = std::min({us[0], us[1], us[2]});
+        const float u1 = std::max({us[0], us[1], us[2]});
+        const float v0 = std::min({vs[0], vs[1], vs[2]});
+        const float v1 = std::max({vs[0], vs[1], vs[2]});
+        if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1)) {
+            occluder = false;
+        } else {
+            auto texel = [](float f, int size) {
+                return static_cast<int>(std::clamp(std::floor(f), -2.0f, size + 2.0f));
+            };
+            const int x0 = std::clamp(texel(u0 - 0.5f, tw) - 1, 0, tw - 1);
+            const int x1 = std::clamp(texel(u1 - 0.5f, tw) + 2, 0, tw - 1);
+            const int y0 = std::clamp(texel(v0 - 0.5f, th) - 1, 0, th - 1);
+            const int y1 = std::clamp(texel(v1 - 0.5f, th) + 2, 0, th - 1);
+            occluder = RegionOpaque(*image, level, x0, y0, x1, y1);
+        }
+    }
+    if (coverPass && !occluder) {
+        return;
+    }
 
     auto colorAt = [&](int k, float px, float py) {
         return static_cast<std::uint32_t>(
@@ -536,38 +628,80 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         if (xs > xe) {
             continue;
         }
+        std::uint32_t* top = &top_[static_cast<std::size_t>(y) * width_];
+        if (coverPass) {
+            std::fill(top + xs, top + xe + 1, index);
+            std::uint32_t* tiles =
+                &tileTop_[static_cast<std::size_t>(y / TileHeight) * tileColumns_];
+            std::fill(tiles + xs / TileWidth, tiles + xe / TileWidth + 1, index);
+            continue;
+        }
         std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
         const float px0 = static_cast<float>(xs) + 0.5f;
+        const int spanStart = xs;
+        const int spanEnd = xe;
+
+        // The runs of the span that no later opaque triangle covers.
+        // Where no later opaque triangle reaches the span's tiles, the whole
+        // span is one run and the per-pixel marks need not be read.
+        const std::uint32_t* tiles =
+            &tileTop_[static_cast<std::size_t>(y / TileHeight) * tileColumns_];
+        const bool mayBeHidden =
+            std::any_of(tiles + spanStart / TileWidth, tiles + spanEnd / TileWidth + 1,
+                        [&](std::uint32_t t) { return t > index; });
+        auto forEachRun = [&](auto&& shade) {
+            if (!mayBeHidden) {
+                shade(spanStart, spanEnd);
+                return;
+            }
+            for (int r = spanStart; r <= spanEnd;) {
+                while (r <= spanEnd && top[r] > index) {
+                    ++r;
+                }
+                if (r > spanEnd) {
+                    break;
+                }
+                int end = r;
+                while (end < spanEnd && top[end + 1] <= index) {
+                    ++end;
+                }
+                shade(r, end);
+                r = end + 1;
+            }
+        };
 
         if (texels == nullptr) {
-            if (flatColor && (opaqueFast || flat[3] == 255)) {
-                std::fill(row + xs, row + xe + 1, flatPacked | 0xFF000000u);
-                continue;
-            }
-            for (int x = xs; x <= xe; ++x) {
-                const float px = static_cast<float>(x) + 0.5f;
-                const std::uint32_t src = flatColor ? flatPacked
-                                                    : Pack(colorAt(0, px, py), colorAt(1, px, py),
-                                                           colorAt(2, px, py), colorAt(3, px, py));
-                row[x] = Over(row[x], src);
-            }
+            forEachRun([&](int xs, int xe) {
+                if (flatColor && (opaqueFast || flat[3] == 255)) {
+                    std::fill(row + xs, row + xe + 1, flatPacked | 0xFF000000u);
+                    return;
+                }
+                for (int x = xs; x <= xe; ++x) {
+                    const float px = static_cast<float>(x) + 0.5f;
+                    const std::uint32_t src = flatColor
+                                                  ? flatPacked
+                                                  : Pack(colorAt(0, px, py), colorAt(1, px, py),
+                                                         colorAt(2, px, py), colorAt(3, px, py));
+                    row[x] = Over(row[x], src);
+                }
+            });
             continue;
         }
 
         // Texture position in 16.16 texels, stepped along the row.
-        std::int32_t tu = static_cast<std::int32_t>((ub + udx * px0 + udy * py - 0.5f) * 65536.0f);
-        std::int32_t tv = static_cast<std::int32_t>((vb + vdx * px0 + vdy * py - 0.5f) * 65536.0f);
+        const auto tu0 = static_cast<std::int32_t>((ub + udx * px0 + udy * py - 0.5f) * 65536.0f);
+        const auto tv0 = static_cast<std::int32_t>((vb + vdx * px0 + vdy * py - 0.5f) * 65536.0f);
         const auto dtu = static_cast<std::int32_t>(udx * 65536.0f);
         const auto dtv = static_cast<std::int32_t>(vdx * 65536.0f);
         const std::int64_t span = xe - xs;
-        const std::int64_t lastU = tu + dtu * span;
-        const std::int64_t lastV = tv + dtv * span;
+        const std::int64_t lastU = tu0 + dtu * span;
+        const std::int64_t lastV = tv0 + dtv * span;
         // Affine along the row: when both ends sample inside the texture,
         // every pixel between does, and the edge clamps can be skipped.
-        const bool interior = std::min<std::int64_t>(tu, lastU) >= 0 &&
-                              std::max<std::int64_t>(tu, lastU) < (std::int64_t{tw - 1} << 16) &&
-                              std::min<std::int64_t>(tv, lastV) >= 0 &&
-                              std::max<std::int64_t>(tv, lastV) < (std::int64_t{th - 1} << 16);
+        const bool interior = std::min<std::int64_t>(tu0, lastU) >= 0 &&
+                              std::max<std::int64_t>(tu0, lastU) < (std::int64_t{tw - 1} << 16) &&
+                              std::min<std::int64_t>(tv0, lastV) >= 0 &&
+                              std::max<std::int64_t>(tv0, lastV) < (std::int64_t{th - 1} << 16);
         auto shadeOne = [&](int x, std::int32_t tu, std::int32_t tv, bool inTexture) {
             const auto fx = static_cast<std::uint32_t>((tu >> 8) & 0xFF);
             const auto fy = static_cast<std::uint32_t>((tv >> 8) & 0xFF);
@@ -624,40 +758,47 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
                    std::min<std::int64_t>(v0, v1) >= 0 &&
                    std::max<std::int64_t>(v0, v1) < (std::int64_t{th - 1} << 16);
         };
-        int x = xs;
+        forEachRun([&](int runStart, int xe) {
+            // Stepped from the span's start, so a run samples exactly where the
+            // whole span would have.
+            const std::int64_t skipped = runStart - spanStart;
+            auto tu = static_cast<std::int32_t>(tu0 + dtu * skipped);
+            auto tv = static_cast<std::int32_t>(tv0 + dtv * skipped);
+            int x = runStart;
 #if defined(__SSE2__)
-        if (flatColor || !tinted) {
-            const __m128i tint =
-                _mm_set_epi16(static_cast<short>(flat[3]), static_cast<short>(flat[2]),
-                              static_cast<short>(flat[1]), static_cast<short>(flat[0]),
-                              static_cast<short>(flat[3]), static_cast<short>(flat[2]),
-                              static_cast<short>(flat[1]), static_cast<short>(flat[0]));
-            // Rows that cross the texture's border (a card's rim) still take
-            // four pixels at a time wherever all four sample inside.
-            while (x + 3 <= xe) {
-                if (interior || sampleInside(tu, tv, 4)) {
-                    ShadeFour(texels, tw, tu, tv, dtu, dtv, tinted ? &tint : nullptr,
-                              flat[3] == 255, opaqueFast, row + x);
-                    x += 4;
-                    tu += 4 * dtu;
-                    tv += 4 * dtv;
-                } else {
-                    shadeOne(x, tu, tv, false);
-                    ++x;
-                    tu += dtu;
-                    tv += dtv;
+            if (flatColor || !tinted) {
+                const __m128i tint =
+                    _mm_set_epi16(static_cast<short>(flat[3]), static_cast<short>(flat[2]),
+                                  static_cast<short>(flat[1]), static_cast<short>(flat[0]),
+                                  static_cast<short>(flat[3]), static_cast<short>(flat[2]),
+                                  static_cast<short>(flat[1]), static_cast<short>(flat[0]));
+                // Rows that cross the texture's border (a card's rim) still take
+                // four pixels at a time wherever all four sample inside.
+                while (x + 3 <= xe) {
+                    if (interior || sampleInside(tu, tv, 4)) {
+                        ShadeFour(texels, tw, tu, tv, dtu, dtv, tinted ? &tint : nullptr,
+                                  flat[3] == 255, opaqueFast, row + x);
+                        x += 4;
+                        tu += 4 * dtu;
+                        tv += 4 * dtv;
+                    } else {
+                        shadeOne(x, tu, tv, false);
+                        ++x;
+                        tu += dtu;
+                        tv += dtv;
+                    }
                 }
             }
-        }
 #endif
-        for (; x <= xe; ++x, tu += dtu, tv += dtv) {
-            shadeOne(x, tu, tv, interior);
-        }
+            for (; x <= xe; ++x, tu += dtu, tv += dtv) {
+                shadeOne(x, tu, tv, interior);
+            }
+        });
     }
 }
 
 void SoftwareRenderDevice::EndFrame() {
-    ApplyClear();
+    Flush();
     // Handed over, not copied: the next frame starts from a clear or the
     // backdrop, never from what was left in the buffer.
     finished_.swap(pixels_);
@@ -665,7 +806,7 @@ void SoftwareRenderDevice::EndFrame() {
 }
 
 bool SoftwareRenderDevice::KeepBackdrop() {
-    ApplyClear();
+    Flush();
     backdrop_ = pixels_;
     return true;
 }
@@ -674,6 +815,8 @@ bool SoftwareRenderDevice::RestoreBackdrop() {
     if (backdrop_.size() != pixels_.size()) {
         return false;
     }
+    // Whatever was drawn since is painted over by the backdrop.
+    queue_.clear();
     std::copy(backdrop_.begin(), backdrop_.end(), pixels_.begin());
     pendingClear_.reset();
     return true;

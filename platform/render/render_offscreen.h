@@ -58,13 +58,28 @@ private:
         // nearest its own scale, which is both sharper than skipping texels
         // and far lighter on memory.
         std::vector<Level> mips;
+        // Per level, summed counts of see-through texels; built when a
+        // triangle first asks whether the region it samples is opaque.
+        mutable std::vector<std::vector<std::uint32_t>> translucentSums;
         bool opaque = false;
         bool live = false;
     };
+    // One triangle as handed in, drawn when the frame is finished.
+    struct Queued {
+        TextureHandle texture = 0;
+        PixelRect clip;
+        RenderVertex a, b, c;
+    };
     static void BuildMips(Image& image);
+    static bool RegionOpaque(const Image& image, int level, int x0, int y0, int x1, int y1);
     void ApplyClear();
+    // Draws the queued triangles; before anything reads or replaces pixels
+    // or changes a texture they sample.
+    void Flush();
+    // coverPass: only marks the pixels of an opaque triangle as its own in
+    // top_; otherwise shades the pixels no later opaque triangle takes.
     void Rasterize(const Image* image, const RenderVertex& a, const RenderVertex& b,
-                   const RenderVertex& c);
+                   const RenderVertex& c, std::uint32_t index, bool coverPass);
 
     int width_ = 0;
     int height_ = 0;
@@ -74,6 +89,13 @@ private:
     std::optional<std::uint32_t> pendingClear_;
     PixelRect clip_;
     std::vector<Image> images_;  // handle - 1
+    std::vector<Queued> queue_;
+    std::vector<std::uint32_t> top_;  // per pixel, 1 + index of its topmost opaque triangle
+    // The same per tile of pixels, the highest of its pixels' marks.
+    static constexpr int TileWidth = 32;
+    static constexpr int TileHeight = 8;
+    std::vector<std::uint32_t> tileTop_;
+    int tileColumns_ = 0;
 };
 
 class NullRenderDevice final : public RenderDevice {

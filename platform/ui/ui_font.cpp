@@ -27,8 +27,11 @@ bool EnsureTtf() {
     return ok;
 }
 
-std::map<std::string, std::weak_ptr<const Font>, std::less<>>& Cache() {
-    static std::map<std::string, std::weak_ptr<const Font>, std::less<>> cache;
+// Held for the process: the app has a handful of font files, and a scene
+// that comes back (every game reloads the table) must not read and parse
+// them again.
+std::map<std::string, std::shared_ptr<const Font>, std::less<>>& Cache() {
+    static std::map<std::string, std::shared_ptr<const Font>, std::less<>> cache;
     return cache;
 }
 
@@ -68,9 +71,7 @@ Font::~Font() = default;
 std::shared_ptr<const Font> Font::Load(std::string_view path) {
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) {
-        if (auto live = it->second.lock()) {
-            return live;
-        }
+        return it->second;
     }
     if (!Resources::IsValidPath(path)) {
         Log::Error("Font \"" + std::string(path) + "\": not a resource path");

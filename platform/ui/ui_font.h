@@ -14,7 +14,8 @@ namespace platform {
 
 class Font {
 public:
-    // Cached by path; null (logged) when the file is missing or unreadable.
+    // Cached by path for the process; null (logged) when the file is
+    // missing or unreadable.
     static std::shared_ptr<const Font> Load(std::string_view path);
     // DejaVuSans, the font of texts that name none.
     static std::shared_ptr<const Font> Default();

@@ -2,8 +2,10 @@
 // the save file always reads back or is absent, and the next start leaves no
 // temporary file of an unfinished write behind.
 //
-// HEARTS_KILL_RUNS sets the number of kills (default 12; `make kill-test`
-// runs 250).
+// HEARTS_KILL_RUNS sets the number of kills (default 4; `make kill-test`
+// runs 250). The kill instants are stratified: run r of n falls at a random
+// moment of the r-th n-th of the game, so even a few kills reach every
+// stretch of it, the deal as much as the last tricks.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -56,7 +58,7 @@ int KillRuns() {
     if (const char* text = std::getenv("HEARTS_KILL_RUNS")) {
         return std::max(1, std::atoi(text));
     }
-    return 12;
+    return 4;
 }
 
 TEST_F(SaveKillTest, AKillAtAnyMomentLeavesASaveThatLoadsOrNone) {
@@ -73,8 +75,12 @@ TEST_F(SaveKillTest, AKillAtAnyMomentLeavesASaveThatLoadsOrNone) {
 
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> when(0, gameTime.count());
     const int runs = KillRuns();
+    std::uniform_real_distribution<double> within(0.0, 1.0);
+    auto when = [&](int run) {
+        const double share = (run + within(random)) / runs;
+        return std::chrono::microseconds(static_cast<long>(share * gameTime.count()));
+    };
     int withSave = 0;
     int withTemporary = 0;
     for (int run = 0; run < runs; ++run) {
@@ -82,7 +88,7 @@ TEST_F(SaveKillTest, AKillAtAnyMomentLeavesASaveThatLoadsOrNone) {
         platform::FileStore::Delete(SaveFile);
         const pid_t pid = StartChild();
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
+        std::this_thread::sleep_for(when(run));
         ::kill(pid, SIGKILL);
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
 

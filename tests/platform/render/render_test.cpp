@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -161,6 +162,79 @@ TEST(SoftwareRenderer, WideSpansMatchPixelByPixelDrawing) {
             worst = std::max(worst, std::abs(int{whole[i]} - int{byColumn[i]}));
         }
         EXPECT_LE(worst, 2) << c.name;
+    }
+}
+
+// Pixels hidden behind a later opaque triangle are not shaded at all; what
+// is left must be exactly what drawing every triangle in turn leaves. A
+// flush after each triangle (keeping the backdrop) is that reference.
+TEST(SoftwareRenderer, HiddenPixelsSkippedLeaveTheSameFrame) {
+    constexpr int kTex = 32;
+    // An atlas of an opaque left half (card faces) and a right half with
+    // see-through signs, so some triangles hide what is below and some not.
+    std::vector<std::uint8_t> atlas;
+    for (int y = 0; y < kTex; ++y) {
+        for (int x = 0; x < kTex; ++x) {
+            const bool sign = x >= kTex / 2 && ((x + y) % 5 < 2);
+            const int alpha = x < kTex / 2 ? 255 : sign ? 0 : 120 + 4 * y;
+            atlas.insert(atlas.end(),
+                         {static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 8),
+                          static_cast<std::uint8_t>(200 - x * 3),
+                          static_cast<std::uint8_t>(std::min(alpha, 255))});
+        }
+    }
+    std::vector<std::uint8_t> solid(4 * 4 * 4, 255);
+    struct Quad {
+        int texture;  // 0 none, 1 atlas, 2 solid
+        glm::vec4 tint;
+        float x0, y0, x1, y1, skew;
+        glm::vec2 uv0, uv1;
+    };
+    const Quad quads[] = {
+        {0, {0.1f, 0.4f, 0.2f, 1}, -5, -5, 70, 70, 0, {0, 0}, {1, 1}},            // the felt
+        {1, {1, 1, 1, 1}, 4, 6, 40, 50, 3, {0, 0}, {0.5f, 1}},                    // opaque face
+        {1, {1, 1, 1, 1}, 8, 10, 30, 30, -2, {0.5f, 0}, {1, 1}},                  // signs on it
+        {2, {0.9f, 0.8f, 0.7f, 1}, 20, 20, 60, 58, 5, {0, 0}, {1, 1}},            // opaque, on top
+        {1, {1, 1, 1, 0.5f}, 2, 30, 50, 62, 1, {0, 0}, {0.5f, 1}},                // faded
+        {1, {0.6f, 0.6f, 1, 1}, 25, 1, 63, 40, -4, {0.1f, 0.1f}, {0.45f, 0.9f}},  // tinted
+        {1, {1, 1, 1, 1}, 30, 33, 34.5f, 37.2f, 0, {0, 0}, {0.5f, 1}},            // minified face
+        {0, {1, 0.2f, 0.2f, 0.4f}, 10, 40, 55, 55, 2, {0, 0}, {1, 1}},  // see-through colour
+        {1, {1, 1, 1, 1}, 35, 35, 64, 64, 0, {0.6f, 0}, {1.4f, 1.2f}},  // past the edge
+    };
+    auto draw = [&](bool flushEach, bool clipped) {
+        SoftwareRenderDevice device(64, 64);
+        const platform::TextureHandle textures[3] = {0, device.CreateTexture(kTex, kTex, atlas),
+                                                     device.CreateTexture(4, 4, solid)};
+        device.BeginFrame({0, 0, 0, 1});
+        for (const Quad& q : quads) {
+            if (clipped) {
+                device.SetClip(&q == &quads[3] ? std::optional(platform::PixelRect{24, 0, 30, 50})
+                                               : std::nullopt);
+            }
+            const RenderVertex v[4] = {{{q.x0, q.y0}, q.tint, q.uv0},
+                                       {{q.x1, q.y0 + q.skew}, q.tint, {q.uv1.x, q.uv0.y}},
+                                       {{q.x1 - q.skew, q.y1}, q.tint, q.uv1},
+                                       {{q.x0, q.y1}, q.tint, {q.uv0.x, q.uv1.y}}};
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            device.DrawTriangles(textures[q.texture], v, indices);
+            if (flushEach) {
+                device.KeepBackdrop();
+            }
+        }
+        device.EndFrame();
+        std::vector<std::uint8_t> frame;
+        EXPECT_TRUE(device.ReadFrame(frame));
+        return frame;
+    };
+    for (bool clipped : {false, true}) {
+        const auto together = draw(false, clipped);
+        const auto oneByOne = draw(true, clipped);
+        ASSERT_EQ(together.size(), oneByOne.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < together.size(); ++i) {
+            differing += together[i] != oneByOne[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << (clipped ? "with a clip" : "unclipped");
     }
 }
 
