@@ -1,6 +1,7 @@
 #include "screens/screens_registration.h"
 
 #include "backend/backend_manager.h"
+#include "debug/debug_service_screens_registration.h"
 #include "debug/debug_state_machine.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/quality_manager.h"
@@ -54,6 +55,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<ConnectionStateView>("ConnectionStateView");
     ComponentRegistry::Register<UnlockGoldenHandState>("UnlockGoldenHandState");
     ComponentRegistry::Register<UnlockPointsBlockerState>("UnlockPointsBlockerState");
+    RegisterDebugServiceScreenComponents();
 }
 
 }  // namespace hearts
