@@ -21,6 +21,7 @@
 #include "app/services_host.h"
 #include "backend/backend_manager.h"
 #include "backend_service/backend_service.h"
+#include "debug/debug_menu_access.h"
 #include "foundation/animation_utils.h"
 #include "foundation/audio_manager.h"
 #include "foundation/game_instance_manager.h"
@@ -87,13 +88,14 @@ struct Options {
     std::string packagedDir;
     std::string analyticsUrl;
     std::string showAd;
+    bool debugMenu = false;
 };
 
 void Usage() {
     std::cerr
         << "usage: hearts [--headless] [--frames N] [--screenshot FILE] [--size WxH]\n"
            "              [--auto-games N] [--seed S] [--data-dir DIR] [--packaged-dir DIR]\n"
-           "              [--click X,Y@FRAME ...] [--screenshot-tour DIR]\n"
+           "              [--click X,Y@FRAME ...] [--screenshot-tour DIR] [--debug-menu]\n"
            "  --headless       draw offscreen at a fixed step (600 frames unless --frames)\n"
            "  --frames N       stop after N frames (the window runs until closed)\n"
            "  --screenshot F   write the last frame drawn as a PNG file\n"
@@ -102,6 +104,8 @@ void Usage() {
            "  --screenshot-tour DIR  headless: write the screens' pictures into DIR\n"
            "  --analytics-url U  the analytics service (default: a local stand-in)\n"
            "  --show-ad KIND   show the placeholder interstitial or rewarded ad\n"
+           "  --debug-menu     let F12, the backquote or a long press on the lobby's\n"
+           "                   version text open the developer menu\n"
            "  --auto-games N   play N AI-only games (1.."
         << hearts::AutoHeartsGame::totalGamesToSim
         << ") without drawing, moves snapped, and print their results\n";
@@ -197,6 +201,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 if (!v || (*v != "interstitial" && *v != "rewarded"))
                     return std::nullopt;
                 o.showAd = *v;
+            } else if (arg == "--debug-menu") {
+                o.debugMenu = true;
             } else if (arg == "--help" || arg == "-h") {
                 return std::nullopt;
             } else {
@@ -512,6 +518,9 @@ int main(int argc, char** argv) {
     hearts::RegisterGameCommands();
     hearts::RegisterFlowCommands();
     hearts::RegisterScreenComponents();
+    if (options->debugMenu) {
+        hearts::DebugMenuAccess::SetEnabled(true);
+    }
     platform::Log::SetFile(platform::Application::PersistentDataPath() / "hearts.log");
     // The game back end is the local stand-in service; its accounts live
     // beside the data folder, so that clearing the app's data keeps them.

@@ -20,19 +20,9 @@ std::vector<std::string> DebugIAPStateView::MissingReferences() const {
         .Names();
 }
 
-void DebugIAPStateView::Initialize() {
-    UIView::Initialize();
-    touchInputManager_.Listen();
-}
-
 void DebugIAPStateView::Uninitialize() {
     UIView::Uninitialize();
-    touchInputManager_.Unblock();
-    touchInputManager_.Stop();
-}
-
-void DebugIAPStateView::OnTouchInputManagerInitialized(TouchInputManager& manager) {
-    touchInputManager_.Learn(manager);
+    touchInputManager_.Release();
 }
 
 void DebugIAPStateView::OnEnable() {
@@ -42,7 +32,7 @@ void DebugIAPStateView::OnEnable() {
 }
 
 void DebugIAPStateView::OnDisable() {
-    touchInputManager_.Unblock();
+    touchInputManager_.Release();
 }
 
 void DebugIAPStateView::OnEnter() {
@@ -59,7 +49,7 @@ void DebugIAPStateView::OnEnter() {
 void DebugIAPStateView::OnExit() {
     UIView::OnExit();
     entered_ = false;
-    touchInputManager_.Unblock();
+    touchInputManager_.Release();
     bindings_.Clear();
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "debug/table_touch_blocker.h"
+#include "debug/debug_touch_blocker.h"
 #include "foundation/game_object_state.h"
 #include "platform/core/event.h"
 #include "platform/engine/object_template.h"
@@ -22,7 +22,6 @@ public:
     platform::Event<> OnPointsBlockerStoreClicked;
     platform::Event<> OnUndoStoreClicked;
 
-    void Initialize() override;
     void Uninitialize() override;
     void OnEnter() override;
     void OnExit() override;
@@ -30,7 +29,6 @@ public:
     void OpenGoldenHandStore();
     void OpenPointsBlockerStore();
     void OpenUndoStore();
-    void OnTouchInputManagerInitialized(TouchInputManager& manager);
 
     std::vector<std::string> MissingReferences() const override;
     void LoadFields(platform::FieldReader& reader) override;
@@ -45,7 +43,7 @@ private:
     platform::Button* openGoldenHandStoreButton_ = nullptr;
     platform::Button* openPointsBlockerStoreButton_ = nullptr;
     platform::Button* openUndoStoreButton_ = nullptr;
-    TableTouchBlocker touchInputManager_;
+    DebugTouchBlocker touchInputManager_;
     bool entered_ = false;
     platform::SubscriptionSet bindings_;
 };

@@ -49,19 +49,9 @@ std::vector<std::string> DebugSouvenirsStateView::MissingReferences() const {
         .Names();
 }
 
-void DebugSouvenirsStateView::Initialize() {
-    UIView::Initialize();
-    touchInputManager_.Listen();
-}
-
 void DebugSouvenirsStateView::Uninitialize() {
     UIView::Uninitialize();
-    touchInputManager_.Unblock();
-    touchInputManager_.Stop();
-}
-
-void DebugSouvenirsStateView::OnTouchInputManagerInitialized(TouchInputManager& manager) {
-    touchInputManager_.Learn(manager);
+    touchInputManager_.Release();
 }
 
 void DebugSouvenirsStateView::OnEnable() {
@@ -71,7 +61,7 @@ void DebugSouvenirsStateView::OnEnable() {
 }
 
 void DebugSouvenirsStateView::OnDisable() {
-    touchInputManager_.Unblock();
+    touchInputManager_.Release();
 }
 
 void DebugSouvenirsStateView::OnEnter() {
@@ -93,7 +83,7 @@ void DebugSouvenirsStateView::OnEnter() {
 void DebugSouvenirsStateView::OnExit() {
     UIView::OnExit();
     entered_ = false;
-    touchInputManager_.Unblock();
+    touchInputManager_.Release();
     bindings_.Clear();
 }
 

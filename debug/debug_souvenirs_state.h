@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "debug/table_touch_blocker.h"
+#include "debug/debug_touch_blocker.h"
 #include "foundation/game_object_state.h"
 #include "platform/core/event.h"
 #include "platform/engine/object_template.h"
@@ -17,11 +17,8 @@ class Button;
 
 namespace hearts {
 
-class TouchInputManager;
-
 class DebugSouvenirsStateView : public UIView {
 public:
-    void Initialize() override;
     void Uninitialize() override;
     void OnEnter() override;
     void OnExit() override;
@@ -34,7 +31,6 @@ public:
     void Grant13111Points();
     void LevelUpPlayer();
     void UnlockAllSouvenirs();
-    void OnTouchInputManagerInitialized(TouchInputManager& manager);
 
     std::vector<std::string> MissingReferences() const override;
     void LoadFields(platform::FieldReader& reader) override;
@@ -46,7 +42,7 @@ protected:
     void OnDisable() override;
 
 private:
-    TableTouchBlocker touchInputManager_;
+    DebugTouchBlocker touchInputManager_;
     bool entered_ = false;
     platform::Button* resetLocationButton_ = nullptr;
     platform::Button* levelUpLocationButton_ = nullptr;

@@ -170,6 +170,8 @@ public:
     platform::Button* PlayButton() const { return playButton_; }
     platform::Button* SettingsButton() const { return settingsOptionButton_; }
     platform::Button* RightArrowButton() const { return rightArrowButton_; }
+    // A long press on it opens the developer menu where that is allowed.
+    platform::Text* VersionText() const { return versionText_; }
     float CameraZoomedFOV() const { return cameraZoomedFOV_; }
 
     std::vector<std::string> MissingReferences() const override;

@@ -4,6 +4,7 @@
 // table's and the popups' machines.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "backend/playfab_bridge.h"
 #include "foundation/game_object_state.h"
@@ -26,6 +27,7 @@ class StoreStateMachine;
 class UnlockGoldenHandState;
 class UnlockPointsBlockerState;
 struct OpenPrizeBoxEventArgs;
+struct UIPrizeBoxReward;
 
 class LobbyUIStateMachine : public UIGameObjectStateMachine {
 public:
@@ -121,6 +123,7 @@ public:
     void ShowRateUs();
     void ShowPrizeBoxOpening(const OpenPrizeBoxEventArgs& args);
     void ShowPrizeBoxOpeningDebug(const OpenPrizeBoxEventArgs& args);
+    void ShowPrizeBoxReward(const std::vector<UIPrizeBoxReward>& rewards);
     void OnSetConnectionPopup(bool isVisible, ConnectionPopupType popupType,
                               const std::string& title, const std::string& message,
                               std::function<void(bool)> onUserSubmit);
@@ -132,6 +135,7 @@ public:
     InGameStateMachine* GetInGameStateMachine() const { return inGameStateMachine_; }
     PopupStateMachine* GetPopupStateMachine() const { return popupStateMachine_; }
     StoreStateMachine* GetStoreStateMachine() const { return storeStateMachine_; }
+    DebugStateMachine* GetDebugStateMachine() const { return debugStateMachine_; }
     void LoadFields(platform::FieldReader& reader) override;
 
 protected:

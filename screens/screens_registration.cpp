@@ -1,8 +1,7 @@
 #include "screens/screens_registration.h"
 
 #include "backend/backend_manager.h"
-#include "debug/debug_service_screens_registration.h"
-#include "debug/debug_state_machine.h"
+#include "debug/debug_registration.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/quality_manager.h"
 #include "foundation/scene_transition_manager.h"
@@ -40,7 +39,6 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<PopupStateMachine>("PopupStateMachine");
     ComponentRegistry::Register<StoreStateMachine>("StoreStateMachine");
     ComponentRegistry::Register<PrizeBoxStateMachine>("PrizeBoxStateMachine");
-    ComponentRegistry::Register<DebugStateMachine>("DebugStateMachine");
 
     ComponentRegistry::Register<MainMenuState>("MainMenuState");
     ComponentRegistry::Register<MainMenuStateView>("MainMenuStateView");
@@ -55,7 +53,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<ConnectionStateView>("ConnectionStateView");
     ComponentRegistry::Register<UnlockGoldenHandState>("UnlockGoldenHandState");
     ComponentRegistry::Register<UnlockPointsBlockerState>("UnlockPointsBlockerState");
-    RegisterDebugServiceScreenComponents();
+    RegisterDebugComponents();
 }
 
 }  // namespace hearts

@@ -3,8 +3,8 @@
 screens into data/Views: ads, back end, souvenirs, goals, prize boxes,
 stores and popups.
 
-Each screen is one flat panel in the lower part of the portrait frame, below
-the menu's own buttons, with its controls in rows: a row splits its width
+Each screen is one flat panel above the menu's strip of buttons, with its
+controls in rows: a row splits its width
 evenly among its controls. Every control gets the id its view's field names,
 so the view binds it by reference. Rerunning writes the same files.
 """
@@ -16,11 +16,15 @@ OUT = os.path.join(ROOT, "data", "Views")
 
 FONT = "Fonts/DejaVuSans-Bold"
 PANEL_WIDTH = 700
-PANEL_HEIGHT = 930
+PANEL_HEIGHT = 1000
+# The menu's strip of screen buttons takes the bottom 260 pixels.
+PANEL_BOTTOM = 270
 ROW_HEIGHT = 64
 ROW_GAP = 12
 SIDE = 20
 TITLE_HEIGHT = 60
+# Over the lobby and the table, under the popups, stores and prize boxes
+# that these screens open, so what a button opens shows over its screen.
 SORTING_ORDER = 32
 
 BUTTON = "#2E6DB4"
@@ -174,9 +178,9 @@ def screen(view, title, rows, fields=None):
                 {"type": view, "fields": refs}],
             "children": [
                 {"name": "Panel",
-                 "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 10],
+                 "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [0, PANEL_BOTTOM],
                                      [PANEL_WIDTH, PANEL_HEIGHT]),
-                                {"type": "Image", "fields": {"color": [0.09, 0.12, 0.16, 0.94]}}],
+                                {"type": "Image", "fields": {"color": [0.09, 0.12, 0.16, 0.97]}}],
                  "children": children}]}
 
 
@@ -192,7 +196,8 @@ SCREENS = {
     "DebugBackendStateView": ("BACK END", [
         [("text", "userPlayfabIDText", "")],
         [("text", "userCustomIDText", "")],
-        [("text", "userAIDifficultyText", "", {"align": "MiddleCenter", "size": 24}),
+        [("text", "aiDifficultyLabel", "AI difficulty", {"unbound": True}),
+         ("text", "userAIDifficultyText", "", {"align": "MiddleCenter", "size": 24}),
          ("dropdown", "userAIDifficultyDropdown", "")],
         [("button", "refreshBackendDataButton", "Refresh"),
          ("toggle", "unlockParisToggle", "Local only")],
@@ -218,7 +223,8 @@ SCREENS = {
     ]),
     "DebugGoalsStateView": ("GOALS", [
         [("dropdown", "goalsDropdown", "")],
-        [("slider", "goalSizeSlider", "", {"min": 1, "max": 3, "value": 1}),
+        [("text", "goalSizeLabel", "Size", {"unbound": True}),
+         ("slider", "goalSizeSlider", "", {"min": 1, "max": 3, "value": 1}),
          ("text", "goalSizeText", "1", {"align": "MiddleCenter", "size": 26})],
         [("button", "addButton", "Add"), ("button", "generateButton", "Generate")],
         [("text", "toCreateGoal1", "", {"unbound": True})],

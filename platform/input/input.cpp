@@ -1,5 +1,6 @@
 #include "platform/input/input.h"
 
+#include <bitset>
 #include <memory>
 
 namespace platform {
@@ -19,6 +20,10 @@ struct InputState {
     glm::vec2 lastReported{0.0f};
 
     std::shared_ptr<Input::PointerOverUiTest> overUi;
+
+    static constexpr std::size_t kKeyCount = 2;
+    std::bitset<kKeyCount> keysPending;
+    std::bitset<kKeyCount> keysDown;
 };
 
 InputState& State() {
@@ -43,6 +48,14 @@ glm::vec2 Input::PointerPosition() {
 bool Input::IsPointerOverUI(glm::vec2 screenPoint) {
     const auto& test = State().overUi;
     return test && *test && (*test)(screenPoint);
+}
+
+bool Input::GetKeyDown(Key key) {
+    return State().keysDown.test(static_cast<std::size_t>(key));
+}
+
+void Input::KeyDown(Key key) {
+    State().keysPending.set(static_cast<std::size_t>(key));
 }
 
 void Input::PointerDown(glm::vec2 screenPoint) {
@@ -71,6 +84,8 @@ void Input::PointerCancel() {
 
 void Input::BeginFrame() {
     auto& s = State();
+    s.keysDown = s.keysPending;
+    s.keysPending.reset();
     const bool wasActive = s.current && s.current->phase != TouchPhase::Ended &&
                            s.current->phase != TouchPhase::Canceled;
     if (wasActive) {

@@ -19,6 +19,9 @@ namespace platform {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// The few keys a desktop or developer build listens to.
+enum class Key { Backquote, F12 };
+
 struct Touch {
     int fingerId = 0;
     glm::vec2 position{0.0f};
@@ -36,12 +39,15 @@ public:
     // Whether the point lies over an element of the UI (the event system
     // answers; false when none is registered).
     static bool IsPointerOverUI(glm::vec2 screenPoint);
+    // Whether the key went down since the frame before this one.
+    static bool GetKeyDown(Key key);
 
     // ---- fed by the window and by tests ----
     static void PointerDown(glm::vec2 screenPoint);
     static void PointerMove(glm::vec2 screenPoint);
     static void PointerUp(glm::vec2 screenPoint);
     static void PointerCancel();
+    static void KeyDown(Key key);
 
     // Called by the engine at the start of each frame: turns what arrived
     // since the last frame into this frame's touch phase.

@@ -139,6 +139,15 @@ void Window::HandleEvent(const SDL_Event& event) {
                     windowSize, drawable));
             }
             break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat == 0) {
+                if (event.key.keysym.sym == SDLK_BACKQUOTE) {
+                    Input::KeyDown(Key::Backquote);
+                } else if (event.key.keysym.sym == SDLK_F12) {
+                    Input::KeyDown(Key::F12);
+                }
+            }
+            break;
         case SDL_FINGERDOWN:
             // Only the first finger is the touch; others are ignored until it lifts.
             if (!finger_ && !mouseDown_) {

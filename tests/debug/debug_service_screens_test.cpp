@@ -3,6 +3,8 @@
 // press observed where it lands: at the local back-end service, in the
 // meta managers, the ad manager or the screen machines.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,12 +25,15 @@
 #include "meta/meta_screens.h"
 #include "meta/prize_boxes.h"
 #include "platform/input/input.h"
+#include "platform/render/render_offscreen.h"
+#include "platform/render/scene_renderer.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_dropdown.h"
 #include "platform/ui/ui_rect_transform.h"
 #include "platform/ui/ui_toggle.h"
 #include "services/ad_manager.h"
 #include "table/touch_input_manager.h"
+#include "tests/debug/debug_fixture.h"
 #include "tests/screens/app_fixture.h"
 #include "tests/support/backend_service_fixture.h"
 
@@ -40,7 +45,7 @@ using platform::backend::GetUserDataResult;
 using platform::backend::GetUserInventoryRequest;
 using platform::backend::GetUserInventoryResult;
 
-class DebugServiceScreensTest : public AppTest {
+class DebugServiceScreensTest : public DebugMenuTest {
 public:
     void OnOpenPrizeBox(const void*, const OpenPrizeBoxEventArgs& args) { opened_.push_back(args); }
     void OnOpenPrizeBoxDebug(const void*, const OpenPrizeBoxEventArgs& args) {
@@ -50,53 +55,31 @@ public:
 protected:
     void TearDown() override {
         platform::Input::Reset();
-        AppTest::TearDown();
+        DebugMenuTest::TearDown();
     }
 
-    static platform::GameObject& AppObject() { return *platform::GameObject::Find("AppUI"); }
-    static DebugStateMachine& Debug() {
-        return *AppObject().GetComponentInChildren<DebugStateMachine>(true);
-    }
+    static platform::GameObject& AppObject() { return App().GetGameObject(); }
     template <class T>
     static T& Machine() {
         return *AppObject().GetComponentInChildren<T>(true);
     }
-
-    // Opens the developer menu the way a developer build does: its views
-    // are loaded, then the machine is pushed on the root.
-    void OpenMenu() {
-        if (App().IsStateActive(Debug())) {
-            return;
-        }
-        if (Machine<DebugAdState>().View() == nullptr) {
-            Debug().LoadCanvasView(true);
-            // Outside a scene change nothing serves the queue: serve it here.
-            auto& prefabs = *PrefabManager::Instance();
-            auto& queue = prefabs.PrefabRequests();
-            while (!queue.empty()) {
-                PrefabRequest request = std::move(queue.front());
-                queue.pop();
-                platform::GameObject* object = prefabs.RequestPrefabImmediate(
-                    request.PrefabType, request.Position, request.Rotation);
-                if (request.InitializeMethod) {
-                    request.InitializeMethod(object);
-                }
-            }
-            ASSERT_NE(Machine<DebugGoalsState>().View(), nullptr);
-        }
-        App().PushState(Debug());
-        Frames(1);
+    template <class TState>
+    static TState& State(DebugScreen screen) {
+        return *ScreenState<TState>(screen);
     }
 
+    // Opens the menu with the developer's key when it is closed, and the
+    // screen with its menu button, pressed like any other.
     template <class TState>
-    auto& Open() {
-        OpenMenu();
-        auto& state = Machine<TState>();
-        if (!Debug().IsCurrent(state)) {
-            Debug().AdvanceState(state);
+    auto& Open(DebugScreen screen) {
+        if (!MenuOpen()) {
+            EXPECT_TRUE(OpenMenu());
         }
-        Frames(1);
-        return *state.View();
+        if (!IsShown(screen)) {
+            Tap(*Debug().View()->ButtonFor(screen));
+        }
+        EXPECT_TRUE(IsShown(screen));
+        return *State<TState>(screen).View();
     }
 
     // A press and release at the middle of a control, each in a frame.
@@ -181,11 +164,6 @@ protected:
         return answer.result->Data.at(key).Value;
     }
 
-    bool BootToLobby() {
-        // The first boot plays tutorial game one; the lobby comes after it.
-        return BootTo(Scenes::Game) && LeaveGame() && MenuReady();
-    }
-
     // One action and what it must have changed.
     struct Row {
         std::string action;
@@ -218,11 +196,20 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
 
     int before = 0;
     std::string unlockedBefore;
-    auto backend = [this]() -> DebugBackendStateView& { return Open<DebugBackendState>(); };
-    auto goals = [this]() -> DebugGoalsStateView& { return Open<DebugGoalsState>(); };
-    auto prizes = [this]() -> DebugPrizeBoxStateView& { return Open<DebugPrizeBoxState>(); };
-    auto popups = [this]() -> DebugPopupStateView& { return Open<DebugPopupState>(); };
-    auto ads = [this]() -> DebugAdStateView& { return Open<DebugAdState>(); };
+    auto backend = [this]() -> DebugBackendStateView& {
+        return Open<DebugBackendState>(DebugScreen::Backend);
+    };
+    auto goals = [this]() -> DebugGoalsStateView& {
+        return Open<DebugGoalsState>(DebugScreen::Goals);
+    };
+    auto prizes = [this]() -> DebugPrizeBoxStateView& {
+        return Open<DebugPrizeBoxState>(DebugScreen::PrizeBox);
+    };
+    auto stores = [this]() -> DebugIAPStateView& { return Open<DebugIAPState>(DebugScreen::IAP); };
+    auto popups = [this]() -> DebugPopupStateView& {
+        return Open<DebugPopupState>(DebugScreen::Popup);
+    };
+    auto ads = [this]() -> DebugAdStateView& { return Open<DebugAdState>(DebugScreen::Ad); };
     const auto packRow = [&](const char* button, const char* item, int uses) {
         return Row{std::string("grant pack ") + button,
                    [&, button, item]() {
@@ -230,6 +217,16 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
                        Tap(ButtonOf(backend(), button));
                    },
                    [&, item, uses]() { EXPECT_EQ(ServiceUses(item), before + uses); }};
+    };
+    const auto storeRow = [&](const char* button) {
+        return Row{std::string("store ") + button,
+                   [&, button]() { Tap(ButtonOf(stores(), button)); },
+                   [&]() {
+                       auto& store = Machine<StoreStateMachine>();
+                       EXPECT_TRUE(App().IsStateActive(store));
+                       store.OnAllStoresClosed.Invoke();
+                       EXPECT_FALSE(App().IsStateActive(store));
+                   }};
     };
     const auto dailyGoalIds = []() {
         std::vector<std::string> ids;
@@ -240,8 +237,10 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
     };
     std::vector<std::string> goalIds;
     std::vector<std::vector<UIPrizeBoxReward>> rewards;
-    platform::Subscription rewardRequests = Machine<DebugPrizeBoxState>().OnDebugGetReward.Add(
-        [&rewards](const std::vector<UIPrizeBoxReward>& list) { rewards.push_back(list); });
+    platform::Subscription rewardRequests =
+        State<DebugPrizeBoxState>(DebugScreen::PrizeBox)
+            .OnDebugGetReward.Add(
+                [&rewards](const std::vector<UIPrizeBoxReward>& list) { rewards.push_back(list); });
 
     RunTable({
         packRow("grantGoldenHandsButton", "Consumable.GoldenHand", 3),
@@ -361,6 +360,8 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
              // The completed slot stays; the others are drawn again.
              EXPECT_EQ(now[0], goalIds[0]);
              EXPECT_EQ(now.size(), 3u);
+             EXPECT_FALSE(MenuOpen()) << "drawing goals closes the menu";
+             EXPECT_FALSE(IsShown(DebugScreen::Goals));
          }},
         {"prize box: a real opening of Rarity_03",
          [&]() {
@@ -412,7 +413,13 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
              }
              EXPECT_EQ(amounts, expected);
              EXPECT_EQ(rewards.back()[0].ItemId, "Consumable.Undo");
+             // The root shows them on the prize-box machine.
+             EXPECT_TRUE(App().IsStateActive(Machine<PrizeBoxStateMachine>()));
+             App().RemoveState(Machine<PrizeBoxStateMachine>());
          }},
+        storeRow("openGoldenHandStoreButton"),
+        storeRow("openPointsBlockerStoreButton"),
+        storeRow("openUndoStoreButton"),
         {"popup: spinner for three seconds", [&]() { Tap(ButtonOf(popups(), "loadingButton")); },
          [&]() {
              auto* connection = Popups().GetConnectionState()->View();
@@ -428,7 +435,7 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
              EXPECT_EQ(Popups().GetConnectionState()->View()->CurrentPopupType(),
                        ConnectionPopupType::Retrying);
              Frames(60);
-             auto& view = *Machine<DebugPopupState>().View();
+             auto& view = *State<DebugPopupState>(DebugScreen::Popup).View();
              view.OnLoadingButtonClicked();
          },
          [&]() {
@@ -438,6 +445,25 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
              EXPECT_TRUE(App().IsStateActive(Popups()));
              Frames(20);
              EXPECT_FALSE(App().IsStateActive(Popups()));
+         }},
+        {"popup: rate us", [&]() { Tap(ButtonOf(popups(), "rateUsButton")); },
+         [&]() {
+             EXPECT_TRUE(Popups().IsCurrent(*Popups().GetRateUsState()));
+             App().RemoveState(Popups());
+             Popups().ResetStateMachine();
+         }},
+        {"popup: Golden Hand unlock", [&]() { Tap(ButtonOf(popups(), "unlockGoldenHandButton")); },
+         [&]() {
+             EXPECT_TRUE(Popups().IsCurrent(Machine<UnlockGoldenHandState>()));
+             App().RemoveState(Popups());
+             Popups().ResetStateMachine();
+         }},
+        {"popup: Points Blocker unlock",
+         [&]() { Tap(ButtonOf(popups(), "unlockPointsBlockerButton")); },
+         [&]() {
+             EXPECT_TRUE(Popups().IsCurrent(Machine<UnlockPointsBlockerState>()));
+             App().RemoveState(Popups());
+             Popups().ResetStateMachine();
          }},
         {"ads forced on", [&]() { Tap(ControlOf<platform::Toggle>(ads(), "forceAdsOnToggle")); },
          [&]() {
@@ -476,7 +502,9 @@ TEST_F(DebugServiceScreensTest, AtTheTableSouvenirActionsReachTheServiceAndTouch
     }
     ASSERT_NE(touch, nullptr);
     int before = 0;
-    auto souvenirs = [this]() -> DebugSouvenirsStateView& { return Open<DebugSouvenirsState>(); };
+    auto souvenirs = [this]() -> DebugSouvenirsStateView& {
+        return Open<DebugSouvenirsState>(DebugScreen::Souvenirs);
+    };
     RunTable({
         {"the screen shows: table touches are off", [&]() { souvenirs(); },
          [&]() { EXPECT_FALSE(touch->IsInputEnabled()); }},
@@ -497,14 +525,61 @@ TEST_F(DebugServiceScreensTest, AtTheTableSouvenirActionsReachTheServiceAndTouch
              Settle();
              EXPECT_EQ(service_->CallCount("modifyCurrency"), before);
          }},
-        {"another screen replaces it: table touches are back", [&]() { Open<DebugIAPState>(); },
+        {"another screen replaces it: table touches are back",
+         [&]() { Open<DebugIAPState>(DebugScreen::IAP); },
          [&]() {
              EXPECT_FALSE(touch->IsInputEnabled()) << "the stores screen blocks them as well";
-             App().RemoveState(Debug());
-             Frames(1);
-             EXPECT_TRUE(touch->IsInputEnabled());
+             PressMenuKey();
+             EXPECT_FALSE(MenuOpen());
+             EXPECT_TRUE(touch->IsInputEnabled()) << "closing the menu gives them back";
          }},
     });
+}
+
+}  // namespace
+}  // namespace hearts::test_support
+
+namespace hearts::test_support {
+namespace {
+
+// Each screen drawn offscreen at the portrait reference size; with
+// HEARTS_DEBUG_SCREENSHOTS naming a folder, each frame is written there as
+// a PNG to look at.
+TEST_F(DebugServiceScreensTest, EachScreenDrawsOverItsScene) {
+    platform::SoftwareRenderDevice device(720, 1280);
+    platform::Application::SetScreenSize(720, 1280);
+    platform::SceneRenderer renderer(device);
+    platform::Subscription drawing = renderer.AttachTo(*engine_);
+    const char* folder = std::getenv("HEARTS_DEBUG_SCREENSHOTS");
+    const auto shoot = [&](const std::string& name) {
+        Frames(3);
+        std::vector<std::uint8_t> pixels;
+        ASSERT_TRUE(device.ReadFrame(pixels)) << name;
+        ASSERT_EQ(pixels.size(), 720u * 1280u * 4u) << name;
+        if (folder != nullptr) {
+            EXPECT_TRUE(platform::WritePng(std::filesystem::path(folder) / (name + ".png"), 720,
+                                           1280, pixels));
+        }
+    };
+    ASSERT_TRUE(BootToLobby());
+    Open<DebugBackendState>(DebugScreen::Backend);
+    shoot("debug_backend");
+    Open<DebugAdState>(DebugScreen::Ad);
+    shoot("debug_ads");
+    Open<DebugPopupState>(DebugScreen::Popup);
+    shoot("debug_popups");
+    Open<DebugPrizeBoxState>(DebugScreen::PrizeBox);
+    shoot("debug_prize_boxes");
+    Open<DebugIAPState>(DebugScreen::IAP);
+    shoot("debug_stores");
+    auto& goals = Open<DebugGoalsState>(DebugScreen::Goals);
+    Tap(ButtonOf(goals, "addButton"));
+    shoot("debug_goals");
+    PressMenuKey();
+    Menu()->PlayButton()->Click();
+    ASSERT_TRUE(RunUntil([]() { return SettledIn(Scenes::Game); }));
+    Open<DebugSouvenirsState>(DebugScreen::Souvenirs);
+    shoot("debug_souvenirs");
 }
 
 }  // namespace
