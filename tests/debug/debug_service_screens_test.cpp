@@ -195,7 +195,10 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
         &DebugServiceScreensTest::OnOpenPrizeBoxDebug);
 
     int before = 0;
+    int refreshes = 0;
     std::string unlockedBefore;
+    platform::Subscription refreshed =
+        Backend().Events().OnRefreshBackendData.Add([&refreshes]() { ++refreshes; });
     auto backend = [this]() -> DebugBackendStateView& {
         return Open<DebugBackendState>(DebugScreen::Backend);
     };
@@ -297,12 +300,16 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
              EXPECT_NE(stored.find(second), std::string::npos);
          }},
         {"refresh keeps a location the player's level has reached",
-         [&]() { Tap(ButtonOf(backend(), "refreshBackendDataButton")); },
          [&]() {
-             if (Backend().Progression().GetPlayerLevel() >=
-                 Backend().Progression().GetLocationUnlockLevel(parisKey)) {
-                 EXPECT_TRUE(Backend().Progression().IsLocationUnlocked(parisKey));
-             }
+             refreshes = 0;
+             Tap(ButtonOf(backend(), "refreshBackendDataButton"));
+         },
+         [&]() {
+             // Paris is the first location here: taking it back would take
+             // the player's games and spending there with it.
+             EXPECT_EQ(refreshes, 1);
+             EXPECT_TRUE(Backend().Progression().IsLocationUnlocked(parisKey));
+             EXPECT_NE(ServiceUserData("UnlockedLocations").find(parisKey), std::string::npos);
          }},
         {"AI difficulty: the seventh option",
          [&]() { Choose(ControlOf<platform::Dropdown>(backend(), "userAIDifficultyDropdown"), 6); },
