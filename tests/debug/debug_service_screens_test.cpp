@@ -196,6 +196,7 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
 
     int before = 0;
     int refreshes = 0;
+    platform::LogCapture log;
     std::string unlockedBefore;
     platform::Subscription refreshed =
         Backend().Events().OnRefreshBackendData.Add([&refreshes]() { ++refreshes; });
@@ -370,6 +371,16 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
              EXPECT_FALSE(MenuOpen()) << "drawing goals closes the menu";
              EXPECT_FALSE(IsShown(DebugScreen::Goals));
          }},
+        {"goals: entered again, the list starts empty",
+         [&]() { Tap(ButtonOf(goals(), "addButton")); },
+         [&]() {
+             auto& view = goals();
+             EXPECT_EQ(view.GoalsToGenerate().size(), 1u);
+             EXPECT_EQ(ControlOf<platform::Text>(view, "logMsgText").GetText(),
+                       DebugGoalsStateView::goalAddedMessage);
+             EXPECT_FALSE(ControlOf<platform::Text>(view, "toCreateGoal1").GetText().empty());
+             EXPECT_TRUE(ControlOf<platform::Text>(view, "toCreateGoal2").GetText().empty());
+         }},
         {"prize box: a real opening of Rarity_03",
          [&]() {
              auto& view = prizes();
@@ -471,6 +482,24 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
              EXPECT_TRUE(Popups().IsCurrent(Machine<UnlockPointsBlockerState>()));
              App().RemoveState(Popups());
              Popups().ResetStateMachine();
+         }},
+        {"ads: a rewarded video for the fourth location that fails is still logged",
+         [&]() {
+             auto& view = ads();
+             Choose(ControlOf<platform::Dropdown>(view, "rewardedVideoLocationDropdown"), 3);
+             AdManager::Instance()->SetRewardedVideoSucceeds(false);
+             AdManager::Instance()->SetFailureMessage("no fill");
+             log.Clear();
+             ASSERT_TRUE(view.ShowRewardedVideoButton()->Interactable())
+                 << "the stand-in has a video loaded for every location";
+             Tap(*view.ShowRewardedVideoButton());
+             Frames(2);
+         },
+         [&]() {
+             EXPECT_EQ(ads().rewardedVideoLocation, RewardedVideoLocation::RV_Goals_NewGoal);
+             EXPECT_TRUE(
+                 log.ContainsText("Rewarded Video Complete False | no fill | RV_Goals_NewGoal | "))
+                 << "the failure is logged with the chosen location";
          }},
         {"ads forced on", [&]() { Tap(ControlOf<platform::Toggle>(ads(), "forceAdsOnToggle")); },
          [&]() {
