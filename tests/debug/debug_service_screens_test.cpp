@@ -25,6 +25,7 @@
 #include "meta/meta_screens.h"
 #include "meta/prize_boxes.h"
 #include "platform/input/input.h"
+#include "platform/io/storage.h"
 #include "platform/render/render_offscreen.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/ui/ui_button.h"
@@ -568,6 +569,19 @@ TEST_F(DebugServiceScreensTest, AtTheTableSouvenirActionsReachTheServiceAndTouch
              PressMenuKey();
              EXPECT_FALSE(MenuOpen());
              EXPECT_TRUE(touch->IsInputEnabled()) << "closing the menu gives them back";
+         }},
+        {"skip tutorial during the first tutorial game",
+         [&]() {
+             ASSERT_TRUE(Games().IsActiveGameTutorial());
+             // As a tutorial game that has saved a play leaves it.
+             ASSERT_TRUE(platform::FileStore::WriteText(GameInstanceManager::SaveFileName, "{}"));
+             Tap(ButtonOf(Open<DebugBackendState>(DebugScreen::Backend), "skipTutorialButton"));
+         },
+         [&]() {
+             EXPECT_FALSE(platform::FileStore::Exists(GameInstanceManager::SaveFileName))
+                 << "a tutorial save would be resumed after the tutorial was skipped";
+             EXPECT_TRUE(RunUntil([]() { return SettledIn(Scenes::Lobby); }));
+             EXPECT_TRUE(Backend().UserData().UserFlagsData->TutorialComplete());
          }},
     });
 }
