@@ -570,6 +570,17 @@ TEST_F(DebugServiceScreensTest, AtTheTableSouvenirActionsReachTheServiceAndTouch
              EXPECT_FALSE(MenuOpen());
              EXPECT_TRUE(touch->IsInputEnabled()) << "closing the menu gives them back";
          }},
+        {"over the table the back end's lobby-only buttons are unusable",
+         [&]() { Open<DebugBackendState>(DebugScreen::Backend); },
+         [&]() {
+             auto& view = Open<DebugBackendState>(DebugScreen::Backend);
+             for (const char* name :
+                  {"fakeGainXPButton", "fakeLevelUpButton", "deleteAccountButton",
+                   "realLevelUpButton", "unlockNextLocation", "unlockParisButton"}) {
+                 EXPECT_FALSE(ButtonOf(view, name).Interactable()) << name;
+             }
+             EXPECT_TRUE(ButtonOf(view, "skipTutorialButton").Interactable());
+         }},
         {"skip tutorial during the first tutorial game",
          [&]() {
              ASSERT_TRUE(Games().IsActiveGameTutorial());
