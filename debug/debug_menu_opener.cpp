@@ -1,7 +1,10 @@
 #include "debug/debug_menu_opener.h"
 
 #include "debug/debug_menu_access.h"
+#include "debug/debug_player_controller_logs_state.h"
 #include "debug/debug_state_machine.h"
+#include "foundation/game_instance_manager.h"
+#include "game/game_events.h"
 #include "platform/engine/object_template.h"
 #include "platform/engine/time.h"
 #include "platform/input/input.h"
@@ -30,7 +33,21 @@ bool DebugMenuOpener::TouchIsOnVersionText() const {
                .ContainsScreenPoint(touch->position);
 }
 
+void DebugMenuOpener::WatchGameStarts() {
+    auto* games = GameInstanceManager::Instance();
+    if (watchingGames_ || games == nullptr) {
+        return;
+    }
+    watchingGames_ = true;
+    gameStarts_ = games->GetGameEvents().OnGameInitialized.Add([](HeartsGame& game) {
+        if (DebugMenuAccess::Enabled()) {
+            DebugPlayerControllerLogsStateView::RecordDecisionTrees(game);
+        }
+    });
+}
+
 void DebugMenuOpener::Update(float /*deltaTime*/) {
+    WatchGameStarts();
     if (!DebugMenuAccess::Enabled() || appUIStateMachine_ == nullptr ||
         debugStateMachine_ == nullptr) {
         pressing_ = false;
