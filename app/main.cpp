@@ -22,6 +22,7 @@
 #include "backend/backend_manager.h"
 #include "backend_service/backend_service.h"
 #include "debug/debug_menu_access.h"
+#include "debug_tour.h"
 #include "foundation/animation_utils.h"
 #include "foundation/audio_manager.h"
 #include "foundation/game_instance_manager.h"
@@ -101,7 +102,8 @@ void Usage() {
            "  --screenshot F   write the last frame drawn as a PNG file\n"
            "  --size WxH       frame size of a headless run (720x1280)\n"
            "  --click X,Y@F    click at fractions X,Y of the window (0,0 top-left) on frame F\n"
-           "  --screenshot-tour DIR  headless: write the screens' pictures into DIR\n"
+           "  --screenshot-tour DIR  headless: write the screens' pictures into DIR (with\n"
+           "                   --debug-menu, the developer menu's too)\n"
            "  --analytics-url U  the analytics service (default: a local stand-in)\n"
            "  --show-ad KIND   show the placeholder interstitial or rewarded ad\n"
            "  --debug-menu     let F12, the backquote or a long press on the lobby's\n"
@@ -414,7 +416,11 @@ int RunApp(platform::Engine& engine, const Options& options) {
         return 1;
     }
     if (!options.tourDir.empty()) {
-        const int status = hearts::RunScreenshotTour(engine, *device, options.tourDir);
+        int status = hearts::RunScreenshotTour(engine, *device, options.tourDir);
+        // With the way in open, the tour goes on through the developer menu.
+        if (status == 0 && hearts::DebugMenuAccess::Enabled()) {
+            status = hearts::RunDebugScreenshotTour(engine, *device, options.tourDir);
+        }
         platform::Application::Quit();
         platform::Audio::Shutdown();
         return status;

@@ -4,6 +4,7 @@
 #include "foundation/game_instance_manager.h"
 #include "foundation/json_logger.h"
 #include "game/command.h"
+#include "game/game_events.h"
 #include "game/hearts_game.h"
 #include "game/hearts_states.h"
 #include "game/player_controller.h"
@@ -154,8 +155,51 @@ void DebugCommandsStateView::Redo() {
 }
 
 void DebugCommandsStateView::Resume() {
-    if (HeartsGame* game = RunningGame()) {
-        game->GetStateMachine().SetSilentMode(false);
+    HeartsGame* game = RunningGame();
+    if (game == nullptr) {
+        return;
+    }
+    StateMachine& machine = game->GetStateMachine();
+    const bool wasSilent = machine.SilentMode();
+    machine.SetSilentMode(false);
+    if (!wasSilent) {
+        return;
+    }
+    // The steps ran with the states' hooks off, so the state now on top was
+    // never enabled and no seat was asked to act: without this the game
+    // would stand still. Enable it and ask the seats again, as a resumed
+    // save does.
+    if (State* top = machine.GetCurrentState()) {
+        top->Enabled();
+    }
+    GameEvents* events = game->Events();
+    if (events == nullptr) {
+        return;
+    }
+    if (events->OnHUDCheck.HasListeners()) {
+        events->OnHUDCheck.Invoke(game->ShouldShowHUDUI(false), game->ShouldShowPauseUI(false));
+    }
+    const auto passCheck = [game, events]() {
+        if (events->OnPassStateCheck.HasListeners()) {
+            events->OnPassStateCheck.Invoke(game->ShouldShowPassUI(false),
+                                            game->ShouldShowGoldenHandUI(false),
+                                            game->ShouldShowPauseUI(false));
+        }
+    };
+    const auto playCheck = [game, events]() {
+        if (events->OnPlayStateCheck.HasListeners()) {
+            events->OnPlayStateCheck.Invoke(game->ShouldShowPlayUI(false),
+                                            game->CurrentPlayerIndex());
+        }
+    };
+    // A check whose gate is false sends every seat idle: the one that puts
+    // the seats to work goes last.
+    if (game->ShouldShowPassUI(false)) {
+        playCheck();
+        passCheck();
+    } else {
+        passCheck();
+        playCheck();
     }
 }
 

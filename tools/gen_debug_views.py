@@ -218,7 +218,8 @@ def commands_view():
         button("Resume", "Resume", (0, -370), (660, 64), "resumeButton", color="#2E7D4F"),
         {"name": "Json", "components": [
             rect((0, -420), (660, 580), pivot=(0.5, 1)),
-            {"type": "Image", "fields": {"color": "#00000080", "raycastTarget": False}}],
+            {"type": "Image", "fields": {"color": "#00000080", "raycastTarget": False}},
+            {"type": "UiMask"}],
          "children": [{"name": "Text", "components": [
              {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
                                                   "anchoredPosition": [0, 0], "sizeDelta": [-16, -16]}},
@@ -308,7 +309,7 @@ def tree_node():
         "children": [
             {"name": "Selected", "active": False, "components": [
                 stretch(), {"type": "Image", "id": "selected",
-                            "fields": {"color": "#F0C060", "raycastTarget": False}}]},
+                            "fields": {"color": "#B85C10", "raycastTarget": False}}]},
             {"name": "Label", "components": [stretch(), text_component("", 22, cid="label",
                                                                        color="#FFFFFF")]}]}
 

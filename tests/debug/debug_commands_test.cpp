@@ -128,6 +128,39 @@ TEST_F(DebugCommandsTest, StepsThroughTheHistoryBackToTheSameHandsAndScores) {
     EXPECT_FALSE(View().ResumeButton()->Interactable());
 }
 
+// Whatever step came last, Resume has the game play on from there.
+TEST_F(DebugCommandsTest, ResumeAfterAnyStepLetsTheGamePlayOn) {
+    ASSERT_TRUE(OpenMenu());
+    ShowScreen(DebugScreen::Commands);
+    using V = DebugCommandsStateView;
+    const std::vector<std::pair<const char*, void (V::*)()>> lastSteps = {
+        {"undo", &V::Undo},
+        {"redo", &V::Redo},
+        {"undo to the turn start", &V::UndoToNextUndoPoint},
+    };
+    for (const auto& [name, step] : lastSteps) {
+        SCOPED_TRACE(name);
+        View().Undo();
+        View().Undo();
+        Frames(5);
+        (View().*step)();
+        Frames(5);
+        View().Resume();
+        const int trick = Game().CurrentTrick();
+        const std::size_t groups = Point().groups;
+        EXPECT_TRUE(RunUntil(
+            [trick, groups]() {
+                return Game().CurrentTrick() > trick && Point().groups > groups + 2;
+            },
+            3000))
+            << DebugCommandsStateView::StateName(Game().GetStateMachine().GetCurrentState())
+            << " seat " << Game().CurrentPlayerIndex() << " plays "
+            << Game().PlayCardCommands().size() << " redo "
+            << Game().GetCommandStack().RedoStack().size() << " trick " << Game().CurrentTrick()
+            << " states " << Game().GetStateMachine().States().size();
+    }
+}
+
 TEST_F(DebugCommandsTest, UndoingToATurnStartWithNoneBelowEmptiesTheHistoryAndReplaysNothing) {
     ASSERT_TRUE(OpenMenu());
     ShowScreen(DebugScreen::Commands);
