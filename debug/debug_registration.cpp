@@ -5,6 +5,7 @@
 #include "debug/debug_load_game_state.h"
 #include "debug/debug_menu_opener.h"
 #include "debug/debug_player_controller_logs_state.h"
+#include "debug/debug_service_screens_registration.h"
 #include "debug/debug_slider_value.h"
 #include "debug/debug_state_machine.h"
 #include "debug/debug_state_machine_view.h"
@@ -30,6 +31,7 @@ void RegisterDebugComponents() {
     ComponentRegistry::Register<DebugPlayerControllerLogsStateView>(
         "DebugPlayerControllerLogsStateView");
     ComponentRegistry::Register<DebugTreeNode>("DebugTreeNode");
+    RegisterDebugServiceScreenComponents();
 }
 
 }  // namespace hearts

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "debug/debug_goals_state.h"
+#include "debug/debug_iap_state.h"
 #include "debug/debug_load_game_state.h"
+#include "debug/debug_popup_state.h"
+#include "debug/debug_prize_box_state.h"
 #include "debug/debug_state_machine_view.h"
 #include "platform/engine/object_template.h"
 #include "platform/io/log.h"
@@ -42,6 +46,25 @@ void DebugStateMachine::SubscribeToScreens() {
         PassUp(game->OnPlayGameClicked, OnPlayGameClicked, screenEvents_);
         PassUp(game->OnTutorialGameClicked, OnTutorialGameClicked, screenEvents_);
         PassUp(game->OnAutoGameClicked, OnAutoGameClicked, screenEvents_);
+    }
+    if (auto* popups = dynamic_cast<DebugPopupState*>(Screen(DebugScreen::Popup))) {
+        PassUp(popups->OnRateUsClicked, OnPopupRateUsClicked, screenEvents_);
+    }
+    if (auto* stores = dynamic_cast<DebugIAPState*>(Screen(DebugScreen::IAP))) {
+        PassUp(stores->OnGoldenHandStoreClicked, OnGoldenHandStoreClicked, screenEvents_);
+        PassUp(stores->OnPointsBlockerStoreClicked, OnPointsBlockerStoreClicked, screenEvents_);
+        PassUp(stores->OnUndoStoreClicked, OnUndoStoreClicked, screenEvents_);
+    }
+    if (auto* popups = dynamic_cast<DebugPopupState*>(Screen(DebugScreen::Popup))) {
+        PassUp(popups->OnUnlockGoldenHandClicked, OnUnlockGoldenHandClicked, screenEvents_);
+        PassUp(popups->OnUnlockPointsBlockerClicked, OnUnlockPointsBlockerClicked, screenEvents_);
+    }
+    if (auto* prizes = dynamic_cast<DebugPrizeBoxState*>(Screen(DebugScreen::PrizeBox))) {
+        PassUp(prizes->OnDebugGetReward, OnDebugGetReward, screenEvents_);
+    }
+    // The goals screen's closure closes its screen, then the menu.
+    if (auto* goals = dynamic_cast<DebugGoalsState*>(Screen(DebugScreen::Goals))) {
+        screenEvents_ += goals->OnClosure.Add([this]() { Close(); });
     }
 }
 

@@ -443,6 +443,8 @@ void AppUIStateMachine::Initialize() {
             [this]() { ShowUnlockPointsBlocker(); });
         subscriptions_ +=
             debugStateMachine_->OnCloseDebugStateMachine.Add(removeMachine(debugStateMachine_));
+        subscriptions_ += debugStateMachine_->OnDebugGetReward.Add(
+            [this](const std::vector<UIPrizeBoxReward>& rewards) { ShowPrizeBoxReward(rewards); });
     }
     subscriptions_ += NotificationManager::RegisterObserverToEvent<OpenPrizeBoxEventArgs>(
         &NotificationManager::OpenPrizeBoxEvent(), this,
@@ -606,6 +608,17 @@ void AppUIStateMachine::ShowPrizeBoxOpeningDebug(const OpenPrizeBoxEventArgs& ar
         PushState(*prizeBoxStateMachine_);
         prizeBoxStateMachine_->PushPrizeBoxState(args);
     }
+}
+
+void AppUIStateMachine::ShowPrizeBoxReward(const std::vector<UIPrizeBoxReward>& rewards) {
+    if (prizeBoxStateMachine_ == nullptr) {
+        return;
+    }
+    // A canned reward goes on the box already showing, if one is.
+    if (!IsStateActive(*prizeBoxStateMachine_)) {
+        PushState(*prizeBoxStateMachine_);
+    }
+    prizeBoxStateMachine_->GetPrizeBoxReward(rewards);
 }
 
 void AppUIStateMachine::OnSetConnectionPopup(bool isVisible, ConnectionPopupType popupType,

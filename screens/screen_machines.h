@@ -4,6 +4,7 @@
 // table's and the popups' machines.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "backend/playfab_bridge.h"
 #include "foundation/game_object_state.h"
@@ -35,6 +36,7 @@ class TutorialIntroState;
 class UnlockGoldenHandState;
 class UnlockPointsBlockerState;
 struct OpenPrizeBoxEventArgs;
+struct UIPrizeBoxReward;
 
 class LobbyUIStateMachine : public UIGameObjectStateMachine {
 public:
@@ -163,6 +165,7 @@ public:
     void ShowRateUs();
     void ShowPrizeBoxOpening(const OpenPrizeBoxEventArgs& args);
     void ShowPrizeBoxOpeningDebug(const OpenPrizeBoxEventArgs& args);
+    void ShowPrizeBoxReward(const std::vector<UIPrizeBoxReward>& rewards);
     void OnSetConnectionPopup(bool isVisible, ConnectionPopupType popupType,
                               const std::string& title, const std::string& message,
                               std::function<void(bool)> onUserSubmit);
