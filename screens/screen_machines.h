@@ -88,7 +88,6 @@ public:
     RoundEndState* GetRoundEndState() const { return roundEndState_; }
     EndGameScreenState* GetGameEndState() const { return gameEndState_; }
     PauseMenuState* GetPauseMenuState() const { return pauseMenuState_; }
-    void LoadFields(platform::FieldReader& reader) override;
 
     TutorialIntroState* GetTutorialIntroState() const { return tutorialIntroState_; }
     InGameTutorialState* GetTutorialState() const { return tutorialState_; }
@@ -100,17 +99,16 @@ public:
     void LoadFields(platform::FieldReader& reader) override;
 
 private:
+    // A souvenir owed at the current location is chosen before the round goes on.
+    bool ShowSouvenirUnlock();
+    void RaiseExitGame();
+
     TutorialIntroState* tutorialIntroState_ = nullptr;
     InGameTutorialState* tutorialState_ = nullptr;
     ScoreState* hudState_ = nullptr;
     RoundState* roundState_ = nullptr;
-    // A souvenir owed at the current location is chosen before the round goes on.
-    bool ShowSouvenirUnlock();
-
     SouvenirUnlockState* souvenirUnlockState_ = nullptr;
     GameSouvenirPointsBarState* souvenirPointsBarState_ = nullptr;
-    void RaiseExitGame();
-
     RoundEndState* roundEndState_ = nullptr;
     EndGameScreenState* gameEndState_ = nullptr;
     PauseMenuState* pauseMenuState_ = nullptr;
