@@ -3,16 +3,25 @@
 #include <algorithm>
 #include <utility>
 
+#include "backend/backend_manager.h"
+#include "backend/playfab_inventory.h"
 #include "foundation/audio_manager.h"
 #include "foundation/composite_format.h"
+#include "foundation/debug_logger.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/notification_manager.h"
+#include "game/card.h"
 #include "game/card_commands.h"
+#include "game/card_containers.h"
 #include "game/game_events.h"
 #include "game/game_records.h"
 #include "game/hearts_game.h"
 #include "game/hearts_rules.h"
 #include "game/local_player_controller.h"
+#include "game/player_controller.h"
+#include "game/player_info.h"
+#include "game/powerup_commands.h"
+#include "meta/player_records.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/ui_button.h"
@@ -20,6 +29,11 @@
 #include "platform/ui/ui_text.h"
 #include "screens/player_stats_view.h"
 #include "screens/tutorial_finger_animation.h"
+#include "services/analytics_manager.h"
+#include "table/card_animation.h"
+#include "table/golden_hand_container.h"
+#include "table/level_info.h"
+#include "table/transition_factory.h"
 #include "table/trick_points_animation.h"
 
 namespace hearts {
@@ -68,6 +82,16 @@ void ScoreStateView::LoadFields(platform::FieldReader& reader) {
     reader.Ref("passPanel", passPanel_);
     reader.Ref("heartsBrokenObject", heartsBrokenObject_);
     reader.Ref("moonObject", moonObject_);
+    reader.Ref("goldenHandButton", goldenHandButton_);
+    reader.Ref("goldenHandButtonText", goldenHandButtonText_);
+    reader.Ref("goldenHandCountText", goldenHandCountText_);
+    reader.Ref("goldenHandPlusText", goldenHandPlusText_);
+    reader.Ref("undoButton", undoButton_);
+    reader.Ref("undoFlyout", undoFlyout_);
+    reader.Ref("undoBackground", undoBackground_);
+    reader.Ref("undoFlyoutText", undoFlyoutText_);
+    reader.Ref("undoCountText", undoCountText_);
+    reader.Ref("undoPlusText", undoPlusText_);
     reader.Field("pauseButtonClickedAudio", pauseButtonClickedAudio_);
     reader.Field("passButtonClickedAudio", passButtonClickedAudio_);
     reader.Field("heartsBrokenAudio", heartsBrokenAudio_);
@@ -97,6 +121,16 @@ std::vector<std::string> ScoreStateView::MissingReferences() const {
     require(passPanel_, "passPanel");
     require(heartsBrokenObject_, "heartsBrokenObject");
     require(moonObject_, "moonObject");
+    require(goldenHandButton_, "goldenHandButton");
+    require(goldenHandButtonText_, "goldenHandButtonText");
+    require(goldenHandCountText_, "goldenHandCountText");
+    require(goldenHandPlusText_, "goldenHandPlusText");
+    require(undoButton_, "undoButton");
+    require(undoFlyout_, "undoFlyout");
+    require(undoBackground_, "undoBackground");
+    require(undoFlyoutText_, "undoFlyoutText");
+    require(undoCountText_, "undoCountText");
+    require(undoPlusText_, "undoPlusText");
     if (playerStats_.size() != 4) {
         missing.emplace_back("playerStats");
     }
@@ -115,7 +149,15 @@ std::vector<std::string> ScoreStateView::MissingReferences() const {
 std::vector<std::string> ScoreStateView::EndCues() const {
     // The pause menu waits on the button's move-out, the game on the moon
     // shot's end.
-    return {"OnPauseButtonMoveOutAnimationEnd", "OnShootTheMoonAnimationComplete"};
+    return {"OnPauseButtonMoveOutAnimationEnd",
+            "OnShootTheMoonAnimationComplete",
+            "SendHandToGoldenHandContainer",
+            "StartCardWave",
+            "AnimateNextCardInWave",
+            "ReturnGoldenHandToPlayerHandContainer",
+            "OnGoldenHandEnd",
+            "OnUndoMoveTrigger",
+            "OnUndoActivatedAnimationEnd"};
 }
 
 void ScoreStateView::RegisterCues(platform::CueTable<ScoreStateView>& table) {
@@ -127,6 +169,17 @@ void ScoreStateView::RegisterCues(platform::CueTable<ScoreStateView>& table) {
               &ScoreStateView::OnAnimationPlayHeartsBrokenAudio);
     table.Add("OnShootTheMoonAnimationComplete", &ScoreStateView::OnShootTheMoonAnimationComplete);
     table.Add("SetAnimatorTrigger", &ScoreStateView::SetAnimatorTrigger);
+    table.Add("OnGoldenHandMoveIn", &ScoreStateView::OnGoldenHandMoveIn);
+    table.Add("OnGoldenHandMoveInFinished", &ScoreStateView::OnGoldenHandMoveInFinished);
+    table.Add("OnGoldenHandLogoFinishedMoveIn", &ScoreStateView::OnGoldenHandLogoFinishedMoveIn);
+    table.Add("SendHandToGoldenHandContainer", &ScoreStateView::SendHandToGoldenHandContainer);
+    table.Add("StartCardWave", &ScoreStateView::StartCardWave);
+    table.Add("AnimateNextCardInWave", &ScoreStateView::AnimateNextCardInWave);
+    table.Add("ReturnGoldenHandToPlayerHandContainer",
+              &ScoreStateView::ReturnGoldenHandToPlayerHandContainer);
+    table.Add("OnGoldenHandEnd", &ScoreStateView::OnGoldenHandEnd);
+    table.Add("OnUndoMoveTrigger", &ScoreStateView::OnUndoMoveTrigger);
+    table.Add("OnUndoActivatedAnimationEnd", &ScoreStateView::OnUndoActivatedAnimationEnd);
 }
 
 PlayerStatsView* ScoreStateView::PlayerStats(int seat) const {
@@ -183,6 +236,16 @@ void ScoreStateView::Initialize() {
         &NotificationManager::GameEndEvent(), this, &ScoreStateView::OnGameEnd);
     gameSubscriptions_ += LocalPlayerPassState::OnPassCardsSelected.Add(
         [this](int count) { UpdatePassSelection(count); });
+    if (auto* backend = BackendManager::Instance()) {
+        gameSubscriptions_ +=
+            backend->Events().OnInventoryUpdated.Add(this, &ScoreStateView::OnInventoryUpdated);
+        if (PlayFabInventory* inventory = backend->Inventory()) {
+            gameSubscriptions_ +=
+                inventory->OnUseItemRefused.Add(this, &ScoreStateView::OnUseItemRefused);
+        }
+    }
+    UpdateGoldenHandButtonTexts(OwnedCount(GoldenHandItem));
+    UpdateUndoButtonTexts(OwnedCount(UndoItem));
     ApplyDisplay();
 }
 
@@ -191,6 +254,7 @@ void ScoreStateView::Uninitialize() {
     buttons_.Clear();
     flyOutSubscriptions_.Clear();
     moonFinished_.Reset();
+    containerMove_.Reset();
 }
 
 void ScoreStateView::OnEnter() {
@@ -203,6 +267,19 @@ void ScoreStateView::OnEnter() {
     }
     if (continueButton_ != nullptr) {
         buttons_ += continueButton_->AddClickListener([this]() { OnContinueClicked(); });
+    }
+    if (goldenHandButton_ != nullptr) {
+        buttons_ += goldenHandButton_->AddClickListener([this]() { OnGoldenHandClicked(); });
+    }
+    if (undoButton_ != nullptr) {
+        buttons_ += undoButton_->AddClickListener([this]() { OnUndoClicked(); });
+    }
+    if (undoFlyout_ != nullptr) {
+        buttons_ += undoFlyout_->AddClickListener([this]() { OnUndoFlyoutClicked(); });
+    }
+    if (undoBackground_ != nullptr) {
+        buttons_ += undoBackground_->AddClickListener(
+            [this]() { SetAnimatorBool(showUndoFlyoutBool, false); });
     }
     flyOutSubscriptions_.Clear();
     if (auto* flyOut = FlyOut()) {
@@ -278,10 +355,33 @@ void ScoreStateView::ApplyDisplay() {
         SetActive(&continueButton_->GetGameObject(),
                   !passing && GetAnimatorBool(goldHandEnableUIAnimatorBool));
     }
-    // The button leaves with its move-out clip; it only comes back here.
-    if (pauseButton_ != nullptr && GetAnimatorBool(pauseButtonAnimatorBool)) {
-        SetActive(&pauseButton_->GetGameObject(), true);
+    if (goldenHandButton_ != nullptr) {
+        SetActive(&goldenHandButton_->GetGameObject(),
+                  GetAnimatorBool(goldHandEnableUIAnimatorBool));
     }
+    const bool undoShown = GetAnimatorBool(enableUndoUIBool);
+    if (undoButton_ != nullptr) {
+        SetActive(&undoButton_->GetGameObject(), undoShown);
+    }
+    const bool flyoutShown = undoShown && GetAnimatorBool(showUndoFlyoutBool);
+    if (undoFlyout_ != nullptr) {
+        SetActive(&undoFlyout_->GetGameObject(), flyoutShown);
+    }
+    if (undoBackground_ != nullptr) {
+        SetActive(&undoBackground_->GetGameObject(), flyoutShown);
+    }
+    // A press leaves the button up until its move-out clip has played.
+    if (pauseButton_ != nullptr) {
+        SetActive(&pauseButton_->GetGameObject(),
+                  GetAnimatorBool(pauseButtonAnimatorBool) || !OnPauseButtonMoveOut.empty());
+        if (OnPauseButtonMoveOut.empty()) {
+            pauseButton_->GetTransform().SetLocalScale(glm::vec3(1.0f));
+        }
+    }
+}
+
+void ScoreStateView::Update(float) {
+    ApplyDisplay();
 }
 
 void ScoreStateView::AnimatePauseButtonMoveIn(bool show, std::function<void()> onMovedOut) {
@@ -363,7 +463,23 @@ void ScoreStateView::OnGoldenHandWasUsed() {
     SetAnimatorTrigger(finishGoldHandAnimatorTrigger);
 }
 
-void ScoreStateView::OnPlayerSwitchToPlay() {}
+void ScoreStateView::OnPlayerSwitchToPlay() {
+    HeartsGame* game = Game();
+    auto* games = GameInstanceManager::Instance();
+    if (game == nullptr || games == nullptr || !game->IsPlayersTurn()) {
+        return;
+    }
+    auto* backend = BackendManager::Instance();
+    const bool unlocked =
+        backend != nullptr && backend->UserData().UnlockedPowerupsData &&
+        backend->UserData().UnlockedPowerupsData->Contains(games->UndoPowerUpData().PowerupID);
+    if (unlocked && !game->IsFirstTrick() && !games->IsActiveGameTutorial()) {
+        UpdateUndoButtonTexts(OwnedCount(UndoItem));
+        SetAnimatorBool(enableUndoUIBool, true);
+    } else {
+        SetAnimatorBool(enableUndoUIBool, false);
+    }
+}
 
 void ScoreStateView::OnCardPlayed(const PlayCardCommand&, bool) {
     if (HeartsGame* game = Game(); game != nullptr && !game->IsPlayersTurn()) {
@@ -399,7 +515,20 @@ void ScoreStateView::OnPauseClicked() {
 }
 
 bool ScoreStateView::GoldenHandMustBeUsedFirst() const {
-    return false;
+    // Only while the button is there to be used: a pass that waited for a
+    // power-up the HUD does not offer would never go.
+    if (!GetAnimatorBool(goldHandEnableUIAnimatorBool)) {
+        return false;
+    }
+    auto* games = GameInstanceManager::Instance();
+    auto* backend = BackendManager::Instance();
+    if (games == nullptr || backend == nullptr || games->IsActiveGameTutorial()) {
+        return false;
+    }
+    const auto& unlocked = backend->UserData().UnlockedPowerupsData;
+    const auto& flags = backend->UserData().UserFlagsData;
+    return unlocked && unlocked->Contains(games->GoldenHandPowerUpData().PowerupID) && flags &&
+           !flags->HasUsedGoldenHand();
 }
 
 void ScoreStateView::OnPassButtonClicked() {
@@ -423,6 +552,316 @@ void ScoreStateView::OnContinueClicked() {
     SetAnimatorBool(passAnimatorBool, false);
 }
 
+// ---- power-ups ----
+
+int ScoreStateView::OwnedCount(const std::string& itemId) {
+    auto* backend = BackendManager::Instance();
+    PlayFabInventory* inventory = backend != nullptr ? backend->Inventory() : nullptr;
+    return inventory != nullptr ? inventory->GetConsumableAmount(itemId) : 0;
+}
+
+void ScoreStateView::UpdateGoldenHandButtonTexts(int amount) {
+    if (goldenHandButtonText_ != nullptr) {
+        goldenHandButtonText_->SetText(amount <= 0 ? getMoreGoldenHand : useGoldenHand);
+    }
+    if (goldenHandCountText_ != nullptr) {
+        SetActive(&goldenHandCountText_->GetGameObject(), amount > 0);
+        goldenHandCountText_->SetText(std::to_string(amount));
+    }
+    SetActive(goldenHandPlusText_, amount <= 0);
+}
+
+void ScoreStateView::UpdateUndoButtonTexts(int amount) {
+    if (undoFlyoutText_ != nullptr) {
+        undoFlyoutText_->SetText(amount <= 0 ? getMoreUndo : useUndo);
+    }
+    if (undoCountText_ != nullptr) {
+        SetActive(&undoCountText_->GetGameObject(), amount > 0);
+        undoCountText_->SetText(std::to_string(amount));
+    }
+    SetActive(undoPlusText_, amount <= 0);
+}
+
+void ScoreStateView::OnInventoryUpdated(const std::string& itemId, int change, int count) {
+    if (itemId == GoldenHandItem) {
+        UpdateGoldenHandButtonTexts(count);
+        if (change < 0 && goldenHandUse_ == UseState::Waiting) {
+            goldenHandUse_ = UseState::Confirmed;
+            if (sendHandWhenConfirmed_) {
+                sendHandWhenConfirmed_ = false;
+                SendHand();
+            }
+        }
+    } else if (itemId == UndoItem) {
+        UpdateUndoButtonTexts(count);
+        if (change < 0 && undoUse_ == UseState::Waiting) {
+            undoUse_ = UseState::Confirmed;
+            if (undoWhenConfirmed_) {
+                undoWhenConfirmed_ = false;
+                DoUndo();
+            }
+        }
+    }
+}
+
+void ScoreStateView::OnUseItemRefused(const std::string& itemId) {
+    if (itemId == GoldenHandItem && goldenHandUse_ == UseState::Waiting) {
+        goldenHandUse_ = UseState::Refused;
+        CancelGoldenHand();
+    } else if (itemId == UndoItem && undoUse_ == UseState::Waiting) {
+        undoUse_ = UseState::Refused;
+        undoWhenConfirmed_ = false;
+        if (HeartsGame* game = Game()) {
+            game->SetUndoCountThisRound(std::max(0, game->UndoCountThisRound() - 1));
+        }
+        SetAnimatorBool(showUndoFlyoutBool, false);
+    }
+}
+
+void ScoreStateView::OnGoldenHandClicked() {
+    HeartsGame* game = Game();
+    auto* backend = BackendManager::Instance();
+    PlayFabInventory* inventory = backend != nullptr ? backend->Inventory() : nullptr;
+    if (game == nullptr || inventory == nullptr || goldenHandUse_ == UseState::Waiting ||
+        GetAnimatorBool(useGoldHandAnimatorBool)) {
+        return;
+    }
+    const int owned = inventory->GetConsumableAmount(GoldenHandItem);
+    UpdateGoldenHandButtonTexts(owned);
+    if (owned <= 0) {
+        Play(goldenHandNotEnoughAudio_);
+        if (OnStoreClicked.HasListeners()) {
+            OnStoreClicked.Invoke(GoldenHandItem);
+        }
+        return;
+    }
+    if (!inventory->CanUseItem(GoldenHandItem)) {
+        return;
+    }
+    // The new hands are drawn and checked before anything is spent or
+    // moved: data that cannot make a Golden Hand leaves the table as it is.
+    auto after = game->GetPlayerHandStringsAfterGoldenHand();
+    if (const auto problem = CheckGoldenHandDeal(after, game->Deck())) {
+        DebugLogger::LogError("ScoreStateView: no Golden Hand could be drawn: " + *problem);
+        return;
+    }
+    goldenHandsAfter_ = std::move(after);
+    goldenHandUse_ = UseState::Waiting;
+    sendHandWhenConfirmed_ = false;
+    inventory->UseItem(GoldenHandItem, 1);
+    AnalyticsManager::LogPowerUpUsed(PowerUpType::GoldenHand,
+                                     inventory->GetConsumableAmount(GoldenHandItem) - 1);
+    AnalyticsManager::LogPowerUpGHUsed(game->CurrentRound());
+    Play(goldenHandOnClickAudio_);
+    AnimatePauseButtonMoveIn(false);
+    SetAnimatorBool(useGoldHandAnimatorBool, true);
+    SetAnimatorBool(goldenHandEndedAnimatorBool, false);
+    SetAnimatorBool(scoreBoardsAnimatorBool, false);
+    SetAnimatorBool(goldHandEnableUIAnimatorBool, false);
+    UpdatePassSelection(0);
+}
+
+void ScoreStateView::CancelGoldenHand() {
+    // Nothing has moved: the table, the HUD and the offer are as before.
+    sendHandWhenConfirmed_ = false;
+    goldenHandsAfter_.clear();
+    SetAnimatorBool(useGoldHandAnimatorBool, false);
+    SetAnimatorBool(goldenHandEndedAnimatorBool, true);
+    SetAnimatorBool(scoreBoardsAnimatorBool, true);
+    SetAnimatorBool(goldHandEnableUIAnimatorBool, true);
+    AnimatePauseButtonMoveIn(true);
+}
+
+void ScoreStateView::OnGoldenHandMoveIn() {
+    UpdateGoldenHandButtonTexts(OwnedCount(GoldenHandItem));
+}
+
+void ScoreStateView::OnGoldenHandMoveInFinished() {
+    // The first-use hint belongs to the tutorial finger, which is not on
+    // this table yet.
+}
+
+void ScoreStateView::OnGoldenHandLogoFinishedMoveIn() {
+    Play(goldenHandStartAnimationAudio_);
+}
+
+void ScoreStateView::SendHandToGoldenHandContainer() {
+    switch (goldenHandUse_) {
+        case UseState::Confirmed:
+            SendHand();
+            break;
+        case UseState::Waiting:
+            sendHandWhenConfirmed_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void ScoreStateView::SendHand() {
+    HeartsGame* game = Game();
+    LevelInfo* level = game != nullptr ? game->GetLevelInfo() : nullptr;
+    GoldenHandContainer* fan = level != nullptr ? level->GetGoldenHandContainer() : nullptr;
+    Hand* hand = game != nullptr && !game->PlayerInfos().empty() &&
+                         game->PlayerInfos()[0]->GetPlayerController() != nullptr
+                     ? game->PlayerInfos()[0]->GetPlayerController()->GetHand()
+                     : nullptr;
+    if (fan == nullptr || hand == nullptr || game->GetTransitionFactory() == nullptr) {
+        DebugLogger::LogError("ScoreStateView: the table has no Golden Hand fan");
+        CancelGoldenHand();
+        return;
+    }
+    fan->PrepareToReceiveNormalHand();
+    containerMove_ = fan->OnTransitionEnded.Add([this]() { OnGoldenHandMoveInEnded(); });
+    std::vector<Card*> cards = hand->Cards();
+    fan->AddCards(hand, std::move(cards),
+                  game->GetTransitionFactory()->GetGoldenHandMoveInTransition());
+}
+
+void ScoreStateView::OnGoldenHandMoveInEnded() {
+    containerMove_.Reset();
+    HeartsGame* game = Game();
+    LevelInfo* level = game != nullptr ? game->GetLevelInfo() : nullptr;
+    GoldenHandContainer* fan = level != nullptr ? level->GetGoldenHandContainer() : nullptr;
+    if (fan == nullptr) {
+        return;
+    }
+    fan->PrepareToChangeHandToGold();
+    std::vector<std::shared_ptr<Command<HeartsGame>>> commands;
+    commands.push_back(std::make_shared<GoldenHandCommand>(game->GetExistingPlayerHandStrings(*fan),
+                                                           std::move(goldenHandsAfter_), 0.0f));
+    goldenHandsAfter_.clear();
+    game->AddCommandGroup(std::move(commands));
+}
+
+void ScoreStateView::StartCardWave() {
+    Play(goldenHandCardWaveAudio_);
+    HeartsGame* game = Game();
+    LevelInfo* level = game != nullptr ? game->GetLevelInfo() : nullptr;
+    GoldenHandContainer* fan = level != nullptr ? level->GetGoldenHandContainer() : nullptr;
+    cardWaveIndex_ = fan != nullptr ? static_cast<int>(fan->Cards().size()) - 1 : -1;
+    AnimateNextCardInWave();
+}
+
+void ScoreStateView::AnimateNextCardInWave() {
+    HeartsGame* game = Game();
+    LevelInfo* level = game != nullptr ? game->GetLevelInfo() : nullptr;
+    GoldenHandContainer* fan = level != nullptr ? level->GetGoldenHandContainer() : nullptr;
+    if (fan == nullptr || cardWaveIndex_ < 0 ||
+        cardWaveIndex_ >= static_cast<int>(fan->Cards().size())) {
+        return;
+    }
+    Card* card = fan->Cards()[static_cast<std::size_t>(cardWaveIndex_)];
+    if (card->GetCardAnimation() != nullptr) {
+        card->GetCardAnimation()->PlayBobbingAnimation();
+    }
+    card->SetColourGold();
+    --cardWaveIndex_;
+}
+
+void ScoreStateView::ReturnGoldenHandToPlayerHandContainer() {
+    Play(goldenHandReturnToHandAudio_);
+    HeartsGame* game = Game();
+    LevelInfo* level = game != nullptr ? game->GetLevelInfo() : nullptr;
+    GoldenHandContainer* fan = level != nullptr ? level->GetGoldenHandContainer() : nullptr;
+    Hand* hand = game != nullptr && !game->PlayerInfos().empty() &&
+                         game->PlayerInfos()[0]->GetPlayerController() != nullptr
+                     ? game->PlayerInfos()[0]->GetPlayerController()->GetHand()
+                     : nullptr;
+    if (fan == nullptr || hand == nullptr || game->GetTransitionFactory() == nullptr) {
+        return;
+    }
+    containerMove_ = hand->OnTransitionEnded.Add([this]() { OnGoldenHandReturned(); });
+    std::vector<Card*> cards = fan->Cards();
+    hand->AddCards(fan, std::move(cards),
+                   game->GetTransitionFactory()->GetGoldenHandMoveOutTransition());
+}
+
+void ScoreStateView::OnGoldenHandReturned() {
+    containerMove_.Reset();
+    goldenHandUse_ = UseState::None;
+    SetAnimatorBool(scoreBoardsAnimatorBool, true);
+    AnimatePauseButtonMoveIn(true);
+    HeartsGame* game = Game();
+    if (game == nullptr) {
+        return;
+    }
+    if (game->PassThisRound()) {
+        if (PlayerController* human = game->PlayerInfos()[0]->GetPlayerController()) {
+            human->SwitchToIdle();
+            human->SwitchToPass();
+        }
+    } else if (auto* events = game->Events();
+               events != nullptr && events->OnContinueNonPassingRound.HasListeners()) {
+        events->OnContinueNonPassingRound.Invoke();
+    }
+}
+
+void ScoreStateView::OnGoldenHandEnd() {
+    SetAnimatorBool(goldenHandEndedAnimatorBool, true);
+    Play(goldenHandEndAudio_);
+}
+
+void ScoreStateView::OnUndoClicked() {
+    if (HeartsGame* game = Game(); game != nullptr && game->IsPlayersTurn()) {
+        SetAnimatorBool(showUndoFlyoutBool, !GetAnimatorBool(showUndoFlyoutBool));
+    }
+}
+
+void ScoreStateView::OnUndoFlyoutClicked() {
+    HeartsGame* game = Game();
+    auto* backend = BackendManager::Instance();
+    PlayFabInventory* inventory = backend != nullptr ? backend->Inventory() : nullptr;
+    if (game == nullptr || inventory == nullptr || !game->IsPlayersTurn() ||
+        undoUse_ == UseState::Waiting) {
+        return;
+    }
+    const int owned = inventory->GetConsumableAmount(UndoItem);
+    UpdateUndoButtonTexts(owned);
+    if (owned <= 0) {
+        if (OnStoreClicked.HasListeners()) {
+            OnStoreClicked.Invoke(UndoItem);
+        }
+        return;
+    }
+    // Nothing to go back to: the item is kept.
+    if (!inventory->CanUseItem(UndoItem) || !game->CanUndoToLastUndoPoint()) {
+        return;
+    }
+    undoUse_ = UseState::Waiting;
+    undoWhenConfirmed_ = false;
+    inventory->UseItem(UndoItem, 1);
+    game->SetUndoCountThisRound(game->UndoCountThisRound() + 1);
+    AnalyticsManager::LogPowerUpUsed(PowerUpType::Undo,
+                                     inventory->GetConsumableAmount(UndoItem) - 1);
+    AnalyticsManager::LogPowerUpUndoUsed(game->CurrentRound());
+    SetAnimatorTrigger(activateUndoTrigger);
+}
+
+void ScoreStateView::OnUndoMoveTrigger() {
+    switch (undoUse_) {
+        case UseState::Confirmed:
+            DoUndo();
+            break;
+        case UseState::Waiting:
+            undoWhenConfirmed_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void ScoreStateView::DoUndo() {
+    undoUse_ = UseState::None;
+    if (HeartsGame* game = Game()) {
+        game->UndoToLastUndoPoint();
+    }
+}
+
+void ScoreStateView::OnUndoActivatedAnimationEnd() {
+    SetAnimatorBool(showUndoFlyoutBool, false);
+}
+
 // ---- cues ----
 
 void ScoreStateView::ShowRoundEnd() {
@@ -438,12 +877,10 @@ void ScoreStateView::ShowGameEnd() {
 }
 
 void ScoreStateView::OnPauseButtonMoveOutAnimationEnd() {
-    if (pauseButton_ != nullptr && !GetAnimatorBool(pauseButtonAnimatorBool)) {
-        SetActive(&pauseButton_->GetGameObject(), false);
-    }
     // Run once, then cleared: a later move-out raises nothing by itself.
     std::vector<std::function<void()>> callbacks;
     std::swap(callbacks, OnPauseButtonMoveOut);
+    ApplyDisplay();
     for (const auto& callback : callbacks) {
         callback();
     }

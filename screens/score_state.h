@@ -75,6 +75,16 @@ public:
     void OnPauseButtonMoveOutAnimationEnd();
     void OnAnimationPlayHeartsBrokenAudio();
     void OnShootTheMoonAnimationComplete();
+    void OnGoldenHandMoveIn();
+    void OnGoldenHandMoveInFinished();
+    void OnGoldenHandLogoFinishedMoveIn();
+    void SendHandToGoldenHandContainer();
+    void StartCardWave();
+    void AnimateNextCardInWave();
+    void ReturnGoldenHandToPlayerHandContainer();
+    void OnGoldenHandEnd();
+    void OnUndoMoveTrigger();
+    void OnUndoActivatedAnimationEnd();
     void SetAnimatorTrigger(std::string name);
     void SetAnimatorBool(const std::string& name, bool value);
     static void RegisterCues(platform::CueTable<ScoreStateView>& table);
@@ -84,6 +94,15 @@ public:
     platform::Button* PauseButton() const { return pauseButton_; }
     platform::Text* PassText() const { return passText_; }
     platform::RectTransform* PassButtonRectTransform() const { return passButtonRectTransform_; }
+    platform::Button* GoldenHandButton() const { return goldenHandButton_; }
+    platform::Text* GoldenHandButtonText() const { return goldenHandButtonText_; }
+    platform::Text* GoldenHandCountText() const { return goldenHandCountText_; }
+    platform::Button* UndoButton() const { return undoButton_; }
+    platform::Button* UndoFlyout() const { return undoFlyout_; }
+    platform::Button* UndoBackground() const { return undoBackground_; }
+    platform::Text* UndoFlyoutText() const { return undoFlyoutText_; }
+    platform::Text* UndoCountText() const { return undoCountText_; }
+    bool IsAnimatorBool(const char* name) const { return GetAnimatorBool(name); }
     PlayerStatsView* PlayerStats(int seat) const;
     platform::Animator* GetAnimator() const { return animator_; }
     int ShootTheMoonWinner() const { return shootTheMoonWinner_; }
@@ -93,6 +112,7 @@ public:
     void LoadFields(platform::FieldReader& reader) override;
 
 protected:
+    void Update(float deltaTime) override;
     // The animator starts from its defaults whenever the HUD is shown again;
     // the bools it held are given back to it.
     void OnEnable() override;
@@ -120,6 +140,19 @@ private:
     void OnPauseClicked();
     void OnPassButtonClicked();
     void OnContinueClicked();
+    void OnGoldenHandClicked();
+    void OnUndoClicked();
+    void OnUndoFlyoutClicked();
+    void OnInventoryUpdated(const std::string& itemId, int change, int count);
+    void OnUseItemRefused(const std::string& itemId);
+    void UpdateGoldenHandButtonTexts(int amount);
+    void UpdateUndoButtonTexts(int amount);
+    static int OwnedCount(const std::string& itemId);
+    void SendHand();
+    void OnGoldenHandMoveInEnded();
+    void OnGoldenHandReturned();
+    void CancelGoldenHand();
+    void DoUndo();
 
     static HeartsGame* Game();
     TrickTakingPointsAnimation* FlyOut() const;
@@ -135,6 +168,16 @@ private:
     platform::GameObject* passPanel_ = nullptr;
     platform::GameObject* heartsBrokenObject_ = nullptr;
     platform::GameObject* moonObject_ = nullptr;
+    platform::Button* goldenHandButton_ = nullptr;
+    platform::Text* goldenHandButtonText_ = nullptr;
+    platform::Text* goldenHandCountText_ = nullptr;
+    platform::GameObject* goldenHandPlusText_ = nullptr;
+    platform::Button* undoButton_ = nullptr;
+    platform::Button* undoFlyout_ = nullptr;
+    platform::Button* undoBackground_ = nullptr;
+    platform::Text* undoFlyoutText_ = nullptr;
+    platform::Text* undoCountText_ = nullptr;
+    platform::GameObject* undoPlusText_ = nullptr;
     AudioClipData pauseButtonClickedAudio_;
     AudioClipData passButtonClickedAudio_;
     AudioClipData heartsBrokenAudio_;
@@ -156,6 +199,16 @@ private:
     platform::SubscriptionSet buttons_;
     platform::SubscriptionSet flyOutSubscriptions_;
     platform::Subscription moonFinished_;
+
+    // A power-up's item is spent by the service: its sequence moves no card
+    // until the use is confirmed, and a refused use moves none at all.
+    enum class UseState { None, Waiting, Confirmed, Refused };
+    UseState goldenHandUse_ = UseState::None;
+    UseState undoUse_ = UseState::None;
+    bool sendHandWhenConfirmed_ = false;
+    bool undoWhenConfirmed_ = false;
+    std::map<int, std::vector<std::string>> goldenHandsAfter_;
+    platform::Subscription containerMove_;
 };
 
 class ScoreState : public UIGameObjectState {

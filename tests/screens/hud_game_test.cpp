@@ -3,10 +3,15 @@
 // UI's event system. The round-end and game-end screens are not built yet;
 // their stand-ins answer, so a finished game goes back to the lobby.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "backend/playfab_inventory.h"
 #include "backend/playfab_progression.h"
 #include "game/card.h"
 #include "game/game_events.h"
@@ -14,15 +19,20 @@
 #include "game/player_info.h"
 #include "game/player_pawn.h"
 #include "meta/player_records.h"
+#include "platform/engine/animator.h"
 #include "platform/engine/physics.h"
 #include "platform/input/input.h"
+#include "platform/io/storage.h"
 #include "platform/render/camera.h"
+#include "platform/render/render_offscreen.h"
+#include "platform/render/scene_renderer.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_rect_transform.h"
 #include "platform/ui/ui_text.h"
 #include "screens/player_stats_view.h"
 #include "screens/round_state.h"
 #include "screens/score_state.h"
+#include "table/golden_hand_container.h"
 #include "table/level_info.h"
 #include "table/local_hand.h"
 #include "tests/screens/app_fixture.h"
@@ -31,6 +41,42 @@ namespace hearts::test_support {
 namespace {
 
 using platform::Input;
+
+// With HEARTS_HUD_SHOTS set to a folder, the whole game is drawn offscreen
+// and a picture of each of its HUD moments is written there once.
+class Shots {
+public:
+    Shots(platform::Engine& engine) {
+        const char* dir = std::getenv("HEARTS_HUD_SHOTS");
+        if (dir == nullptr || *dir == '\0') {
+            return;
+        }
+        dir_ = dir;
+        std::filesystem::create_directories(dir_);
+        device_ = std::make_unique<platform::SoftwareRenderDevice>(720, 1280);
+        renderer_ = std::make_unique<platform::SceneRenderer>(*device_);
+        renderer_->SetClearColor({0.04f, 0.16f, 0.09f, 1.0f});
+        drawing_ = renderer_->AttachTo(engine);
+    }
+    void Take(const std::string& name) {
+        if (!device_ || taken_.contains(name)) {
+            return;
+        }
+        taken_.insert(name);
+        std::vector<std::uint8_t> pixels;
+        const auto size = device_->FrameSize();
+        if (device_->ReadFrame(pixels)) {
+            platform::WritePng(dir_ / (name + ".png"), size.x, size.y, pixels);
+        }
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<platform::SoftwareRenderDevice> device_;
+    std::unique_ptr<platform::SceneRenderer> renderer_;
+    platform::Subscription drawing_;
+    std::set<std::string> taken_;
+};
 
 class HudGameTest : public AppTest {
 protected:
@@ -43,6 +89,11 @@ protected:
         ASSERT_TRUE(LeaveGame());
         ASSERT_TRUE(MenuReady());
         Backend().UserData().UserFlagsData->SetGameTwoStarted(true);
+        shots_ = std::make_unique<Shots>(*engine_);
+    }
+    void TearDown() override {
+        shots_.reset();
+        AppTest::TearDown();
     }
 
     static InGameStateMachine& InGame() { return *App().GetInGameStateMachine(); }
@@ -119,6 +170,7 @@ protected:
             EXPECT_FLOAT_EQ(hud.PassText()->Color().a, selected == 3 ? 1.0f : 0.8f);
         }
         ASSERT_EQ(selected, 3);
+        shots_->Take("hud_pass_three_picked");
         // A fourth card takes the oldest one's place: still three, still enabled.
         for (Card* card : Hand().Cards()) {
             const auto& chosen = Hand().PassState().SelectedCards();
@@ -169,7 +221,49 @@ protected:
         }
     }
 
+    // Presses play in the lobby and waits for the table's game.
+    HeartsGame* StartGame() {
+        TapButton(*Menu()->PlayButton());
+        if (!RunUntil([]() { return SettledIn(Scenes::Game) && Games().CurrentGame(); })) {
+            return nullptr;
+        }
+        return Games().CurrentGame();
+    }
+    static std::vector<std::string> Ids(const std::vector<Card*>& cards) {
+        std::vector<std::string> ids;
+        for (const Card* card : cards) {
+            ids.push_back(card->CardID());
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    static PlayFabInventory& Inventory() { return *Backend().Inventory(); }
+    bool Grant(const std::string& item, int amount) {
+        const int before = Inventory().GetConsumableAmount(item);
+        Backend().PlayFab().RequestGrantItems(
+            item, amount,
+            APIActionData("PlayerLevelUp", false, ApiActionSpinnerType::Never,
+                          APIActionFailureHandlingType::AutoRetry),
+            nullptr, nullptr);
+        return RunUntil([&]() { return Inventory().GetConsumableAmount(item) == before + amount; },
+                        600);
+    }
+    static void Unlock(const PowerupData& powerUp) {
+        Backend().UserData().UnlockedPowerupsData->Unlocked().push_back(powerUp.PowerupID);
+    }
+    // Three cards picked, so that only the Golden Hand rule can hold a pass.
+    void PickThree() {
+        int picked = 0;
+        for (Card* card : Hand().Cards()) {
+            if (picked < 3 && TapCard(*card)) {
+                Settle(8);
+                ++picked;
+            }
+        }
+    }
+
     std::vector<std::string> passDirections_;
+    std::unique_ptr<Shots> shots_;
 };
 
 TEST_F(HudGameTest, AWholeGamePlayedByTapsEndsInTheLobbyWithTheExperience) {
@@ -214,6 +308,8 @@ TEST_F(HudGameTest, AWholeGamePlayedByTapsEndsInTheLobbyWithTheExperience) {
     int lastPassRound = -1;
     int lastHoldRound = -1;
     int idle = 0;
+    int bannerFrames = 0;
+    watch += InGame().GetRoundState()->OnShowRound.Add([&]() { bannerFrames = 0; });
     const bool finished = RunUntil(
         [&]() {
             if (SettledIn(Scenes::Lobby)) {
@@ -223,6 +319,15 @@ TEST_F(HudGameTest, AWholeGamePlayedByTapsEndsInTheLobbyWithTheExperience) {
                 return false;
             }
             ScoreStateView& hud = *Hud();
+            if (InGame().IsStateActive(*InGame().GetRoundState()) && ++bannerFrames == 40) {
+                shots_->Take("hud_round_banner");
+            }
+            if (hud.GetAnimator()->IsInState("ShootTheMoon")) {
+                shots_->Take("hud_moon_shot");
+            }
+            if (Hand().IsPlaying() && Hand().Cards().size() == 9 && idle == 19) {
+                shots_->Take("hud_trick_mid_play");
+            }
             if (Hand().IsPassing() && game.CurrentRound() != lastPassRound) {
                 lastPassRound = game.CurrentRound();
                 PassThroughTheButton(game);
@@ -266,6 +371,147 @@ TEST_F(HudGameTest, AWholeGamePlayedByTapsEndsInTheLobbyWithTheExperience) {
     EXPECT_EQ(holdRounds, 0);
     ASSERT_TRUE(RunUntil([&report]() { return report.has_value(); }, 600));
     EXPECT_GT(report->XPGained, 0);
+}
+
+TEST_F(HudGameTest, GoldenHandIsUsedBeforeTheFirstPassIsRefusedWithoutMovesAndSurvivesAKill) {
+    Unlock(Games().GoldenHandPowerUpData());
+    HeartsGame* game = StartGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(RunUntil([]() { return Hand().IsPassing(); }, 1200));
+    Settle();
+    ScoreStateView& hud = *Hud();
+    ASSERT_TRUE(Shown(hud.GoldenHandButton()));
+    auto* fan = Games().GetLevelInfo()->GetGoldenHandContainer();
+
+    // None owned and never used: the pass waits, the button offers its store.
+    EXPECT_EQ(hud.GoldenHandButtonText()->GetText(), "GET MORE");
+    PickThree();
+    ASSERT_TRUE(hud.PassButton()->Interactable());
+    TapButton(*hud.PassButton());
+    Settle();
+    EXPECT_TRUE(Hand().IsPassing()) << "the first pass waits for a Golden Hand";
+    EXPECT_EQ(Hand().Cards().size(), 13u);
+    int stores = 0;
+    platform::Subscription store = InGame().OnOpenGoldenHandStore.Add([&stores]() { ++stores; });
+    TapButton(*hud.GoldenHandButton());
+    EXPECT_EQ(stores, 1);
+
+    // The service refuses the use: nothing moves and nothing is spent.
+    ASSERT_TRUE(Grant(ScoreStateView::GoldenHandItem, 1));
+    EXPECT_EQ(hud.GoldenHandButtonText()->GetText(), "GOLDEN HAND");
+    EXPECT_EQ(hud.GoldenHandCountText()->GetText(), "1");
+    const std::vector<std::string> dealt = Ids(Hand().Cards());
+    service_->InjectFailure("ConsumeItem", platform::backend::PlayFabErrorCode::InvalidParams);
+    TapButton(*hud.GoldenHandButton());
+    Frames(180);
+    EXPECT_EQ(Ids(Hand().Cards()), dealt);
+    EXPECT_TRUE(fan->Cards().empty());
+    EXPECT_EQ(Inventory().GetConsumableAmount(ScoreStateView::GoldenHandItem), 1);
+    EXPECT_TRUE(Shown(hud.GoldenHandButton())) << "offered again";
+
+    // The use goes through: the golden hand comes back to the fan and the
+    // seats choose their passes again.
+    std::vector<std::string> golden;
+    platform::Subscription used =
+        Games().GetGameEvents().OnGoldenHandWasUsed.Add([&]() { golden = Ids(fan->Cards()); });
+    TapButton(*hud.GoldenHandButton());
+    ASSERT_TRUE(RunUntil(
+        [&]() {
+            return hud.IsAnimatorBool(ScoreStateView::goldenHandEndedAnimatorBool) &&
+                   Hand().IsPassing() && !Hand().IsInTransition() && Shown(hud.PauseButton());
+        },
+        1200));
+    ASSERT_EQ(golden.size(), 13u);
+    EXPECT_EQ(Ids(Hand().Cards()), golden);
+    EXPECT_NE(golden, dealt);
+    EXPECT_TRUE(fan->Cards().empty());
+    EXPECT_EQ(Inventory().GetConsumableAmount(ScoreStateView::GoldenHandItem), 0);
+    EXPECT_TRUE(Backend().UserData().UserFlagsData->HasUsedGoldenHand());
+    EXPECT_FALSE(Shown(hud.GoldenHandButton())) << "once a round";
+    EXPECT_TRUE(Shown(hud.PauseButton()));
+    const std::vector<int> scores = game->GetPlayerTotalPoints();
+
+    // Killed now: the next start resumes the golden hand from the save.
+    const std::optional<std::string> save = platform::FileStore::ReadText("hearts_save.txt");
+    ASSERT_TRUE(save.has_value());
+    Restart();
+    ASSERT_TRUE(platform::FileStore::WriteText("hearts_save.txt", *save));
+    platform::Application::SetScreenSize(720, 1280);
+    ASSERT_TRUE(BootTo(Scenes::Game));
+    ASSERT_TRUE(RunUntil([]() { return Hand().IsPassing() && !Hand().IsInTransition(); }, 600));
+    EXPECT_EQ(Ids(Hand().Cards()), golden);
+    EXPECT_EQ(Games().CurrentGame()->GetPlayerTotalPoints(), scores);
+    EXPECT_FALSE(Shown(Hud()->GoldenHandButton()));
+    // Now used once, the pass goes.
+    Settle();
+    PickThree();
+    TapButton(*Hud()->PassButton());
+    EXPECT_TRUE(RunUntil([]() { return !Hand().IsPassing(); }, 60));
+}
+
+TEST_F(HudGameTest, UndoTakesTheHumansLastPlayBackOnlyOnItsTurnAndAfterTheFirstTrick) {
+    Unlock(Games().UndoPowerUpData());
+    ASSERT_TRUE(Grant(ScoreStateView::UndoItem, 2));
+    HeartsGame* game = StartGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(RunUntil([]() { return Hand().IsPassing(); }, 1200));
+    PassThroughTheButton(*game);
+    ScoreStateView& hud = *Hud();
+    // The first trick: no Undo.
+    ASSERT_TRUE(RunUntil([]() { return Hand().IsPlaying(); }, 1200));
+    Settle();
+    EXPECT_FALSE(Shown(hud.UndoButton()));
+    PlayOneCard();
+    // The human's next turn, after the first trick.
+    ASSERT_TRUE(RunUntil([&]() { return Hand().IsPlaying() && !game->IsFirstTrick(); }, 1200));
+    Settle();
+    ASSERT_TRUE(Shown(hud.UndoButton()));
+    EXPECT_FALSE(Shown(hud.UndoFlyout()));
+    TapButton(*hud.UndoButton());
+    ASSERT_TRUE(Shown(hud.UndoFlyout()));
+    EXPECT_EQ(hud.UndoFlyoutText()->GetText(), "UNDO");
+    EXPECT_EQ(hud.UndoCountText()->GetText(), "2");
+    // The background closes it, the button opens it again.
+    TapButton(*hud.UndoBackground());
+    EXPECT_FALSE(Shown(hud.UndoFlyout()));
+    TapButton(*hud.UndoButton());
+    ASSERT_TRUE(Shown(hud.UndoFlyout()));
+
+    const std::vector<std::string> before = Ids(Hand().Cards());
+    TapButton(*hud.UndoFlyout());
+    ASSERT_TRUE(RunUntil(
+        [&]() {
+            return Hand().IsPlaying() && Hand().Cards().size() == before.size() + 1 &&
+                   !Hand().IsInTransition();
+        },
+        1200))
+        << "the human's previous card came back";
+    Settle();
+    EXPECT_EQ(Inventory().GetConsumableAmount(ScoreStateView::UndoItem), 1);
+    EXPECT_EQ(game->UndoCountThisRound(), 1);
+    EXPECT_FALSE(Shown(hud.UndoFlyout()));
+    EXPECT_TRUE(game->IsFirstTrick()) << "back in the first trick";
+    EXPECT_FALSE(Shown(hud.UndoButton()));
+}
+
+TEST_F(HudGameTest, PauseAsksForTheMenuOnceItsButtonHasLeft) {
+    ASSERT_NE(StartGame(), nullptr);
+    ASSERT_TRUE(RunUntil([]() { return Hand().IsPassing(); }, 1200));
+    Settle();
+    ScoreStateView& hud = *Hud();
+    ASSERT_TRUE(Shown(hud.PauseButton()));
+    int asked = 0;
+    platform::Subscription pause =
+        InGame().GetHUDState()->OnPauseMenuClicked.Add([&asked]() { ++asked; });
+    TapButton(*hud.PauseButton());
+    EXPECT_EQ(asked, 0) << "not before the button has moved out";
+    ASSERT_TRUE(Shown(hud.PauseButton())) << "still moving out";
+    TapButton(*hud.PauseButton());
+    Settle();
+    EXPECT_EQ(asked, 1);
+    // With no pause menu yet, the HUD comes back as the menu's close brings it.
+    EXPECT_TRUE(Shown(hud.PauseButton()));
+    EXPECT_TRUE(Shown(hud.PlayerStats(0)));
 }
 
 }  // namespace
