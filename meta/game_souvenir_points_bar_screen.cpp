@@ -20,6 +20,7 @@ std::vector<std::string> GameSouvenirPointsBarView::MissingReferences() const {
 }
 
 void GameSouvenirPointsBarView::Show() {
+    shown_ = true;
     if (gameSouvenirPointsBarUI_ != nullptr) {
         gameSouvenirPointsBarUI_->ShowParts();
         gameSouvenirPointsBarUI_->Enable();
@@ -27,6 +28,7 @@ void GameSouvenirPointsBarView::Show() {
 }
 
 void GameSouvenirPointsBarView::Hide() {
+    shown_ = false;
     if (gameSouvenirPointsBarUI_ != nullptr) {
         gameSouvenirPointsBarUI_->Disable();
     }
@@ -37,11 +39,15 @@ void GameSouvenirPointsBarView::OnEnter() {
 }
 
 void GameSouvenirPointsBarView::OnEnabled() {
-    Show();
+    // Back on top of the table's stack: a bar still shown keeps its fill.
+    if (!shown_) {
+        Show();
+    }
 }
 
 void GameSouvenirPointsBarView::OnDisabled() {
-    Hide();
+    // The HUD and the boards stack above the bar while a game lasts; it stays
+    // on the table under them and goes only when the game does.
 }
 
 void GameSouvenirPointsBarView::OnExit() {

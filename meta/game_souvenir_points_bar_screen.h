@@ -26,6 +26,7 @@ private:
     void Hide();
 
     SouvenirPointsBar* gameSouvenirPointsBarUI_ = nullptr;
+    bool shown_ = false;
 };
 
 class GameSouvenirPointsBarState : public UIGameObjectState {

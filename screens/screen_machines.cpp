@@ -108,7 +108,8 @@ void InGameStateMachine::Initialize() {
     UIGameObjectStateMachine::Initialize();
     subscriptions_.Clear();
     if (tutorialIntroState_ != nullptr) {
-        subscriptions_ += tutorialIntroState_->OnContinueClicked.Add([this]() { PopState(); });
+        subscriptions_ +=
+            tutorialIntroState_->OnContinueClicked.Add([this]() { Close(*tutorialIntroState_); });
     }
     if (souvenirUnlockState_ != nullptr) {
         subscriptions_ += souvenirUnlockState_->OnCloseSouvenirUnlock.Add([this]() {
@@ -147,10 +148,10 @@ void InGameStateMachine::Initialize() {
     }
     if (roundState_ != nullptr) {
         subscriptions_ += roundState_->OnShowRound.Add([this]() { PushState(*roundState_); });
-        subscriptions_ += roundState_->OnRoundAnimationEnd.Add([this]() { PopState(); });
+        subscriptions_ += roundState_->OnRoundAnimationEnd.Add([this]() { Close(*roundState_); });
     }
     if (roundEndState_ != nullptr) {
-        subscriptions_ += roundEndState_->OnCloseRound.Add([this]() { PopState(); });
+        subscriptions_ += roundEndState_->OnCloseRound.Add([this]() { Close(*roundEndState_); });
         subscriptions_ += roundEndState_->OnStoreClicked.Add(
             [this](const std::string& itemId) { OnOpenStore(itemId); });
         // The board has closed; the souvenir screen answers the round's end
@@ -165,8 +166,17 @@ void InGameStateMachine::Initialize() {
         subscriptions_ += gameEndState_->OnExitGame.Add([this]() { RaiseExitGame(); });
     }
     if (pauseMenuState_ != nullptr) {
-        subscriptions_ += pauseMenuState_->OnClosePauseMenu.Add([this]() { PopState(); });
+        subscriptions_ +=
+            pauseMenuState_->OnClosePauseMenu.Add([this]() { Close(*pauseMenuState_); });
         subscriptions_ += pauseMenuState_->OnExitGame.Add([this]() { RaiseExitGame(); });
+    }
+}
+
+void InGameStateMachine::Close(UIGameObjectState& state) {
+    // The screen that closed goes, wherever it is on the stack: the HUD or
+    // the points bar may have been pushed above it since it opened.
+    if (IsStateActive(state)) {
+        RemoveState(state);
     }
 }
 

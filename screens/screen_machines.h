@@ -102,6 +102,7 @@ private:
     // A souvenir owed at the current location is chosen before the round goes on.
     bool ShowSouvenirUnlock();
     void RaiseExitGame();
+    void Close(UIGameObjectState& state);
 
     TutorialIntroState* tutorialIntroState_ = nullptr;
     InGameTutorialState* tutorialState_ = nullptr;

@@ -26,6 +26,9 @@ TITLE_HEIGHT = 60
 # Over the lobby and the table, under the popups, stores and prize boxes
 # that these screens open, so what a button opens shows over its screen.
 SORTING_ORDER = 32
+# The back-end screen opens nothing over itself, and its skip-tutorial button
+# must also reach over the tutorial's intro popup at the table.
+SORTING_ORDERS = {"DebugBackendStateView": 57}
 
 BUTTON = "#2E6DB4"
 TOGGLE = "#35506E"
@@ -173,7 +176,8 @@ def screen(view, title, rows, fields=None):
     return {"name": view,
             "components": [
                 {"type": "Canvas",
-                 "fields": {"sortingOrder": SORTING_ORDER, "scaleMode": "ScaleWithScreenSize",
+                 "fields": {"sortingOrder": SORTING_ORDERS.get(view, SORTING_ORDER),
+                            "scaleMode": "ScaleWithScreenSize",
                             "referenceResolution": [720, 1280], "matchWidthOrHeight": 0.5}},
                 {"type": view, "fields": refs}],
             "children": [

@@ -393,6 +393,9 @@ TEST_F(DebugServiceScreensTest, EachLobbyActionLandsWhereItsButtonSays) {
              EXPECT_EQ(opened_[0].PrizeBoxType, ePrizeBoxType::Rarity_03);
              EXPECT_EQ(opened_[0].Source, PrizeBoxSource::Debug);
              EXPECT_TRUE(App().IsStateActive(Machine<PrizeBoxStateMachine>()));
+             // The real box asks the service; its answers land before the
+             // next row counts the service's calls.
+             Settle();
              App().RemoveState(Machine<PrizeBoxStateMachine>());
          }},
         {"prize box: a fake opening asks nothing of the service",

@@ -11,10 +11,13 @@
 
 #include "backend/playfab_inventory.h"
 #include "backend/playfab_progression.h"
+#include "foundation/json_logger.h"
 #include "game/game_events.h"
+#include "game/hearts_data_model.h"
 #include "game/hearts_game.h"
 #include "meta/game_souvenir_points_bar_screen.h"
 #include "meta/locations.h"
+#include "meta/meta_records.h"
 #include "meta/meta_screens.h"
 #include "meta/player_records.h"
 #include "meta/souvenir_points_bar.h"
@@ -24,6 +27,7 @@
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_rect_transform.h"
 #include "platform/ui/ui_text.h"
+#include "screens/round_end_screen.h"
 #include "tests/screens/app_fixture.h"
 
 namespace hearts::test_support {
@@ -35,8 +39,14 @@ class SouvenirScreensTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // The first boot plays tutorial game one, whose guide would cover the
+        // screens here: these tests play a normal game.
         ASSERT_TRUE(BootTo(Scenes::Game));
-        ASSERT_TRUE(RunUntil([]() { return Games().CurrentGame() != nullptr; }));
+        ASSERT_TRUE(LeaveGame());
+        ASSERT_TRUE(MenuReady());
+        Games().RequestGame(GameRequest(Cloner::Clone(*Games().HeartsLocalGameData()->Model())));
+        ASSERT_TRUE(
+            RunUntil([]() { return SettledIn(Scenes::Game) && Games().CurrentGame() != nullptr; }));
     }
 
     static InGameStateMachine& InGame() { return *App().GetInGameStateMachine(); }
@@ -56,8 +66,20 @@ protected:
         Frames(2);
     }
 
-    // The game's round end reaches the table's machine.
-    static void EndRound() { Games().GetGameEvents().OnRoundOverCheck.Invoke(true); }
+    // The game's round end reaches the table's machine; the round-end board
+    // it shows first is left through its button, as the player would.
+    void EndRound() {
+        Games().GetGameEvents().OnRoundOverCheck.Invoke(true);
+        RoundEndState* board = InGame().GetRoundEndState();
+        if (board == nullptr || !InGame().IsStateActive(*board)) {
+            return;
+        }
+        ASSERT_TRUE(RunUntil(
+            [board]() { return board->View() != nullptr && board->View()->TakesContinue(); }, 600));
+        Tap(*board->View()->CurrentContinueButton());
+        ASSERT_TRUE(RunUntil([board]() { return !InGame().IsStateActive(*board); }, 600));
+        Frames(2);
+    }
 
     bool ChoicesArmed() {
         return RunUntil(
@@ -163,8 +185,8 @@ TEST_F(SouvenirScreensTest, TheBarFillsByTheTrickPointsAndAFullBarOpensTheChoice
     const float target =
         SouvenirPointsBar::GetXPPercentage(progression.GetLocationXp("Paris"), needed);
     ASSERT_GT(target, start);
-    Frames(static_cast<int>(60 * (1.1 + 1.0)));  // past the wait, mid-fill
-    EXPECT_GT(bar.Value(), start);
+    // After its wait the bar fills over several frames, never in one step.
+    ASSERT_TRUE(RunUntil([&bar, start]() { return bar.Value() > start; }, 300));
     EXPECT_LT(bar.Value(), target);
     auto* fill = platform::GameObject::Find("Fill")->GetComponent<platform::Image>();
     ASSERT_TRUE(RunUntil([&bar]() { return !bar.IsFilling(); }, 300));
@@ -187,6 +209,9 @@ TEST_F(SouvenirScreensTest, TheGoldenHandPopupFollowsTheLevelThatUnlocksIt) {
     ASSERT_TRUE(MenuReady());
     const auto& row = Backend().TitleData().PowerUpUnlockData->GetPowerUpItemData("GoldenHand");
     auto& progression = Backend().Progression();
+    // Today's login reward taken, so the calendar does not open by itself
+    // over the lobby between the games.
+    Backend().UserData().DailyLoginRewardsEarnedData->SetNumDailyLoginRewardsEarned(1);
     // Level by level up to the Golden Hand's level; Undo's level brings no popup.
     while (progression.GetPlayerLevel() < row.UnlockLevel) {
         Menu()->PlayButton()->Click();

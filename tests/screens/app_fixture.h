@@ -3,6 +3,7 @@
 // local back-end service at zero latency, and the boot scene's start-up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,11 +22,15 @@
 #include "game/flow_commands.h"
 #include "game/game_registration.h"
 #include "game/seat_registration.h"
+#include "meta/souvenir_unlock_screen.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
+#include "platform/input/input.h"
 #include "platform/io/application.h"
 #include "platform/io/log.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_rect_transform.h"
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
 #include "screens/screen_machines.h"
@@ -41,7 +46,9 @@ protected:
     using Scenes = SceneEnums::Scenes;
 
     void SetUp() override {
-        platform::Log::SetStderrMinLevel(platform::LogLevel::Exception);
+        platform::Log::SetStderrMinLevel(std::getenv("HEARTS_TEST_LOG")
+                                             ? platform::LogLevel::Info
+                                             : platform::LogLevel::Exception);
         serviceFolder_ = Service::DefaultDatabasePath().parent_path();
         StartEngine();
     }
@@ -99,6 +106,38 @@ protected:
             engine_->Step();
         }
     }
+
+    // When the round's end offers the souvenir owed at the location, the
+    // first choice is pressed at its centre, as a player who takes the free
+    // souvenir would; true when it did. Flows that are not about souvenirs
+    // call it while they play.
+    static bool AnswerSouvenirChoice() {
+        auto* app = platform::GameObject::Find("AppUI");
+        auto* root = app != nullptr ? app->GetComponent<AppUIStateMachine>() : nullptr;
+        InGameStateMachine* table = root != nullptr ? root->GetInGameStateMachine() : nullptr;
+        SouvenirUnlockState* state = table != nullptr ? table->GetSouvenirUnlockState() : nullptr;
+        if (state == nullptr || !table->IsStateActive(*state) || state->View() == nullptr ||
+            !state->View()->Flow()->Armed() || state->View()->SouvenirChoices().empty()) {
+            return false;
+        }
+        platform::Button* button = state->View()->SouvenirChoices().front()->ShownButton();
+        auto* rect = button != nullptr
+                         ? button->GetGameObject().GetComponent<platform::RectTransform>()
+                         : nullptr;
+        if (rect == nullptr) {
+            return false;
+        }
+        // Down on this frame, up on the next, as a tap.
+        if (souvenirTapDown_) {
+            platform::Input::PointerUp(rect->ScreenRect().Center());
+            souvenirTapDown_ = false;
+        } else {
+            platform::Input::PointerDown(rect->ScreenRect().Center());
+            souvenirTapDown_ = true;
+        }
+        return true;
+    }
+    static inline bool souvenirTapDown_ = false;
 
     static SceneTransitionManager* Transitions() { return SceneTransitionManager::Instance(); }
     static bool Idle() {

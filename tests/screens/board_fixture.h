@@ -39,6 +39,8 @@ protected:
         ASSERT_TRUE(BootTo(Scenes::Game));
         ASSERT_TRUE(LeaveGame());
         ASSERT_TRUE(MenuReady());
+        // The souvenir screen's one-time guide is the tutorial's to test.
+        Backend().UserData().UserFlagsData->SetSouvenirTutorialSeen(true);
         WatchGames();
     }
 
@@ -74,6 +76,9 @@ protected:
     // Passes three cards and plays the first legal card when it is the
     // human's turn, as a player would through the hand.
     static void ActForHuman() {
+        if (AnswerSouvenirChoice()) {
+            return;
+        }
         HeartsGame* game = Game();
         if (game == nullptr || Games().GetLevelInfo() == nullptr) {
             return;

@@ -20,6 +20,7 @@
 #include "game/player_info.h"
 #include "game/player_pawn.h"
 #include "meta/player_records.h"
+#include "meta/store_state_machine.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/physics.h"
 #include "platform/input/input.h"
@@ -93,6 +94,8 @@ protected:
         ASSERT_TRUE(LeaveGame());
         ASSERT_TRUE(MenuReady());
         Backend().UserData().UserFlagsData->SetGameTwoStarted(true);
+        // The souvenir screen's one-time guide is the tutorial's to test.
+        Backend().UserData().UserFlagsData->SetSouvenirTutorialSeen(true);
         shots_ = std::make_unique<Shots>(*engine_);
     }
     void TearDown() override {
@@ -333,6 +336,9 @@ TEST_F(HudGameTest, AWholeGamePlayedByTapsEndsInTheLobbyWithTheExperience) {
             if (Hand().IsPlaying() && Hand().Cards().size() == 9 && idle == 19) {
                 shots_->Take("hud_trick_mid_play");
             }
+            if (AnswerSouvenirChoice()) {
+                return false;
+            }
             if (auto* board = InGame().GetRoundEndState()->View();
                 board != nullptr && InGame().IsStateActive(*InGame().GetRoundEndState()) &&
                 board->TakesContinue()) {
@@ -412,6 +418,14 @@ TEST_F(HudGameTest, GoldenHandIsUsedBeforeTheFirstPassIsRefusedWithoutMovesAndSu
     platform::Subscription store = InGame().OnOpenGoldenHandStore.Add([&stores]() { ++stores; });
     TapButton(*hud.GoldenHandButton());
     EXPECT_EQ(stores, 1);
+    // The quick store opened over the table; the player closes it.
+    StoreStateMachine& quickStores = *App().GetStoreStateMachine();
+    ASSERT_TRUE(RunUntil([&]() { return App().IsCurrent(quickStores); }, 120));
+    PowerUpStoreStateView* storeView = quickStores.GetStoreGoldenHandState()->View();
+    ASSERT_NE(storeView, nullptr);
+    Frames(30);
+    TapButton(*storeView->CloseButton());
+    ASSERT_TRUE(RunUntil([&]() { return !App().IsStateActive(quickStores); }, 300));
 
     // The service refuses the use: nothing moves and nothing is spent.
     ASSERT_TRUE(Grant(ScoreStateView::GoldenHandItem, 1));

@@ -9,6 +9,7 @@
 #include "backend/playfab_progression.h"
 #include "foundation/hearts_player_prefs.h"
 #include "meta/locations.h"
+#include "meta/meta_records.h"
 #include "platform/io/storage.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui_button.h"
@@ -227,6 +228,9 @@ TEST_F(PostGameTest, ARefreshReselectsTheLocationInPlaceAndAZeroLengthZoomJumps)
 }
 
 TEST_F(PostGameTest, RateUsFollowsALevelUpFromLevelFourUnlessAnsweredBefore) {
+    // Today's login reward taken, so the calendar does not open by itself
+    // over the lobby between the games.
+    Backend().UserData().DailyLoginRewardsEarnedData->SetNumDailyLoginRewardsEarned(1);
     // One level per game's reward, each played out by the lobby.
     while (Backend().Progression().GetPlayerLevel() < AppUIStateMachine::levelToShowRateUs) {
         const std::size_t seen = reported_.size();

@@ -27,6 +27,7 @@
 #include "platform/ui/ui_rect_transform.h"
 #include "platform/ui/ui_text.h"
 #include "screens/in_game_tutorial_state.h"
+#include "screens/round_end_screen.h"
 #include "screens/tutorial_finger_animation.h"
 #include "screens/tutorial_intro_state.h"
 #include "screens/tutorial_support.h"
@@ -137,7 +138,18 @@ protected:
     // play; false when the game ended first.
     bool WaitForRoundStart() {
         const bool start = RunUntil(
-            []() {
+            [this]() {
+                // Between rounds: the round-end board's continue, and the
+                // free souvenir when one is owed.
+                if (AnswerSouvenirChoice()) {
+                    return false;
+                }
+                if (RoundEndState* board = InGame().GetRoundEndState();
+                    board != nullptr && InGame().IsStateActive(*board) &&
+                    board->View() != nullptr && board->View()->TakesContinue()) {
+                    TapButton(*board->View()->CurrentContinueButton());
+                    return false;
+                }
                 HeartsGame* game = Game();
                 return game != nullptr &&
                        (Games().LastGameCompleted() || game->IsPlayActiveState() ||
@@ -398,6 +410,9 @@ protected:
             return false;
         }
         RecordMessages();
+        // The souvenir screen's own guide has its test above; here the
+        // messages are the games'.
+        Backend().UserData().UserFlagsData->SetSouvenirTutorialSeen(true);
         hub_ += Games().GetGameEvents().OnGameInitialized.Add([this](HeartsGame& game) {
             game.GetTransitionFactory()->SetSkipTransitions(skipTransitions_);
             if (endScore_ > 0) {
