@@ -46,6 +46,7 @@ protected:
     using Scenes = SceneEnums::Scenes;
 
     void SetUp() override {
+        souvenirTapDown_ = false;  // a test that ended mid-tap leaves none behind
         platform::Log::SetStderrMinLevel(std::getenv("HEARTS_TEST_LOG")
                                              ? platform::LogLevel::Info
                                              : platform::LogLevel::Exception);
