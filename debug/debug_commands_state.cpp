@@ -160,11 +160,15 @@ void DebugCommandsStateView::Resume() {
         return;
     }
     StateMachine& machine = game->GetStateMachine();
-    const bool wasSilent = machine.SilentMode();
-    machine.SetSilentMode(false);
-    if (!wasSilent) {
+    if (!machine.SilentMode()) {
         return;
     }
+    // A redone group may still have commands queued, such as the pop of the
+    // trick's end state. They finish what was already decided, so they run
+    // now, silently: enabling the state they are about to leave would decide
+    // it a second time.
+    game->RunQueuedActions();
+    machine.SetSilentMode(false);
     // The steps ran with the states' hooks off, so the state now on top was
     // never enabled and no seat was asked to act: without this the game
     // would stand still. Enable it and ask the seats again, as a resumed

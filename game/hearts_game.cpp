@@ -216,6 +216,20 @@ void HeartsGame::AddAction(const std::shared_ptr<CommandGroup>& group,
     AddAction(group->MakeQueuedAction(*this, command), runImmediately, delay);
 }
 
+void HeartsGame::RunQueuedActions() {
+    if (delayedAction_) {
+        auto action = std::move(delayedAction_->Action);
+        delayedAction_.reset();
+        actionDelayTimer_ = 0.0f;
+        RunAction(action);
+    }
+    while (!ended_ && !actionQueue_.empty()) {
+        auto action = std::move(actionQueue_.front().Action);
+        actionQueue_.pop_front();
+        RunAction(action);
+    }
+}
+
 void HeartsGame::ClearActions() {
     actionQueue_.clear();
     delayedAction_.reset();

@@ -81,6 +81,8 @@ public:
                    const std::shared_ptr<Command<HeartsGame>>& command, bool runImmediately,
                    float delay);
     void ClearActions();
+    // Runs every queued action now, in order, including any an action queues.
+    void RunQueuedActions();
     void AddAnimation(const std::string& animationID);
     void RemoveAnimation(const std::string& animationID);
     bool IsPlayingAnimation() const { return !animationList_.empty(); }

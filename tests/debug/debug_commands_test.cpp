@@ -1,6 +1,7 @@
 // The developer's commands screen over a game of four computer seats: the
 // history stepped back and forth, checked against the hands and scores seen
 // at each point, and the table's touches held off while the screen shows.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -137,6 +138,7 @@ TEST_F(DebugCommandsTest, ResumeAfterAnyStepLetsTheGamePlayOn) {
         {"undo", &V::Undo},
         {"redo", &V::Redo},
         {"undo to the turn start", &V::UndoToNextUndoPoint},
+        {"redo to the next turn start", &V::RedoToNextUndoPoint},
     };
     for (const auto& [name, step] : lastSteps) {
         SCOPED_TRACE(name);
@@ -158,6 +160,12 @@ TEST_F(DebugCommandsTest, ResumeAfterAnyStepLetsTheGamePlayOn) {
             << Game().PlayCardCommands().size() << " redo "
             << Game().GetCommandStack().RedoStack().size() << " trick " << Game().CurrentTrick()
             << " states " << Game().GetStateMachine().States().size();
+        // A step decided twice shows as a seat holding a card too many.
+        const TablePoint after = Point();
+        const auto [fewest, most] =
+            std::minmax_element(after.hands.begin(), after.hands.end(),
+                                [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        EXPECT_LE(most->size() - fewest->size(), 1u);
     }
 }
 
