@@ -539,7 +539,7 @@ def location_object(index, location_id, name):
     ], [
         node("Skyline", [rect((0.5, 1), (0, SHELF_Y), (REF_W, 150)),
                          image("Textures/Locations/sky_%d" % n, color=[1, 1, 1, 0.85])], [
-            label("Name", name, (0, 1), (80, -18), (160, 30), 20, WHITE, True),
+            label("Name", name, (1, 1), (-80, -18), (160, 30), 20, WHITE, True),
             node("Shelf", [rect((0.5, 0), (0, 8), (REF_W - 20, 12)),
                            image(None, color=[0.35, 0.22, 0.1, 0.9])]),
             node("Slots", [rect((0.5, 0), (0, 60), (REF_W, SLOT_SIZE))], slots),
