@@ -59,6 +59,9 @@ struct AnalyticsRig {
     }
     ~AnalyticsRig() {
         engine.reset();
+        // What a quit does: the files written without a sync are synced and
+        // forgotten, so the next benchmark starts with none outstanding.
+        platform::FileStore::SyncDeferredWrites();
         server.reset();
         vantree::internal::AnalyticsService::Shutdown();
         vantree::AnalyticsSettings::Current() = vantree::AnalyticsSettings{};
@@ -68,7 +71,8 @@ struct AnalyticsRig {
         fs::remove_all(folder, ignored);
     }
     // The collector's threads inherit the affinity of the thread that
-    // starts them; a helper thread that may use every core starts it.
+    // starts them; a helper thread limited to the cores this thread is not
+    // pinned to starts it, so that its work never preempts the frames.
     void StartCollectorOffThisCore() {
         analytics_service::CollectorOptions options;
         options.registrationFile =
@@ -77,14 +81,21 @@ struct AnalyticsRig {
         // its syncs would stall the queue's own writes here.
         options.databasePath = ":memory:";
         server = std::make_unique<analytics_service::AnalyticsCollector>(options);
-        std::thread([this] {
-            cpu_set_t all;
-            CPU_ZERO(&all);
-            const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-            for (long c = 0; c < cores && c < CPU_SETSIZE; ++c) {
-                CPU_SET(c, &all);
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        sched_getaffinity(0, sizeof(mine), &mine);
+        cpu_set_t others;
+        CPU_ZERO(&others);
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        for (long c = 0; c < cores && c < CPU_SETSIZE; ++c) {
+            if (!CPU_ISSET(c, &mine)) {
+                CPU_SET(c, &others);
             }
-            sched_setaffinity(0, sizeof(all), &all);
+        }
+        std::thread([this, &others] {
+            if (CPU_COUNT(&others) > 0) {
+                sched_setaffinity(0, sizeof(others), &others);
+            }
             server->Start();
         }).join();
     }
@@ -126,6 +137,10 @@ void BM_AnalyticsFlush100(benchmark::State& state) {
              vantree::StorageManager::ListFiles(AnalyticsEventQueue::QueueStoragePath)) {
             fs::remove(f);
         }
+        // The file store keeps every unsynced file until a pause or quit and
+        // looks each new one up in that list; a game writes a file every
+        // few seconds and pauses, this loop thousands without one.
+        platform::FileStore::SyncDeferredWrites();
         state.ResumeTiming();
     }
 }
@@ -138,7 +153,8 @@ BENCHMARK(BM_AnalyticsFlush100)->Unit(benchmark::kMicrosecond);
 // flushes and, with uploads on, the uploader's reading, sending and
 // deleting. Without uploads no collector answers: registration never
 // succeeds and the uploader waits. With uploads the collector runs on the
-// other cores, so the frame's figure is the game thread's own work.
+// cores the benchmark is not pinned to (taskset), so the frame's figure is
+// the game thread's own work.
 // range(0): events per burst; range(1): frames between bursts;
 // range(2): 1 with uploads.
 void BM_FrameWithUploads(benchmark::State& state) {
