@@ -3,36 +3,36 @@
 // file, and deletes each accepted file. Starts only after a registration has
 // succeeded in this run; retries with growing pauses and wakes early when
 // the reachability changes.
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/routine.h"
 #include "platform/net/http_client.h"
 #include "services/vantree_common.h"
+#include "services/vantree_event_queue.h"
 
 namespace vantree::internal {
-
-struct StreamRecord {
-    std::string partitionKey;
-    std::string data;  // UTF-8 bytes
-};
 
 struct PutRecordsResult {
     std::optional<std::string> error;
     int failedRecordCount = 0;
 };
 
-// A batch put of records into a named stream, answered on the main thread.
+// A batch put of records into a named stream, answered on the main thread:
+// one record per envelope of a queue file, all under one partition key.
 class DataStreamClient {
 public:
     using Done = std::function<void(const PutRecordsResult&)>;
     virtual ~DataStreamClient() = default;
-    virtual void PutRecords(const std::string& streamName, std::vector<StreamRecord> records,
-                            Done done) = 0;
+    virtual void PutRecords(const std::string& streamName, const std::string& partitionKey,
+                            const QueueFile& records, Done done) = 0;
     // Moves requests on; called once per frame.
     virtual void Poll() {}
 };
@@ -42,8 +42,8 @@ class HttpDataStreamClient : public DataStreamClient {
 public:
     HttpDataStreamClient(std::string streamUrl, std::string identityPoolId, std::string region,
                          double timeoutSeconds);
-    void PutRecords(const std::string& streamName, std::vector<StreamRecord> records,
-                    Done done) override;
+    void PutRecords(const std::string& streamName, const std::string& partitionKey,
+                    const QueueFile& records, Done done) override;
     void Poll() override { http_.Poll(); }
 
 private:
@@ -64,6 +64,10 @@ public:
     static constexpr const char* streamName = "appAnalytics";
     static constexpr const char* region = "us-west-2";
     static constexpr const char* CorruptStoragePath = "Analytics/Unreadable";
+    // Accepted files leave the queue at once but are deleted only when the
+    // app pauses, quits or starts: removing a file whose blocks are on disk
+    // can wait on the disk for milliseconds, renaming it does not.
+    static constexpr const char* SentStoragePath = "Analytics/Sent";
 
     static void Create(const std::string& partitionKey);
     static DataLogger* Shared();
@@ -80,16 +84,37 @@ protected:
     void Awake() override;
     void Start() override;
     void Update(float) override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
 private:
     platform::Routine UploadRoutine();
     platform::Routine LogRecords(
-        std::string partitionKey, std::vector<std::string> records,
+        std::string partitionKey, std::shared_ptr<const QueueFile> records,
         std::function<void(const LogRecordsResult*, const std::string*)> handler);
+    void OnFileWritten(const std::shared_ptr<const QueueFile>& file);
+    // The file's envelopes: as the queue wrote them in this run, else read
+    // from disk. Throws when the file is not a JSON array of strings.
+    std::shared_ptr<const QueueFile> Load(const std::filesystem::path& file);
+    void Forget(const std::filesystem::path& file);
+    // Takes a sent or empty file out of the queue folder.
+    static void Retire(const std::filesystem::path& file);
+    static void DeleteRetired();
 
     bool waitForInitialization_ = true;
     std::string partitionKey_ = "PartitionKey";
     std::unique_ptr<DataStreamClient> client_;
+    // The folder's files as last listed, followed by those the queue wrote
+    // since; the folder is listed again only when this may be stale (first
+    // pass, after a pass that failed or sent nothing), so passes that follow
+    // a flush touch no directory.
+    std::vector<std::filesystem::path> listed_;
+    bool relist_ = true;
+    // Texts of files written in this run and not yet sent, kept up to a
+    // bound; beyond it a file is read back from disk when its turn comes.
+    std::unordered_map<std::string, std::shared_ptr<const QueueFile>> written_;
+    std::size_t writtenBytes_ = 0;
+    platform::Subscription fileWritten_;
 };
 
 }  // namespace vantree::internal

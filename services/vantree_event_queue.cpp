@@ -33,6 +33,29 @@ std::string AnalyticsEvent::ToJson() const {
     return j.dump();
 }
 
+QueueFile QueueFile::FromEnvelopes(const std::vector<std::string>& envelopes) {
+    // The writer's form of a list of strings: "[" literals joined by ","
+    // "]", each literal what the writer makes of that one string.
+    QueueFile file;
+    file.literals.reserve(envelopes.size());
+    std::size_t size = 2;
+    for (const auto& e : envelopes) {
+        size += e.size() + 3;
+    }
+    file.text.reserve(size + size / 8);
+    file.text += '[';
+    for (const auto& e : envelopes) {
+        if (file.text.size() > 1) {
+            file.text += ',';
+        }
+        const std::size_t offset = file.text.size();
+        file.text += Json(e).dump();
+        file.literals.emplace_back(offset, file.text.size() - offset);
+    }
+    file.text += ']';
+    return file;
+}
+
 AnalyticsEventQueue& AnalyticsEventQueue::Shared() {
     if (auto* queue = SharedRef().Get()) {
         return *queue;
@@ -79,21 +102,30 @@ platform::Event<std::size_t>& AnalyticsEventQueue::OnQueueFlushed() {
     return event;
 }
 
+platform::Event<const std::shared_ptr<const QueueFile>&>&
+AnalyticsEventQueue::OnQueueFileWritten() {
+    static platform::Event<const std::shared_ptr<const QueueFile>&> event;
+    return event;
+}
+
 void AnalyticsEventQueue::Flush(bool force) {
     const std::size_t n = queue_.size();
     if (!(n > 5 || (force && n > 0))) {
         return;
     }
-    std::filesystem::path file;
+    auto file = std::make_shared<QueueFile>();
     try {
-        file = StorageManager::WriteJsonToTimeStampFile(QueueStoragePath, Json(queue_));
+        *file = QueueFile::FromEnvelopes(queue_);
+        file->path = StorageManager::WriteTextToTimeStampFile(QueueStoragePath, file->text);
     } catch (const std::exception& e) {
         // The envelopes stay queued; the next flush tries again.
         platform::Log::Error(fmt::format("Analytics queue flush failed: {}", e.what()));
         return;
     }
     queue_.clear();
-    platform::Log::Info(fmt::format("Flushed queue with {} items to file {}", n, file.string()));
+    platform::Log::Info(
+        fmt::format("Flushed queue with {} items to file {}", n, file->path.string()));
+    OnQueueFileWritten().Invoke(std::shared_ptr<const QueueFile>(std::move(file)));
     OnQueueFlushed().Invoke(queue_.size());
 }
 

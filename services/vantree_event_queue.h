@@ -2,8 +2,13 @@
 // Analytics envelopes in memory, moved to disk in batches: each flush writes
 // one new time-stamped JSON file (an array of envelope texts) under
 // "Analytics/Queue", from where the uploader sends and deletes them.
+#include <cstddef>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/event.h"
@@ -29,6 +34,23 @@ struct AnalyticsEvent {
     std::string ToJson() const;
 };
 
+// A queue file's text, a JSON array of strings exactly as written, and where
+// each envelope's string literal (quotes and escapes included) lies in it:
+// the uploader sends the literals as they are, without parsing the file
+// or escaping the envelopes again.
+struct QueueFile {
+    std::filesystem::path path;
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> literals;  // offset, length
+
+    // The text the JSON writer makes of the list; throws on invalid UTF-8.
+    static QueueFile FromEnvelopes(const std::vector<std::string>& envelopes);
+    std::size_t Count() const { return literals.size(); }
+    std::string_view Literal(std::size_t i) const {
+        return std::string_view(text).substr(literals[i].first, literals[i].second);
+    }
+};
+
 class AnalyticsEventQueue : public platform::Component {
 public:
     static constexpr const char* QueueStoragePath = "Analytics/Queue";
@@ -48,6 +70,8 @@ public:
     static const std::vector<std::string>& Queued();
 
     static platform::Event<std::size_t>& OnQueueFlushed();
+    // Each file a flush has written and closed, raised before OnQueueFlushed.
+    static platform::Event<const std::shared_ptr<const QueueFile>&>& OnQueueFileWritten();
 
 protected:
     void Awake() override;

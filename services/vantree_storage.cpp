@@ -50,7 +50,18 @@ fs::path StorageManager::WriteJsonToTimeStampFile(const std::string& path, const
     return full;
 }
 
+fs::path StorageManager::WriteTextToTimeStampFile(const std::string& path,
+                                                  const std::string& jsonText) {
+    fs::path full = GetTimeStampFileName(path, ".json");
+    WriteText(full, jsonText);
+    return full;
+}
+
 void StorageManager::WriteJson(const fs::path& fullPath, const Json& o) {
+    WriteText(fullPath, o.dump());
+}
+
+void StorageManager::WriteText(const fs::path& fullPath, const std::string& jsonText) {
     platform::Log::Info(fmt::format("Writing json to {}", fullPath.string()));
     const fs::path folder = fullPath.parent_path();
     std::error_code ec;
@@ -69,7 +80,7 @@ void StorageManager::WriteJson(const fs::path& fullPath, const Json& o) {
     // and waiting for the disk each time showed in the frame time. The
     // engine syncs deferred writes at pause and quit; only a power cut in
     // between can lose a batch of analytics events.
-    if (!platform::FileStore::WriteFileAtomically(fullPath, o.dump(), error,
+    if (!platform::FileStore::WriteFileAtomically(fullPath, jsonText, error,
                                                   platform::WriteSync::Deferred)) {
         throw std::runtime_error(error);
     }

@@ -18,9 +18,13 @@ public:
     // Writes to a new time-stamped file and returns its full path; throws
     // std::runtime_error when the file could not be written.
     static std::filesystem::path WriteJsonToTimeStampFile(const std::string& path, const Json& o);
+    // The same for JSON text already written.
+    static std::filesystem::path WriteTextToTimeStampFile(const std::string& path,
+                                                          const std::string& jsonText);
     // Written to a temporary name and renamed, so a reader never sees half a
     // file. Throws std::runtime_error on failure.
     static void WriteJson(const std::filesystem::path& fullPath, const Json& o);
+    static void WriteText(const std::filesystem::path& fullPath, const std::string& jsonText);
     // Complete files of the folder (temporary files of unfinished writes are
     // left out), in the order the file system lists them.
     static std::vector<std::filesystem::path> ListFiles(const std::string& path);

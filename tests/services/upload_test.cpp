@@ -1,8 +1,9 @@
 // The uploader against the collector: files sent in batches and deleted,
-// retries and resumption, unreadable files moved aside, and exactly-once
-// delivery across a restart.
+// envelopes arriving byte for byte, retries and resumption, unreadable files
+// moved aside, and exactly-once delivery across a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/io/log.h"
@@ -48,6 +49,62 @@ TEST_F(UploadTest, FilesAreSentInBatchesAndDeleted) {
               vantree::internal::AnalyticsService::service()->installationId());
     EXPECT_EQ(Named(records, "SessionStart"), 1u);
     EXPECT_EQ(Named(records, "E"), 26u);
+}
+
+// Texts that JSON must escape, or may write either way, arrive exactly as
+// queued, from a file this run wrote and from one an earlier run left.
+TEST_F(UploadTest, EnvelopesArriveExactlyAsQueued) {
+    const std::vector<std::string> awkward = {"quote \" and backslash \\",
+                                              "line\nbreak\ttab\x01\x1f",
+                                              "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x82\xa1",
+                                              "</script>",
+                                              "\\u0041 is not A",
+                                              ""};
+    const auto folder = StorageManager::ResolvePath(AnalyticsEventQueue::QueueStoragePath);
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> earlier;
+    for (const auto& text : awkward) {
+        earlier.push_back(Json{{"eventName", "Earlier"}, {"eventData", {{"t", text}}}}.dump());
+    }
+    // Escapes where the writer would write the characters themselves.
+    std::ofstream(folder / "2024-01-01T00-00-00-0000.json") << Json(earlier).dump(-1, ' ', true);
+    auto& collector = StartCollector();
+    UseCollector();
+    vantree::Analytics::Create();
+    for (const auto& text : awkward) {
+        vantree::Analytics::LogEvent("Now", Json{{"t", text}});
+    }
+    std::vector<std::string> expected = earlier;
+    for (const auto& e : AnalyticsEventQueue::Queued()) {
+        expected.push_back(e);
+    }
+    AnalyticsEventQueue::FlushToDisk(true);
+    ASSERT_TRUE(Pump([&] { return collector.RecordCount() == expected.size(); }));
+    std::vector<std::string> received;
+    for (const auto& r : collector.Records()) {
+        received.push_back(r.data);
+    }
+    // The two files go in the folder's listing order.
+    std::sort(received.begin(), received.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(received, expected);
+}
+
+TEST_F(UploadTest, SentFilesLeaveTheQueueAtOnceAndAreDeletedAtPause) {
+    auto& collector = StartCollector();
+    UseCollector();
+    vantree::Analytics::Create();
+    LogN(9);
+    AnalyticsEventQueue::FlushToDisk(true);
+    ASSERT_TRUE(Pump([&] { return collector.RecordCount() == 10 && QueueFileCount() == 0; }));
+    EXPECT_EQ(StorageManager::ListFiles(vantree::internal::DataLogger::SentStoragePath).size(), 1u);
+    engine().SetPaused(true);
+    EXPECT_TRUE(StorageManager::ListFiles(vantree::internal::DataLogger::SentStoragePath).empty());
+    engine().SetPaused(false);
+    // Uploads go on after the pause.
+    LogN(6);
+    AnalyticsEventQueue::FlushToDisk(true);
+    ASSERT_TRUE(Pump([&] { return collector.RecordCount() == 16 && QueueFileCount() == 0; }));
 }
 
 TEST_F(UploadTest, UploadsResumeWhenTheCollectorComesBack) {
