@@ -12,6 +12,8 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -29,8 +31,11 @@ constexpr std::size_t kTempSuffixDigits = 16;
 bool failBeforeRename = false;
 
 // Files renamed into place without a sync, waiting for SyncDeferredWrites.
+// The set keeps a write's lookup constant: a queue that writes a file a frame
+// would otherwise scan every earlier name until the next pause.
 struct DeferredSyncs {
     std::vector<std::filesystem::path> files;
+    std::unordered_set<std::string> known;
     Subscription onQuit;
 };
 
@@ -403,7 +408,7 @@ bool FileStore::WriteFileAtomically(const std::filesystem::path& path, std::stri
         return true;
     }
     auto& deferred = Deferred();
-    if (std::find(deferred.files.begin(), deferred.files.end(), path) == deferred.files.end()) {
+    if (deferred.known.insert(path.string()).second) {
         deferred.files.push_back(path);
     }
     if (!deferred.onQuit.Connected()) {
@@ -415,6 +420,7 @@ bool FileStore::WriteFileAtomically(const std::filesystem::path& path, std::stri
 void FileStore::SyncDeferredWrites() {
     auto files = std::move(Deferred().files);
     Deferred().files.clear();
+    Deferred().known.clear();
     std::vector<std::filesystem::path> folders;
     for (const auto& path : files) {
         // A file deleted or replaced since needs nothing more.
