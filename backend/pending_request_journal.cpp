@@ -108,9 +108,10 @@ void PendingRequestJournal::Load() {
         // Kept, not deleted: what it holds may still be worth a look.
         const auto aside = path.string() + ".unreadable";
         std::filesystem::rename(path, aside, ec);
-        DebugLogger::LogError(std::string(kFileName) + " could not be read (" + why +
-                              "); moved aside to " + std::string(kFileName) +
-                              ".unreadable and nothing is sent again");
+        DebugLogger::LogError(std::string(kFileName) + " could not be read (" + why + "); " +
+                              (ec ? "it could not be moved aside either (" + ec.message() + ")"
+                                  : "moved aside to " + std::string(kFileName) + ".unreadable") +
+                              " and nothing is sent again");
         return;
     }
     // Entries added before the first read are newer than the file's.
