@@ -36,9 +36,10 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The kill-at-random-moments test of the save with 250 kills.
+# The kill-at-random-moments tests of the save and of the pending back-end
+# requests, 250 kills each.
 kill-test: build
-	HEARTS_KILL_RUNS=250 ./$(BUILD)/tests/hearts_tests --gtest_filter='SaveKillTest.*'
+	HEARTS_KILL_RUNS=250 ./$(BUILD)/tests/hearts_tests --gtest_filter='SaveKillTest.*:PendingRequestsKillTest.*'
 
 clean:
 	rm -rf $(BUILD) build-san $(FUZZ_BUILD)

@@ -242,6 +242,15 @@ void BackendManager::OnLoginFailure(const PlayFabError& error) {
 void BackendManager::OnLoginSuccess(const LoginResult& result) {
     playingOffline_ = false;
     playfab_.SetLoginInfo(result);
+    if (!pendingResent_) {
+        pendingResent_ = true;
+        // Requests that an earlier run issued and never saw answered go
+        // first; the login's answer predates them, so it is read again once
+        // they have ended and the mirror is built from that one.
+        if (playfab_.ResendPending(result.PlayFabId, [this]() { Login(); })) {
+            return;
+        }
+    }
     std::map<std::string, std::string> userTexts;
     const std::map<std::string, std::string>* titleMap = nullptr;
     if (result.InfoResultPayload) {

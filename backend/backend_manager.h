@@ -157,6 +157,8 @@ private:
     platform::Subscription lobbyVideo_;
     platform::Subscription gameEnd_;
     bool playingOffline_ = false;
+    // The requests of an earlier run are sent again after the first login.
+    bool pendingResent_ = false;
 };
 
 }  // namespace hearts

@@ -88,9 +88,15 @@ void PlayFabBridge::Guarded(const std::function<void()>& callback) {
 PlayFabBridge::APIActionPtr PlayFabBridge::QueueAction(APIActionData data,
                                                        APIAction::Call apiAction,
                                                        std::function<void()> onSuccess,
-                                                       std::function<void()> onFailure) {
+                                                       std::function<void()> onFailure,
+                                                       std::optional<ResendableCall> resendable) {
     auto action = std::make_shared<APIAction>(std::move(data), std::move(apiAction),
                                               std::move(onSuccess), std::move(onFailure));
+    if (resendable) {
+        action->SetJournaled(true);
+        journal_.Add({action->RequestId(), GetPlayfabId(), action->Data().Name(),
+                      std::move(resendable->Call), std::move(resendable->Body)});
+    }
     if (action->Data().SpinnerType() == ApiActionSpinnerType::Always) {
         ShowPopup(true, ConnectionPopupType::Spinner, *action);
     }
@@ -105,6 +111,8 @@ PlayFabBridge::APIActionPtr PlayFabBridge::QueueAction(APIActionData data,
 }
 
 void PlayFabBridge::Update() {
+    // Once a frame at most: what was queued or answered since the last one.
+    journal_.Flush();
     if (CanRunNextQueuedAction()) {
         auto next = apiQueue_.front();
         apiQueue_.pop_front();
@@ -192,6 +200,11 @@ void PlayFabBridge::RunAction(const APIActionPtr& apiAction) {
         canRunNextActionInQueue_ = false;
     }
     apiAction->SetStatus(APIActionStatus::Running);
+    if (apiAction->Journaled()) {
+        // On disk before the service can see it, also for a request that
+        // starts at once in the frame it was issued.
+        journal_.Flush();
+    }
     if (std::find(live_.begin(), live_.end(), apiAction) == live_.end()) {
         live_.push_back(apiAction);
     }
@@ -215,6 +228,7 @@ void PlayFabBridge::OnRequestAttemptSuccess(APIAction& apiAction, const std::str
     apiAction.SetRawDetails(details);
     apiAction.SetStatus(APIActionStatus::CompleteSuccess);
     std::erase(live_, keep);
+    Ended(apiAction);
     Guarded(apiAction.OnSuccess);
     OpenGateFor(apiAction);
     HideSpinnerIfIdle(apiAction);
@@ -294,6 +308,7 @@ void PlayFabBridge::OnRequestAttemptFailure(APIAction& apiAction, const PlayFabE
                               return;
                           }
                           std::erase(live_, keep);
+                          Ended(*keep);
                           OpenGateFor(*keep);
                           Guarded(keep->OnFailure);
                       });
@@ -301,6 +316,7 @@ void PlayFabBridge::OnRequestAttemptFailure(APIAction& apiAction, const PlayFabE
         }
     }
     std::erase(live_, keep);
+    Ended(apiAction);
     OpenGateFor(apiAction);
     // A spinner shown for this request, or the retrying popup of its earlier
     // attempts, would otherwise stay up until some later success (a purchase
@@ -310,6 +326,116 @@ void PlayFabBridge::OnRequestAttemptFailure(APIAction& apiAction, const PlayFabE
         HideSpinnerIfIdle(apiAction);
     }
     Guarded(apiAction.OnFailure);
+}
+
+void PlayFabBridge::Ended(const APIAction& apiAction) {
+    if (apiAction.Journaled()) {
+        journal_.Remove(apiAction.RequestId());
+    }
+}
+
+PlayFabError PlayFabBridge::ScriptError(const std::string& functionName,
+                                        const platform::backend::ScriptExecutionError& error) {
+    const int code =
+        error.Error == "InsufficientFunds" ? kScriptInsufficientFundsCode : kScriptErrorCode;
+    return MakeError(code, functionName + ": " + error.Error + ": " + error.Message);
+}
+
+bool PlayFabBridge::ResendPending(const std::string& account, std::function<void()> done) {
+    journal_.SetAccount(account);
+    const auto pending = journal_.Earlier(account);
+    if (const auto others = journal_.EarlierOfOtherAccounts(account); others > 0) {
+        DebugLogger::LogWarning(FormatComposite(
+            "[PLAYFAB BRIDGE] - {0} pending requests belong to another account and are not sent",
+            others));
+    }
+    if (pending.empty()) {
+        return false;
+    }
+    DebugLogger::Log(FormatComposite(
+        "[PLAYFAB BRIDGE] - {0} requests of an earlier run are sent again", pending.size()));
+    auto left = std::make_shared<std::size_t>(pending.size());
+    auto finish = [left, done = std::move(done)]() {
+        if (--*left == 0 && done) {
+            done();
+        }
+    };
+    std::vector<APIActionPtr> resent;
+    for (const auto& request : pending) {
+        // Retried quietly within the queue's limit: a start must not wait
+        // for ever on one request, and a refusal ends it at once.
+        auto action = std::make_shared<APIAction>(
+            APIActionData(ResendAPIActionPrefix + request.Name, true, ApiActionSpinnerType::Never,
+                          APIActionFailureHandlingType::AutoRetry),
+            [this, request](APIAction& a) { SendPending(a, request); }, finish, finish,
+            request.RequestId);
+        action->SetJournaled(true);
+        action->SetStatus(APIActionStatus::WaitingToRun);
+        Log("QueueAction", *action);
+        resent.push_back(std::move(action));
+    }
+    // Ahead of anything queued since: they were issued first.
+    apiQueue_.insert(apiQueue_.begin(), resent.begin(), resent.end());
+    return true;
+}
+
+void PlayFabBridge::SendPending(APIAction& action, const PendingRequest& request) {
+    namespace be = platform::backend;
+    const Json& body = request.Body;
+    auto failed = [this, &action](const PlayFabError& error) {
+        OnRequestAttemptFailure(action, error);
+    };
+    auto succeeded = [this, &action](const auto&) { OnRequestAttemptSuccess(action, {}, {}); };
+    try {
+        if (request.Call == "PurchaseItem") {
+            be::PurchaseItemRequest r;
+            r.ItemId = body.at("ItemId").get<std::string>();
+            r.CatalogVersion = body.at("CatalogVersion").get<std::string>();
+            r.StoreId = body.at("StoreId").get<std::string>();
+            r.VirtualCurrency = body.at("VirtualCurrency").get<std::string>();
+            r.Price = body.at("Price").get<int>();
+            r.RequestId = action.RequestId();
+            Client().PurchaseItem(r, succeeded, failed);
+        } else if (request.Call == "ConsumeItem") {
+            Client().ConsumeItem(
+                be::ConsumeItemRequest{body.at("ItemInstanceId").get<std::string>(),
+                                       body.at("ConsumeCount").get<int>(), action.RequestId()},
+                succeeded, failed);
+        } else if (request.Call == "UpdateUserData") {
+            be::UpdateUserDataRequest r;
+            r.Data = body.at("Data").get<std::map<std::string, std::string>>();
+            r.KeysToRemove = body.value("KeysToRemove", std::vector<std::string>{});
+            r.RequestId = action.RequestId();
+            Client().UpdateUserData(r, succeeded, failed);
+        } else if (request.Call == "ExecuteCloudScript") {
+            const std::string function = body.at("FunctionName").get<std::string>();
+            Client().ExecuteCloudScript(
+                be::ExecuteCloudScriptRequest{function, body.at("FunctionParameter"),
+                                              action.RequestId()},
+                [this, &action, function](const ExecuteCloudScriptResult& answer) {
+                    if (answer.Error) {
+                        OnRequestAttemptFailure(action, ScriptError(function, *answer.Error));
+                        return;
+                    }
+                    OnRequestAttemptSuccess(action, {}, {});
+                },
+                failed);
+        } else if (request.Call == "UnlockContainerItem") {
+            Client().UnlockContainerItem(
+                be::UnlockContainerItemRequest{body.at("ContainerItemId").get<std::string>(),
+                                               body.value("CatalogVersion", std::string()),
+                                               action.RequestId()},
+                succeeded, failed);
+        } else {
+            throw std::invalid_argument("unknown call " + request.Call);
+        }
+    } catch (const std::exception& e) {
+        // The file is outside input: a body that does not fit its call is
+        // refused here as the service would refuse it, and is not retried.
+        OnRequestAttemptFailure(
+            action, PlayFabError::Make(PlayFabErrorCode::InvalidParams,
+                                       request.Call + " could not be sent again: " + e.what()));
+    }
 }
 
 bool PlayFabBridge::CanRetryHelp(APIActionFailureType failureType, const PlayFabError& error) {
@@ -619,7 +745,12 @@ void PlayFabBridge::RequestPurchaseItem(const std::string& itemId, const PlayFab
                     OnRequestAttemptFailure(action, error);
                 });
         },
-        std::move(tracked), std::move(trackedFailure));
+        std::move(tracked), std::move(trackedFailure),
+        ResendableCall{"PurchaseItem", Json{{"ItemId", itemId},
+                                            {"CatalogVersion", catalog},
+                                            {"StoreId", storeId},
+                                            {"VirtualCurrency", price.first},
+                                            {"Price", static_cast<int>(price.second)}}});
 }
 
 void PlayFabBridge::RequestConsumeItem(const std::string& itemInstanceId,
@@ -639,7 +770,9 @@ void PlayFabBridge::RequestConsumeItem(const std::string& itemInstanceId,
                     OnRequestAttemptFailure(action, error);
                 });
         },
-        std::move(tracked), std::move(trackedFailure));
+        std::move(tracked), std::move(trackedFailure),
+        ResendableCall{"ConsumeItem",
+                       Json{{"ItemInstanceId", itemInstanceId}, {"ConsumeCount", amount}}});
 }
 
 void PlayFabBridge::RequestUpdateUserData(const std::string& key, const std::string& data,
@@ -669,7 +802,8 @@ void PlayFabBridge::RequestUpdateUserData(const std::map<std::string, std::strin
                     OnRequestAttemptFailure(action, error);
                 });
         },
-        std::move(onSuccess), std::move(onFailure));
+        std::move(onSuccess), std::move(onFailure),
+        ResendableCall{"UpdateUserData", Json{{"Data", data}, {"KeysToRemove", Json::array()}}});
 }
 
 void PlayFabBridge::RequestGetInventory(
@@ -722,12 +856,7 @@ void PlayFabBridge::RequestExecuteCloudScript(const std::string& functionName, J
                     // treating it as a success would grant or charge nothing
                     // while the caller goes on as if it had.
                     if (answer.Error) {
-                        const int code = answer.Error->Error == "InsufficientFunds"
-                                             ? kScriptInsufficientFundsCode
-                                             : kScriptErrorCode;
-                        OnRequestAttemptFailure(
-                            action, MakeError(code, functionName + ": " + answer.Error->Error +
-                                                        ": " + answer.Error->Message));
+                        OnRequestAttemptFailure(action, ScriptError(functionName, *answer.Error));
                         return;
                     }
                     *result = answer.FunctionResult;
@@ -737,7 +866,9 @@ void PlayFabBridge::RequestExecuteCloudScript(const std::string& functionName, J
                     OnRequestAttemptFailure(action, error);
                 });
         },
-        std::move(tracked), std::move(trackedFailure));
+        std::move(tracked), std::move(trackedFailure),
+        ResendableCall{"ExecuteCloudScript",
+                       Json{{"FunctionName", functionName}, {"FunctionParameter", args}}});
 }
 
 void PlayFabBridge::RequestRevokeItems(const std::vector<std::string>& items,
@@ -931,7 +1062,9 @@ void PlayFabBridge::RequestOpenPrizeBox(
                     OnRequestAttemptFailure(action, error);
                 });
         },
-        std::move(tracked), std::move(trackedFailure));
+        std::move(tracked), std::move(trackedFailure),
+        ResendableCall{"UnlockContainerItem",
+                       Json{{"ContainerItemId", itemId}, {"CatalogVersion", ""}}});
 }
 
 std::vector<UIPrizeBoxReward> PlayFabBridge::GetPrizeBoxRewards(

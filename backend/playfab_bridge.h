@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend/backend_client.h"
+#include "backend/pending_request_journal.h"
 #include "platform/core/event.h"
 #include "platform/io/json.h"
 
@@ -102,13 +103,13 @@ public:
         using Call = std::function<void(APIAction&)>;
 
         APIAction(APIActionData data, Call apiAction, std::function<void()> onSuccess,
-                  std::function<void()> onFailure)
+                  std::function<void()> onFailure, std::string requestId = NewRequestId())
             : apiAction_(std::move(apiAction)),
               OnSuccess(std::move(onSuccess)),
               OnFailure(std::move(onFailure)),
               data_(std::move(data)),
               createdTime_(std::chrono::system_clock::now()),
-              requestId_(NewRequestId()) {}
+              requestId_(std::move(requestId)) {}
 
         void Run() {
             ++attemptCount_;
@@ -130,6 +131,9 @@ public:
         // applies the request once however often its answer is lost.
         const std::string& RequestId() const { return requestId_; }
         static std::string NewRequestId();
+        // Kept in the pending-request file until it has ended.
+        bool Journaled() const { return journaled_; }
+        void SetJournaled(bool journaled) { journaled_ = journaled; }
 
     private:
         Call apiAction_;
@@ -146,6 +150,7 @@ public:
         std::string rawDetails_;
         std::string message_;
         std::string requestId_;
+        bool journaled_ = false;
     };
     using APIActionPtr = std::shared_ptr<APIAction>;
 
@@ -153,9 +158,20 @@ public:
     static IBackendClient& Client() { return IBackendClient::Current(); }
     static bool HasClient() { return IBackendClient::HasInstalled(); }
 
+    // A state-changing call as the pending-request file keeps it: the
+    // service call and its fields without the request id.
+    struct ResendableCall {
+        std::string Call;
+        platform::json::Json Body;
+    };
+
     // ---- the request layer ----
+    // With `resendable`, the request is kept in the pending-request file
+    // (written before its first attempt is sent) until it has ended, so that
+    // a later start can send it again under the same request id.
     APIActionPtr QueueAction(APIActionData data, APIAction::Call apiAction,
-                             std::function<void()> onSuccess, std::function<void()> onFailure);
+                             std::function<void()> onSuccess, std::function<void()> onFailure,
+                             std::optional<ResendableCall> resendable = std::nullopt);
     void Update();
     void RunAction(const APIActionPtr& apiAction);
     void OnRequestAttemptSuccess(APIAction& apiAction, const std::string& message,
@@ -186,6 +202,15 @@ public:
     platform::Event<const std::string&, const std::string&> OnActionGaveUp;
     int GaveUpCount() const { return gaveUp_; }
     static constexpr const char* ResyncInventoryAPIAction = "ResyncInventory";
+
+    // ---- requests that outlived an earlier process ----
+    PendingRequestJournal& Journal() { return journal_; }
+    // Queues the pending requests of `account` ahead of everything queued,
+    // each under its original request id, and runs `done` once every one of
+    // them has ended. False (and `done` is not run) when there is none.
+    // Requests of other accounts stay in the file and are not sent.
+    bool ResendPending(const std::string& account, std::function<void()> done);
+    static constexpr const char* ResendAPIActionPrefix = "Resend:";
 
     // ---- the account, from the login answer ----
     void SetLoginInfo(LoginResult result) { loginResult_ = std::move(result); }
@@ -276,6 +301,14 @@ private:
     std::pair<std::function<void()>, std::function<void()>> TrackEconomy(
         std::function<void()> onSuccess, std::function<void()> onFailure);
     void GiveUp(APIAction& apiAction, const std::string& why);
+    // The request has ended (success, final failure or given up): it is no
+    // longer to be sent again at a later start.
+    void Ended(const APIAction& apiAction);
+    // Sends a journaled call as it was first sent, under the action's id.
+    void SendPending(APIAction& action, const PendingRequest& request);
+    // A server script that answers with its own error did not do its work.
+    static PlayFabError ScriptError(const std::string& functionName,
+                                    const platform::backend::ScriptExecutionError& error);
     void ResyncIfIdle();
 
     std::optional<LoginResult> loginResult_;
@@ -292,6 +325,7 @@ private:
     // Items with a purchase issued and not finished: a second purchase of
     // the same item waits for nothing and is refused.
     std::vector<std::string> pendingPurchases_;
+    PendingRequestJournal journal_;
 };
 
 }  // namespace hearts

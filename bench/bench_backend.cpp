@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "backend/backend_manager.h"
+#include "backend/pending_request_journal.h"
 #include "backend_service/backend_service.h"
 #include "foundation/game_instance_manager.h"
 #include "game/player_pawn.h"
@@ -168,5 +169,43 @@ void BM_RequestRoundTrip(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_RequestRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// What the pending-request file costs a state-changing request: its entry
+// written (an atomic replace, synced later) before it is sent and removed
+// once it is answered, with `range(0)` other requests still pending.
+void BM_PendingRequestFile(benchmark::State& state) {
+    platform::Log::SetStderr(false);
+    ScratchFolder folder;
+    platform::EngineConfig config;
+    config.fixedStep = true;
+    config.packagedDataPath = HEARTS_DEFAULT_DATA_DIR;
+    config.persistentDataPath = folder.Path();
+    platform::Engine engine(config);
+    PendingRequestJournal journal;
+    const auto entry = [](const std::string& id) {
+        return PendingRequest{
+            id, "BENCHPLAYER", "GainPlayXP", "ExecuteCloudScript",
+            platform::json::Json{{"FunctionName", "modifyCurrency"},
+                                 {"FunctionParameter", {{"Currency", "PX"}, {"Amount", 40}}}}};
+    };
+    for (long i = 0; i < state.range(0); ++i) {
+        journal.Add(entry("waiting-" + std::to_string(i)));
+    }
+    journal.Flush();
+    long n = 0;
+    for (auto _ : state) {
+        const std::string id = "bench-" + std::to_string(n++);
+        journal.Add(entry(id));
+        journal.Flush();
+        journal.Remove(id);
+        journal.Flush();
+    }
+    platform::FileStore::SyncDeferredWrites();
+}
+BENCHMARK(BM_PendingRequestFile)
+    ->Arg(0)
+    ->Arg(10)
+    ->ArgNames({"others"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Many short lives of the app against a service that fails one call in ten
 // in every way and answers late: each run starts up to readiness, makes a
-// game's back-end traffic and quits. Nothing may hang, no change may be lost
-// or applied twice, and the service's ledger of applied requests must add up
-// to its balances. HEARTS_SOAK_RUNS sets the number of runs (`make soak`
-// runs 1000).
+// game's back-end traffic and quits, or (one run in five) is killed while
+// that traffic is still pending. Nothing may hang, no change may be lost or
+// applied twice, and the service's ledger of applied requests must add up to
+// its balances. HEARTS_SOAK_RUNS sets the number of runs (`make soak` runs
+// 1000).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "backend/pending_request_journal.h"
 #include "backend/playfab_store.h"
 #include "meta/powerup_quick_store.h"
 #include "tests/support/backend_flow_fixture.h"
@@ -33,6 +35,8 @@ struct Tally {
     int issued = 0;
     int succeeded = 0;
     int failed = 0;
+    // Issued in a run that was killed before its outcome came.
+    int cut = 0;
 };
 
 class BackendSoakTest : public BackendFlowTest {
@@ -45,10 +49,14 @@ protected:
     // A run's slowest path: a queued request at its retry limit (20 retries,
     // 1.5 s apart) behind late answers, at 0.1 s a frame.
     static constexpr int kRunFrames = 3000;
+    static constexpr double kKillRate = 0.2;
+    static constexpr int kMostFramesBeforeKill = 15;
 
     // A new manager and a new service over the same files, failing at random.
-    void StartRun(int run) {
-        if (run > 0) {
+    void StartRun(int run, bool afterKill) {
+        if (afterKill) {
+            NextProcess();
+        } else if (run > 0) {
             platform::GameObject::Destroy(&backend_->GetGameObject());
             engine().Step();
             OpenService();
@@ -111,6 +119,24 @@ protected:
             rvOk, rvFailed);
     }
 
+    // Ends the run without a clean quit a few frames into its game's
+    // requests; what had no outcome yet is cut off.
+    int KillWhilePending() {
+        const int frames = std::uniform_int_distribution<int>(0, kMostFramesBeforeKill)(random_);
+        for (int i = 0; i < frames; ++i) {
+            engine().Step();
+        }
+        for (Tally* t : {&playerXp_, &locationXp_, &purchases_, &rewards_}) {
+            t->cut = t->issued - t->succeeded - t->failed;
+        }
+        int pending = 0;
+        if (auto text = platform::FileStore::ReadText(PendingRequestJournal::kFileName)) {
+            pending = static_cast<int>(platform::json::Json::parse(*text).at("Requests").size());
+        }
+        Kill();
+        return pending;
+    }
+
     std::mt19937 random_{7};
     Tally playerXp_, locationXp_, uses_, purchases_, rewards_;
 };
@@ -121,27 +147,43 @@ TEST_F(BackendSoakTest, RandomFailuresNeitherHangNorLoseNorDoubleAChange) {
     int calls = 0;
     int injected = 0;
     int gaveUp = 0;
+    int kills = 0;
+    int pendingAtKills = 0;
+    bool killed = false;
     const auto started = std::chrono::steady_clock::now();
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        StartRun(run);
+        StartRun(run, killed);
+        killed = false;
         backend_->Initialize();
         ASSERT_TRUE(engine().RunUntil([this]() { return backend_->Initialized(); }, kRunFrames))
             << "the start hung";
         ASSERT_TRUE(Quiet());
+        ASSERT_EQ(Inventory().Currencies(), ServiceBalances()) << "after the start";
         PlayAGame();
+        auto countCalls = [&]() {
+            for (const char* call :
+                 {"LoginWithCustomID", "GetCatalogItems", "GetStoreItems", "PurchaseItem",
+                  "GetUserInventory", "ConsumeItem", "UpdateUserData", "ExecuteCloudScript"}) {
+                calls += service_->CallCount(call);
+            }
+            injected += service_->InjectedFailureCount();
+            gaveUp += backend_->PlayFab().GaveUpCount();
+        };
+        // The last run quits cleanly, so that the ledger is read from a live service.
+        if (run + 1 < runs && std::uniform_real_distribution<double>(0, 1)(random_) < kKillRate) {
+            countCalls();
+            pendingAtKills += KillWhilePending();
+            ++kills;
+            killed = true;
+            continue;
+        }
         ASSERT_TRUE(Quiet()) << "the game's requests hung";
         ASSERT_EQ(Inventory().Currencies(), ServiceBalances());
         ASSERT_EQ(Inventory().GetConsumableAmount("Consumable.Undo"),
                   ServiceUses("Consumable.Undo"));
         ASSERT_FALSE(popups_.Visible());
-        for (const char* call :
-             {"LoginWithCustomID", "GetCatalogItems", "GetStoreItems", "PurchaseItem",
-              "GetUserInventory", "ConsumeItem", "UpdateUserData", "ExecuteCloudScript"}) {
-            calls += service_->CallCount(call);
-        }
-        injected += service_->InjectedFailureCount();
-        gaveUp += backend_->PlayFab().GaveUpCount();
+        countCalls();
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -177,7 +219,7 @@ TEST_F(BackendSoakTest, RandomFailuresNeitherHangNorLoseNorDoubleAChange) {
     auto bounded = [](const char* what, const Tally& t, int appliedCount) {
         EXPECT_LE(t.succeeded, appliedCount) << what << ": a confirmed change is missing";
         EXPECT_LE(appliedCount, t.issued) << what << ": applied more often than issued";
-        EXPECT_EQ(t.succeeded + t.failed, t.issued) << what << ": an outcome never came";
+        EXPECT_EQ(t.succeeded + t.failed + t.cut, t.issued) << what << ": an outcome never came";
     };
     bounded("player experience", playerXp_, applied["PX"]);
     bounded("location experience", locationXp_, applied["LP"]);
@@ -187,7 +229,8 @@ TEST_F(BackendSoakTest, RandomFailuresNeitherHangNorLoseNorDoubleAChange) {
 
     std::cout << "[ soak ] " << runs << " runs in " << seconds << " s: " << calls
               << " service calls, " << injected << " failed on purpose, " << gaveUp
-              << " given up by the request layer\n"
+              << " given up by the request layer; " << kills << " runs killed with "
+              << pendingAtKills << " requests pending in the file\n"
               << "[ soak ] issued/succeeded/applied: player XP " << playerXp_.issued << "/"
               << playerXp_.succeeded << "/" << applied["PX"] << ", location XP "
               << locationXp_.issued << "/" << locationXp_.succeeded << "/" << applied["LP"]

@@ -13,6 +13,7 @@
 #include "backend/playfab_progression.h"
 #include "backend_service/backend_service.h"
 #include "meta/locations.h"
+#include "platform/io/storage.h"
 #include "services/ad_manager.h"
 #include "tests/support/backend_fixture.h"
 #include "tests/support/game_scenario_fixture.h"
@@ -74,6 +75,23 @@ protected:
         OpenService();
         backend_ = &platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
         return StartBackend();
+    }
+
+    // The process ends without a clean quit: the answers on their way are
+    // lost and nothing of the manager runs again. NextProcess() starts anew.
+    void Kill() {
+        backend_->GetGameObject().SetActive(false);
+        scoped_.reset();
+        service_.reset();
+        platform::GameObject::Destroy(&backend_->GetGameObject());
+        engine().Step();
+    }
+    // A new process over the same files: its first use of the data folder
+    // clears what unfinished writes left, and the service opens again.
+    void NextProcess() {
+        platform::FileStore::Open();
+        OpenService();
+        backend_ = &platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
     }
 
     // Runs until no request waits, runs or retries and the service owes no answer.
