@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -416,6 +417,8 @@ struct AISimulationSystem::TrickWalk {
     bool bitsValid = false;
     // One card of each class of equal cards; a card's bit is its class's index.
     std::vector<const Card*> classes;
+    // The buffers of the later seats' completions counted by outcome.
+    OutcomeCount* counts = nullptr;
 
     // The chances of the seats after the deciding one, read once per
     // decision from the lists every lead narrows; Start takes them from here.
@@ -484,6 +487,107 @@ struct AISimulationSystem::TrickWalk {
         const Outcome& outcome = Current();
         result.AddFinalTreeNodeForPlay(scored, leaf, trick, Weight(), outcome.winner,
                                        outcome.points);
+    }
+};
+
+namespace {
+
+// What a later seat's card does to the trick: a card of the led suit may take
+// it with its rank, any other card only adds its points. Cards alike in both
+// are one kind, counted with the sum of their weights in sixths.
+struct CardKind {
+    static constexpr int offSuit = INT_MIN;
+    int rank = offSuit;
+    int points = 0;
+    long long count = 0;
+    long long sixths = 0;
+};
+
+// The completions that reach one state of the trick: who takes it so far,
+// with which rank, and the points it carries; their number and the sum of
+// their later positions' weights in sixths.
+struct TrickState {
+    int winner = -1;
+    int best = -1;
+    int points = 0;
+    long long count = 0;
+    long long sixths = 0;
+};
+
+bool SameOutcome(const TrickState& a, const TrickState& b, bool withBest) {
+    return a.winner == b.winner && a.points == b.points && (!withBest || a.best == b.best);
+}
+
+void Merge(std::vector<TrickState>& states, const TrickState& state, long long sign,
+           bool withBest) {
+    for (TrickState& known : states) {
+        if (SameOutcome(known, state, withBest)) {
+            known.count += sign * state.count;
+            known.sixths += sign * state.sixths;
+            return;
+        }
+    }
+    TrickState added = state;
+    added.count *= sign;
+    added.sixths *= sign;
+    states.push_back(added);
+}
+
+}  // namespace
+
+// The buffers of the completions counted by outcome, kept for every lead and
+// candidate of a decision.
+struct AISimulationSystem::OutcomeCount {
+    static constexpr std::size_t maxSeats = 3;
+    struct Seat {
+        // The seat's free cards, in list order, with their class bits.
+        std::vector<const TrickWalk::Step*> steps;
+        std::vector<CardKind> kinds;
+    };
+    std::array<Seat, maxSeats> seats;
+    std::size_t seatCount = 0;
+    // One kind for a seat whose card is fixed.
+    std::array<std::vector<CardKind>, maxSeats> single{
+        std::vector<CardKind>(1), std::vector<CardKind>(1), std::vector<CardKind>(1)};
+    std::vector<TrickState> states;
+    std::vector<TrickState> next;
+    // By winning position and points only, signed sums of every pass.
+    std::vector<TrickState> outcomes;
+
+    static CardKind KindOf(const TrickWalk::Step& step, const SuitData* ledSuit) {
+        return CardKind{step.suit == ledSuit ? step.rankValue : CardKind::offSuit, step.points, 1,
+                        step.sixths};
+    }
+    // Every completion with the seats' cards as the positions list them,
+    // whether or not two positions hold the same card, added with sign.
+    void Count(const std::array<const std::vector<CardKind>*, maxSeats>& positions,
+               const TrickWalk::Outcome& from, int firstPosition, long long sign) {
+        states.clear();
+        states.push_back(TrickState{from.winner, from.bestValue, from.points, 1, 0});
+        for (std::size_t k = 0; k < seatCount; ++k) {
+            const bool lastSeat = k + 1 == seatCount;
+            std::vector<TrickState>& into = lastSeat ? outcomes : next;
+            if (!lastSeat) {
+                next.clear();
+            }
+            const int position = firstPosition + static_cast<int>(k);
+            for (const TrickState& state : states) {
+                for (const CardKind& kind : *positions[k]) {
+                    TrickState reached = state;
+                    if (kind.rank != CardKind::offSuit && kind.rank >= state.best) {
+                        reached.winner = position;
+                        reached.best = kind.rank;
+                    }
+                    reached.points += kind.points;
+                    reached.count = state.count * kind.count;
+                    reached.sixths = state.sixths * kind.count + state.count * kind.sixths;
+                    Merge(into, reached, lastSeat ? sign : 1, !lastSeat);
+                }
+            }
+            if (!lastSeat) {
+                std::swap(states, next);
+            }
+        }
     }
 };
 
@@ -634,6 +738,8 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
         return result;
     }
     TrickWalk walk(result, playerID);
+    OutcomeCount counts;
+    walk.counts = &counts;
     walk.Prepare(lists, model);
     result.Tree().ReserveChildren(result.GetRootNode(), leads.size());
     KnowledgeList following;
@@ -713,9 +819,11 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
         return;
     }
     if (!decidingSeat && simulatedCard != nullptr && !result.RecordsPlayTree() &&
-        entry + 2 == walk.entries->size() && (*walk.entries)[entry + 1].PlayerID != walk.playerID &&
+        std::none_of(
+            walk.entries->begin() + static_cast<std::ptrdiff_t>(entry + 1), walk.entries->end(),
+            [&](const FilteredKnowledge& later) { return later.PlayerID == walk.playerID; }) &&
         result.OutcomeDecidesPlayScore(simulatedCard) &&
-        ScoreLastTwoCards(walk, entry, simulatedCard)) {
+        ScoreLaterSeats(walk, entry, simulatedCard)) {
         return;
     }
     for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
@@ -837,176 +945,137 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
     target = sum;
 }
 
-bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, Card* scored) const {
-    // The seat before the last: its cards that do not take the trick leave
-    // the trick's winner and best card as they were, so those with the same
-    // points are one group, and the last seat's cards are then grouped by
-    // outcome as on their own. A card both seats may hold is never played
-    // twice on one completion, which the counts leave out card by card.
+bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored) const {
+    // The seats after the deciding one only move the trick's outcome, and
+    // the scorers read no more of it, so their completions are counted by
+    // outcome over the seats' cards grouped by kind. A card two seats may
+    // hold is never played twice on one completion: every completion is
+    // counted, then those where two seats play one card are taken out (and
+    // those where three do are given back twice), all in whole numbers, so
+    // the counts and weights are exactly the walk's.
     AISimulationResult& result = walk.result;
-    const std::vector<Card*>& firstCards = (*walk.entries)[entry].Cards;
-    const std::vector<Card*>& lastCards = (*walk.entries)[entry + 1].Cards;
-    const std::vector<TrickWalk::Step>& firstSteps = walk.steps[entry];
-    const std::vector<TrickWalk::Step>& lastSteps = walk.steps[entry + 1];
     const TrickWalk::Outcome& from = walk.Current();
-    if (walk.depth == 0 || !walk.bitsValid) {
+    const std::size_t seatCount = walk.entries->size() - entry;
+    if (walk.depth == 0 || !walk.bitsValid || seatCount < 2 || seatCount > OutcomeCount::maxSeats ||
+        from.suit == nullptr) {
         return false;
     }
-    for (const std::vector<TrickWalk::Step>* list : {&firstSteps, &lastSteps}) {
-        for (const TrickWalk::Step& step : *list) {
-            if (step.sixths < 0) {
+    OutcomeCount& count = *walk.counts;
+    count.seatCount = seatCount;
+    for (std::size_t k = 0; k < seatCount; ++k) {
+        OutcomeCount::Seat& seat = count.seats[k];
+        seat.steps.clear();
+        seat.kinds.clear();
+        for (const TrickWalk::Step& step : walk.steps[entry + k]) {
+            if (step.sixths < 0 || step.bit == 0) {
                 return false;
             }
-        }
-    }
-    auto wins = [](const TrickWalk::Outcome& state, const TrickWalk::Step& step) {
-        return step.suit == state.suit && step.rankValue >= state.bestValue;
-    };
-    auto sixthsOf = [](const TrickWalk::Step& step) { return step.sixths; };
-    // The first seat's card of each class; a class met twice in one list is
-    // left to the walk card by card.
-    std::array<std::int8_t, 64> firstOfClass;
-    firstOfClass.fill(-1);
-    for (std::size_t i = 0; i < firstCards.size(); ++i) {
-        const std::uint64_t bit = firstSteps[i].bit;
-        if (bit == 0 || firstCards.size() > 127) {
-            return false;
-        }
-        std::int8_t& slot = firstOfClass[static_cast<std::size_t>(std::countr_zero(bit))];
-        if (slot >= 0) {
-            return false;
-        }
-        slot = static_cast<std::int8_t>(i);
-    }
-
-    // The first seat's cards that do not take the trick, by their points.
-    struct Stay {
-        int points = 0;
-        int count = 0;
-        int sixths = 0;
-        std::uint64_t bits = 0;
-        std::size_t first = 0;
-        std::size_t second = 0;
-    };
-    std::array<Stay, maxOutcomeGroups> stays{};
-    std::size_t stayCount = 0;
-    auto walkOnItsOwn = [&](std::size_t i) {
-        walk.Push(firstCards[i], firstSteps[i]);
-        walk.trick.push_back(nullptr);
-        ScoreLastCards(walk, entry + 1, scored);
-        walk.trick.pop_back();
-        walk.Pop();
-    };
-    for (std::size_t i = 0; i < firstCards.size(); ++i) {
-        const TrickWalk::Step& step = firstSteps[i];
-        if (walk.PathHolds(firstCards[i], step)) {
-            continue;
-        }
-        if (wins(from, step)) {
-            // A new best card: its own walk.
-            walkOnItsOwn(i);
-            continue;
-        }
-        std::size_t s = 0;
-        while (s < stayCount && stays[s].points != step.points) {
-            ++s;
-        }
-        if (s == stayCount) {
-            if (stayCount == maxOutcomeGroups) {
-                // Never with the deck's point values; scored one by one.
-                walkOnItsOwn(i);
-                continue;
-            }
-            stays[stayCount++] = Stay{step.points, 0, 0, 0, i, i};
-        }
-        if (stays[s].count == 1) {
-            stays[s].second = i;
-        }
-        stays[s].count += 1;
-        stays[s].sixths += sixthsOf(step);
-        stays[s].bits |= step.bit;
-    }
-    if (stayCount == 0) {
-        return true;
-    }
-
-    const auto size = static_cast<float>(walk.depth + 2);
-    const int lastPosition = static_cast<int>(walk.depth + 1);
-    walk.trick.push_back(nullptr);
-    walk.trick.push_back(nullptr);
-    for (std::size_t s = 0; s < stayCount; ++s) {
-        const Stay& stay = stays[s];
-        std::array<OutcomeGroup, maxOutcomeGroups> groups{};
-        std::size_t groupCount = 0;
-        bool grouped = true;
-        for (std::size_t j = 0; j < lastCards.size() && grouped; ++j) {
-            const TrickWalk::Step& step = lastSteps[j];
             if ((from.held & step.bit) != 0) {
                 continue;
             }
-            // The first seat's cards this one excludes: the same card.
-            int count = stay.count;
-            int firstSixths = stay.sixths;
-            std::size_t partner = stay.first;
-            if ((stay.bits & step.bit) != 0) {
-                const auto same = static_cast<std::size_t>(
-                    firstOfClass[static_cast<std::size_t>(std::countr_zero(step.bit))]);
-                count -= 1;
-                firstSixths -= sixthsOf(firstSteps[same]);
-                if (count == 0) {
-                    continue;
-                }
-                // A first card other than this one, for the scored trick.
-                partner = same == stay.first ? stay.second : stay.first;
+            seat.steps.push_back(&step);
+            const CardKind kind = OutcomeCount::KindOf(step, from.suit);
+            auto same = std::find_if(seat.kinds.begin(), seat.kinds.end(), [&](const CardKind& k) {
+                return k.rank == kind.rank && k.points == kind.points;
+            });
+            if (same == seat.kinds.end()) {
+                seat.kinds.push_back(kind);
+            } else {
+                same->count += 1;
+                same->sixths += kind.sixths;
             }
-            OutcomeGroup* group = GroupOf(groups, groupCount, wins(from, step), step.points, j);
-            if (group == nullptr) {
-                grouped = false;
-                break;
-            }
-            if (group->count == 0) {
-                group->second = partner;
-            }
-            group->count += count;
-            group->sixths += static_cast<long>(count) * sixthsOf(step) + firstSixths;
         }
-        if (!grouped) {
-            // Never with the deck's point values; every first card on its own.
-            walk.trick.pop_back();
-            walk.trick.pop_back();
-            for (std::size_t i = 0; i < firstCards.size(); ++i) {
-                const TrickWalk::Step& step = firstSteps[i];
-                if (step.points == stay.points && !wins(from, step) &&
-                    !walk.PathHolds(firstCards[i], step)) {
-                    walkOnItsOwn(i);
-                }
-            }
-            walk.trick.push_back(nullptr);
-            walk.trick.push_back(nullptr);
-            continue;
+        if (seat.steps.empty()) {
+            // Every path runs out of cards here.
+            return true;
         }
-        if (groupCount == 0) {
-            continue;
-        }
-        AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
-        AISimulationRewardValue sum = target;
-        for (std::size_t g = 0; g < groupCount; ++g) {
-            const OutcomeGroup& group = groups[g];
-            const int winner = group.wins ? lastPosition : from.winner;
-            const int points = from.points + stay.points + group.points;
-            walk.trick[walk.depth] = firstCards[group.second];
-            walk.trick[walk.depth + 1] = lastCards[group.first];
-            const float* known = result.KnownPlayScore(scored, winner, points);
-            const float score =
-                known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points);
-            const float weightSum = static_cast<float>(group.count) * from.weightSum +
-                                    static_cast<float>(group.sixths) / 6.0f;
-            sum.AddValues(score * weightSum / size, group.count);
-        }
-        target = sum;
     }
-    walk.trick.pop_back();
-    walk.trick.pop_back();
+
+    const int firstPosition = static_cast<int>(walk.depth);
+    count.outcomes.clear();
+    std::array<const std::vector<CardKind>*, OutcomeCount::maxSeats> positions{};
+    for (std::size_t k = 0; k < seatCount; ++k) {
+        positions[k] = &count.seats[k].kinds;
+    }
+    count.Count(positions, from, firstPosition, 1);
+
+    // The completions where two or three seats play cards of one class.
+    auto sharedClasses = [&](std::size_t a, std::size_t b) {
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
+        for (const TrickWalk::Step* step : count.seats[a].steps) {
+            first |= step->bit;
+        }
+        for (const TrickWalk::Step* step : count.seats[b].steps) {
+            second |= step->bit;
+        }
+        return first & second;
+    };
+    // Fixes the seats marked in fixed to their cards of the class bit, each
+    // combination in turn, the other seats free.
+    std::array<bool, OutcomeCount::maxSeats> fixed{};
+    auto countWithClass = [&](auto& self, std::uint64_t bit, std::size_t k, long long sign) {
+        if (k == seatCount) {
+            count.Count(positions, from, firstPosition, sign);
+            return;
+        }
+        if (!fixed[k]) {
+            positions[k] = &count.seats[k].kinds;
+            self(self, bit, k + 1, sign);
+            return;
+        }
+        for (const TrickWalk::Step* step : count.seats[k].steps) {
+            if (step->bit == bit) {
+                count.single[k][0] = OutcomeCount::KindOf(*step, from.suit);
+                positions[k] = &count.single[k];
+                self(self, bit, k + 1, sign);
+            }
+        }
+    };
+    for (std::size_t a = 0; a < seatCount; ++a) {
+        for (std::size_t b = a + 1; b < seatCount; ++b) {
+            fixed = {};
+            fixed[a] = fixed[b] = true;
+            for (std::uint64_t bits = sharedClasses(a, b); bits != 0; bits &= bits - 1) {
+                countWithClass(countWithClass, bits & -bits, 0, -1);
+            }
+        }
+    }
+    if (seatCount == 3) {
+        fixed = {true, true, true};
+        for (std::uint64_t bits = sharedClasses(0, 1) & sharedClasses(1, 2); bits != 0;
+             bits &= bits - 1) {
+            countWithClass(countWithClass, bits & -bits, 0, 2);
+        }
+    }
+
+    const bool any = std::any_of(count.outcomes.begin(), count.outcomes.end(),
+                                 [](const TrickState& outcome) { return outcome.count > 0; });
+    if (!any) {
+        return true;
+    }
+    // Only the outcome is read: any cards of the seats fill the trick.
+    const std::size_t depth = walk.depth;
+    for (std::size_t k = 0; k < seatCount; ++k) {
+        walk.trick.push_back(walk.entries->at(entry + k).Cards.front());
+    }
+    const auto size = static_cast<float>(depth + seatCount);
+    AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
+    AISimulationRewardValue sum = target;
+    for (const TrickState& outcome : count.outcomes) {
+        if (outcome.count <= 0) {
+            continue;
+        }
+        const float* known = result.KnownPlayScore(scored, outcome.winner, outcome.points);
+        const float score =
+            known != nullptr ? *known
+                             : result.ScorePlay(scored, walk.trick, outcome.winner, outcome.points);
+        const float weightSum = static_cast<float>(outcome.count) * from.weightSum +
+                                static_cast<float>(outcome.sixths) / 6.0f;
+        sum.AddValues(score * weightSum / size, static_cast<int>(outcome.count));
+    }
+    target = sum;
+    walk.trick.resize(depth);
     return true;
 }
 

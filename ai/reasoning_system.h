@@ -104,14 +104,16 @@ public:
 
 private:
     struct TrickWalk;
+    struct OutcomeCount;
     void Simulate(TrickWalk& walk, std::size_t entry, AISimulationTreeNode& node,
                   Card* simulatedCard) const;
     // The last seat's cards when the deciding seat played before it and no
     // tree is recorded.
     void ScoreLastCards(TrickWalk& walk, std::size_t entry, Card* scored) const;
-    // The last two seats' cards the same way, when the scorers read only the
-    // outcome; false, with nothing scored, when it cannot group them.
-    bool ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, Card* scored) const;
+    // The cards of every seat from entry on, all after the deciding seat,
+    // counted by the trick's outcome when the scorers read only that; false,
+    // with nothing scored, when they cannot be counted so.
+    bool ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored) const;
 };
 
 class AIReasoningSystem {
