@@ -514,24 +514,69 @@ struct TrickState {
     long long sixths = 0;
 };
 
-bool SameOutcome(const TrickState& a, const TrickState& b, bool withBest) {
-    return a.winner == b.winner && a.points == b.points && (!withBest || a.best == b.best);
-}
-
-void Merge(std::vector<TrickState>& states, const TrickState& state, long long sign,
-           bool withBest) {
-    for (TrickState& known : states) {
-        if (SameOutcome(known, state, withBest)) {
-            known.count += sign * state.count;
-            known.sixths += sign * state.sixths;
-            return;
+// The states reached so far, found by hashing: a decision merges hundreds
+// of thousands of them. The slots are cleared one by one, so clearing costs
+// what was added.
+class TrickStates {
+public:
+    void Clear() {
+        for (const std::uint16_t slot : used_) {
+            slots_[slot] = 0;
         }
+        used_.clear();
+        states_.clear();
+        keys_.clear();
     }
-    TrickState added = state;
-    added.count *= sign;
-    added.sixths *= sign;
-    states.push_back(added);
-}
+    // Adds the state's completions times sign to those of its key: the
+    // winner and the points, with the best rank while later seats follow.
+    void Add(const TrickState& state, long long sign, bool withBest) {
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(state.points)) << 32) |
+            (static_cast<std::uint64_t>(static_cast<std::uint16_t>(withBest ? state.best : 0))
+             << 16) |
+            static_cast<std::uint16_t>(state.winner);
+        if (states_.size() < maxHashed) {
+            auto slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 53);
+            while (slots_[slot] != 0) {
+                const std::size_t at = slots_[slot] - 1u;
+                if (keys_[at] == key) {
+                    Combine(states_[at], state, sign);
+                    return;
+                }
+                slot = (slot + 1) & (slotCount - 1);
+            }
+            slots_[slot] = static_cast<std::uint16_t>(states_.size() + 1);
+            used_.push_back(static_cast<std::uint16_t>(slot));
+        } else {
+            // Past the table's share of its slots; never with a deck's cards.
+            for (std::size_t at = 0; at < states_.size(); ++at) {
+                if (keys_[at] == key) {
+                    Combine(states_[at], state, sign);
+                    return;
+                }
+            }
+        }
+        keys_.push_back(key);
+        TrickState& added = states_.emplace_back(state);
+        added.count = 0;
+        added.sixths = 0;
+        Combine(added, state, sign);
+    }
+    const std::vector<TrickState>& States() const { return states_; }
+
+private:
+    static constexpr std::size_t slotCount = 2048;
+    static constexpr std::size_t maxHashed = slotCount / 2;
+    static void Combine(TrickState& into, const TrickState& state, long long sign) {
+        into.count += sign * state.count;
+        into.sixths += sign * state.sixths;
+    }
+
+    std::vector<TrickState> states_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint16_t> used_;
+    std::array<std::uint16_t, slotCount> slots_{};
+};
 
 }  // namespace
 
@@ -549,10 +594,10 @@ struct AISimulationSystem::OutcomeCount {
     // One kind for a seat whose card is fixed.
     std::array<std::vector<CardKind>, maxSeats> single{
         std::vector<CardKind>(1), std::vector<CardKind>(1), std::vector<CardKind>(1)};
-    std::vector<TrickState> states;
-    std::vector<TrickState> next;
+    // The states after the seats counted so far, and after the next one.
+    std::array<TrickStates, 2> layers;
     // By winning position and points only, signed sums of every pass.
-    std::vector<TrickState> outcomes;
+    TrickStates outcomes;
 
     static CardKind KindOf(const TrickWalk::Step& step, const SuitData* ledSuit) {
         return CardKind{step.suit == ledSuit ? step.rankValue : CardKind::offSuit, step.points, 1,
@@ -562,16 +607,18 @@ struct AISimulationSystem::OutcomeCount {
     // whether or not two positions hold the same card, added with sign.
     void Count(const std::array<const std::vector<CardKind>*, maxSeats>& positions,
                const TrickWalk::Outcome& from, int firstPosition, long long sign) {
-        states.clear();
-        states.push_back(TrickState{from.winner, from.bestValue, from.points, 1, 0});
+        TrickStates* states = &layers[0];
+        TrickStates* next = &layers[1];
+        states->Clear();
+        states->Add(TrickState{from.winner, from.bestValue, from.points, 1, 0}, 1, true);
         for (std::size_t k = 0; k < seatCount; ++k) {
             const bool lastSeat = k + 1 == seatCount;
-            std::vector<TrickState>& into = lastSeat ? outcomes : next;
+            TrickStates& into = lastSeat ? outcomes : *next;
             if (!lastSeat) {
-                next.clear();
+                next->Clear();
             }
             const int position = firstPosition + static_cast<int>(k);
-            for (const TrickState& state : states) {
+            for (const TrickState& state : states->States()) {
                 for (const CardKind& kind : *positions[k]) {
                     TrickState reached = state;
                     if (kind.rank != CardKind::offSuit && kind.rank >= state.best) {
@@ -581,12 +628,10 @@ struct AISimulationSystem::OutcomeCount {
                     reached.points += kind.points;
                     reached.count = state.count * kind.count;
                     reached.sixths = state.sixths * kind.count + state.count * kind.sixths;
-                    Merge(into, reached, lastSeat ? sign : 1, !lastSeat);
+                    into.Add(reached, lastSeat ? sign : 1, !lastSeat);
                 }
             }
-            if (!lastSeat) {
-                std::swap(states, next);
-            }
+            std::swap(states, next);
         }
     }
 };
@@ -992,7 +1037,7 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     }
 
     const int firstPosition = static_cast<int>(walk.depth);
-    count.outcomes.clear();
+    count.outcomes.Clear();
     std::array<const std::vector<CardKind>*, OutcomeCount::maxSeats> positions{};
     for (std::size_t k = 0; k < seatCount; ++k) {
         positions[k] = &count.seats[k].kinds;
@@ -1049,7 +1094,7 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         }
     }
 
-    const bool any = std::any_of(count.outcomes.begin(), count.outcomes.end(),
+    const bool any = std::any_of(count.outcomes.States().begin(), count.outcomes.States().end(),
                                  [](const TrickState& outcome) { return outcome.count > 0; });
     if (!any) {
         return true;
@@ -1062,7 +1107,7 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     const auto size = static_cast<float>(depth + seatCount);
     AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
     AISimulationRewardValue sum = target;
-    for (const TrickState& outcome : count.outcomes) {
+    for (const TrickState& outcome : count.outcomes.States()) {
         if (outcome.count <= 0) {
             continue;
         }
@@ -1208,6 +1253,103 @@ AISimulationSystem::GetNonReducedKnowledge(const KnowledgeList& lists, int handS
     return open;
 }
 
+namespace {
+
+// The deal-out with each seat's possible cards as one bit per card of the
+// pool: counting a seat's cards and finding the shared ones are then a few
+// word operations, where the deal-out asks them again after every card.
+template <class Pool>
+AISimulationSystem::KnowledgeList DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists,
+                                                    const Pool& pool, int handSize) {
+    constexpr std::size_t maxEntries = 16;
+    const std::size_t seats = lists.size();
+    std::array<std::uint64_t, maxEntries> mayHold{};
+    for (std::size_t p = 0; p < pool.size(); ++p) {
+        for (std::size_t li = 0; li < seats; ++li) {
+            if ((pool[p].holders & (1u << li)) != 0) {
+                mayHold[li] |= std::uint64_t{1} << p;
+            }
+        }
+    }
+    auto sharedCards = [&]() {
+        std::uint64_t once = 0;
+        std::uint64_t twice = 0;
+        for (std::size_t li = 0; li < seats; ++li) {
+            twice |= once & mayHold[li];
+            once |= mayHold[li];
+        }
+        return twice;
+    };
+    auto fillsHand = [&](std::size_t li) {
+        return std::popcount(mayHold[li] & ~sharedCards()) == handSize;
+    };
+    auto removeFromShared = [&](std::size_t li) { mayHold[li] &= ~sharedCards(); };
+    // Narrowing a card to one seat takes it from every other seat.
+    auto giveOnly = [&](std::size_t li, std::uint64_t cards) {
+        for (std::size_t other = 0; other < seats; ++other) {
+            if (other != li) {
+                mayHold[other] &= ~cards;
+            }
+        }
+    };
+    auto clearKnowledge = [&]() {
+        bool changed = true;
+        while (changed) {
+            changed = false;
+            for (std::size_t li = 0; li < seats; ++li) {
+                const int count = std::popcount(mayHold[li]);
+                if (count != 1 && count != handSize) {
+                    continue;
+                }
+                if (const std::uint64_t cards = mayHold[li] & sharedCards(); cards != 0) {
+                    giveOnly(li, cards);
+                    changed = true;
+                }
+            }
+        }
+    };
+    for (std::size_t li = 0; li < seats; ++li) {
+        if (fillsHand(li)) {
+            removeFromShared(li);
+        }
+    }
+    clearKnowledge();
+
+    for (std::size_t p = 0; p < pool.size(); ++p) {
+        const std::uint64_t card = std::uint64_t{1} << p;
+        if ((sharedCards() & card) == 0) {
+            continue;
+        }
+        std::array<std::size_t, maxEntries> holders{};
+        int count = 0;
+        for (std::size_t li = 0; li < seats; ++li) {
+            if ((mayHold[li] & card) != 0) {
+                holders[static_cast<std::size_t>(count++)] = li;
+            }
+        }
+        const std::size_t chosen =
+            holders[static_cast<std::size_t>(platform::Random::Range(0, count))];
+        giveOnly(chosen, card);
+        if (fillsHand(chosen)) {
+            removeFromShared(chosen);
+        }
+        clearKnowledge();
+    }
+
+    AISimulationSystem::KnowledgeList reduced(seats);
+    for (std::size_t li = 0; li < seats; ++li) {
+        reduced[li].PlayerID = lists[li].PlayerID;
+        reduced[li].Cards.reserve(static_cast<std::size_t>(std::popcount(mayHold[li])));
+        for (std::uint64_t bits = mayHold[li]; bits != 0; bits &= bits - 1) {
+            reduced[li].Cards.push_back(
+                pool[static_cast<std::size_t>(std::countr_zero(bits))].card);
+        }
+    }
+    return reduced;
+}
+
+}  // namespace
+
 AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
     const KnowledgeList& lists, int handSize) const {
     if (GetNonReducedKnowledge(lists, handSize).empty()) {
@@ -1238,6 +1380,9 @@ AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
                 it->holders = static_cast<Holders>(it->holders | bit);
             }
         }
+    }
+    if (pool.size() <= 64) {
+        return DealOutOnCardBits(lists, pool, handSize);
     }
     auto shared = [](Holders holders) { return (holders & (holders - 1)) != 0; };
     auto fillsHand = [&](Holders bit) {
