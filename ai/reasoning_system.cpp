@@ -417,6 +417,11 @@ struct AISimulationSystem::TrickWalk {
     bool bitsValid = false;
     // One card of each class of equal cards; a card's bit is its class's index.
     std::vector<const Card*> classes;
+    // The classes of cards with data by their rank and suit, each slot the
+    // class's index plus one; past maxHashedClasses the classes are searched.
+    static constexpr int classSlotBits = 7;
+    static constexpr std::size_t maxHashedClasses = 96;
+    std::array<std::uint8_t, std::size_t{1} << classSlotBits> classSlots{};
     // The buffers of the later seats' completions counted by outcome.
     OutcomeCount* counts = nullptr;
 
@@ -591,9 +596,10 @@ struct AISimulationSystem::OutcomeCount {
     };
     std::array<Seat, maxSeats> seats;
     std::size_t seatCount = 0;
-    // One kind for a seat whose card is fixed.
-    std::array<std::vector<CardKind>, maxSeats> single{
-        std::vector<CardKind>(1), std::vector<CardKind>(1), std::vector<CardKind>(1)};
+    // A seat that adds nothing: once, with no points and no weight.
+    const std::vector<CardKind> noCard{CardKind{CardKind::offSuit, 0, 1, 0}};
+    // The classes several seats share, by kind.
+    std::vector<CardKind> linkedKinds;
     // The states after the seats counted so far, and after the next one.
     std::array<TrickStates, 2> layers;
     // By winning position and points only, signed sums of every pass.
@@ -680,17 +686,34 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
 }
 
 std::uint64_t AISimulationSystem::TrickWalk::BitOf(const Card* card) {
-    // Most cards recur from entry to entry; the pointer finds those.
-    auto index =
-        static_cast<std::size_t>(std::find(classes.begin(), classes.end(), card) - classes.begin());
-    if (index == classes.size()) {
+    const CardData* data = card->GetCardData().get();
+    std::size_t index = classes.size();
+    if (data != nullptr && classes.size() < maxHashedClasses) {
+        // Equal cards share their rank and suit, so those find the class.
+        const auto key = reinterpret_cast<std::uintptr_t>(data->Rank()) * 31u ^
+                         reinterpret_cast<std::uintptr_t>(data->Suit());
+        auto slot = static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - classSlotBits));
+        while (classSlots[slot] != 0) {
+            const std::size_t at = classSlots[slot] - 1u;
+            if (SameCard(classes[at], card)) {
+                index = at;
+                break;
+            }
+            slot = (slot + 1) & (classSlots.size() - 1);
+        }
+        if (index == classes.size()) {
+            classSlots[slot] = static_cast<std::uint8_t>(index + 1);
+            classes.push_back(card);
+        }
+    } else {
         index = 0;
         while (index < classes.size() && !SameCard(classes[index], card)) {
             ++index;
         }
-    }
-    if (index == classes.size()) {
-        classes.push_back(card);
+        if (index == classes.size()) {
+            classes.push_back(card);
+        }
     }
     if (index >= 64) {
         bitsValid = false;
@@ -716,6 +739,7 @@ void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
     // a card when it holds one that SameCard matches, and SameCard matches
     // exactly the cards of one class.
     classes.clear();
+    classSlots.fill(0);
     bitsValid = true;
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < lists.size(); ++k) {
@@ -788,9 +812,10 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     walk.Prepare(lists, model);
     result.Tree().ReserveChildren(result.GetRootNode(), leads.size());
     KnowledgeList following;
+    SureSuits sure(model);
     for (Card* lead : leads) {
         NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken,
-                            knowledgeCheat, following);
+                            knowledgeCheat, following, &sure);
         AISimulationTreeNode& node = result.AddPlayNode(result.GetRootNode(), lead);
         Card* simulatedCard = nullptr;
         if (decidingSeatLeads) {
@@ -1045,53 +1070,88 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     count.Count(positions, from, firstPosition, 1);
 
     // The completions where two or three seats play cards of one class.
-    auto sharedClasses = [&](std::size_t a, std::size_t b) {
-        std::uint64_t first = 0;
-        std::uint64_t second = 0;
-        for (const TrickWalk::Step* step : count.seats[a].steps) {
-            first |= step->bit;
-        }
-        for (const TrickWalk::Step* step : count.seats[b].steps) {
-            second |= step->bit;
-        }
-        return first & second;
-    };
-    // Fixes the seats marked in fixed to their cards of the class bit, each
-    // combination in turn, the other seats free.
-    std::array<bool, OutcomeCount::maxSeats> fixed{};
-    auto countWithClass = [&](auto& self, std::uint64_t bit, std::size_t k, long long sign) {
-        if (k == seatCount) {
-            count.Count(positions, from, firstPosition, sign);
-            return;
-        }
-        if (!fixed[k]) {
-            positions[k] = &count.seats[k].kinds;
-            self(self, bit, k + 1, sign);
-            return;
-        }
+    // Cards of one class have one rank and one point value, and of equal
+    // ranks the later takes the trick, so the earlier ones of the class only
+    // add their points: they count as no card, and the last of them as the
+    // class's card with the points of all of them. Classes alike in rank and
+    // points then count together, one pass for each set of seats.
+    std::array<std::uint64_t, OutcomeCount::maxSeats> seatClasses{};
+    for (std::size_t k = 0; k < seatCount; ++k) {
         for (const TrickWalk::Step* step : count.seats[k].steps) {
-            if (step->bit == bit) {
-                count.single[k][0] = OutcomeCount::KindOf(*step, from.suit);
-                positions[k] = &count.single[k];
-                self(self, bit, k + 1, sign);
+            seatClasses[k] |= step->bit;
+        }
+    }
+    auto countLinked = [&](std::array<bool, OutcomeCount::maxSeats> linked, long long sign) {
+        std::uint64_t common = ~std::uint64_t{0};
+        std::size_t lastLinked = 0;
+        int linkedCount = 0;
+        for (std::size_t k = 0; k < seatCount; ++k) {
+            if (linked[k]) {
+                common &= seatClasses[k];
+                lastLinked = k;
+                ++linkedCount;
             }
         }
+        if (common == 0) {
+            return;
+        }
+        std::vector<CardKind>& kinds = count.linkedKinds;
+        kinds.clear();
+        for (std::uint64_t bits = common; bits != 0; bits &= bits - 1) {
+            const std::uint64_t bit = bits & -bits;
+            // Per linked seat, its cards of the class and their sixths.
+            long long combinations = 1;
+            std::array<long long, OutcomeCount::maxSeats> cards{};
+            std::array<long long, OutcomeCount::maxSeats> sixths{};
+            const TrickWalk::Step* any = nullptr;
+            for (std::size_t k = 0; k < seatCount; ++k) {
+                if (!linked[k]) {
+                    continue;
+                }
+                for (const TrickWalk::Step* step : count.seats[k].steps) {
+                    if (step->bit == bit) {
+                        cards[k] += 1;
+                        sixths[k] += step->sixths;
+                        any = step;
+                    }
+                }
+                combinations *= cards[k];
+            }
+            CardKind kind = OutcomeCount::KindOf(*any, from.suit);
+            kind.points *= linkedCount;
+            kind.count = combinations;
+            kind.sixths = 0;
+            for (std::size_t k = 0; k < seatCount; ++k) {
+                if (linked[k]) {
+                    kind.sixths += sixths[k] * (combinations / cards[k]);
+                }
+            }
+            auto same = std::find_if(kinds.begin(), kinds.end(), [&](const CardKind& known) {
+                return known.rank == kind.rank && known.points == kind.points;
+            });
+            if (same == kinds.end()) {
+                kinds.push_back(kind);
+            } else {
+                same->count += kind.count;
+                same->sixths += kind.sixths;
+            }
+        }
+        for (std::size_t k = 0; k < seatCount; ++k) {
+            positions[k] = !linked[k]        ? &count.seats[k].kinds
+                           : k == lastLinked ? &kinds
+                                             : &count.noCard;
+        }
+        count.Count(positions, from, firstPosition, sign);
     };
     for (std::size_t a = 0; a < seatCount; ++a) {
         for (std::size_t b = a + 1; b < seatCount; ++b) {
-            fixed = {};
-            fixed[a] = fixed[b] = true;
-            for (std::uint64_t bits = sharedClasses(a, b); bits != 0; bits &= bits - 1) {
-                countWithClass(countWithClass, bits & -bits, 0, -1);
-            }
+            std::array<bool, OutcomeCount::maxSeats> linked{};
+            linked[a] = linked[b] = true;
+            countLinked(linked, -1);
         }
     }
     if (seatCount == 3) {
-        fixed = {true, true, true};
-        for (std::uint64_t bits = sharedClasses(0, 1) & sharedClasses(1, 2); bits != 0;
-             bits &= bits - 1) {
-            countWithClass(countWithClass, bits & -bits, 0, 2);
-        }
+        countLinked({true, true, true}, 2);
     }
 
     const bool any = std::any_of(count.outcomes.States().begin(), count.outcomes.States().end(),
@@ -1159,11 +1219,25 @@ AISimulationSystem::KnowledgeList AISimulationSystem::GetFilteredKnowledgeAfterL
     return narrowed;
 }
 
+bool AISimulationSystem::SureSuits::IsGuarenteedToHaveSuit(int playerID, const SuitData* suit) {
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (known_[i].playerID == playerID && known_[i].suit == suit) {
+            return known_[i].sure;
+        }
+    }
+    const bool sure = model_->IsGuarenteedToHaveSuit(playerID, suit);
+    if (count_ < capacity) {
+        known_[count_++] = Known{playerID, suit, sure};
+    }
+    return sure;
+}
+
 void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
                                              const KnowledgeRepresentationModel& model,
                                              const KnowledgeList& lists, Card* leadCard,
                                              int playerID, bool isFirstTrick, bool isHeartsBroken,
-                                             bool knowledgeCheat, KnowledgeList& narrowed) {
+                                             bool knowledgeCheat, KnowledgeList& narrowed,
+                                             SureSuits* sure) {
     const HeartsRules& rules = game.Rules();
     const CardData& lead = DataOf(*leadCard);
     const bool breaks = isHeartsBroken || rules.GetPointsForCard(lead) > 0;
@@ -1173,9 +1247,11 @@ void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
         FilteredKnowledge& out = narrowed[i];
         out.PlayerID = entry.PlayerID;
         // An opponent that may be void may play anything it may hold.
-        const bool narrows = i > 0 && entry.Cards.size() > 1 &&
-                             (entry.PlayerID == playerID || knowledgeCheat ||
-                              model.IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit()));
+        const bool narrows =
+            i > 0 && entry.Cards.size() > 1 &&
+            (entry.PlayerID == playerID || knowledgeCheat ||
+             (sure != nullptr ? sure->IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit())
+                              : model.IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit())));
         if (!narrows) {
             out.Cards.assign(entry.Cards.begin(), entry.Cards.end());
             continue;
