@@ -893,7 +893,8 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
             walk.entries->begin() + static_cast<std::ptrdiff_t>(entry + 1), walk.entries->end(),
             [&](const FilteredKnowledge& later) { return later.PlayerID == walk.playerID; }) &&
         result.OutcomeDecidesPlayScore(simulatedCard) &&
-        ScoreLaterSeats(walk, entry, simulatedCard)) {
+        (entry + 2 == walk.entries->size() ? ScoreLastTwoCards(walk, entry, simulatedCard)
+                                           : ScoreLaterSeats(walk, entry, simulatedCard))) {
         return;
     }
     for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
@@ -1181,6 +1182,179 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     }
     target = sum;
     walk.trick.resize(depth);
+    return true;
+}
+
+bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, Card* scored) const {
+    // The seat before the last: its cards that do not take the trick leave
+    // the trick's winner and best card as they were, so those with the same
+    // points are one group, and the last seat's cards are then grouped by
+    // outcome as on their own. A card both seats may hold is never played
+    // twice on one completion, which the counts leave out card by card.
+    AISimulationResult& result = walk.result;
+    const std::vector<Card*>& firstCards = (*walk.entries)[entry].Cards;
+    const std::vector<Card*>& lastCards = (*walk.entries)[entry + 1].Cards;
+    const std::vector<TrickWalk::Step>& firstSteps = walk.steps[entry];
+    const std::vector<TrickWalk::Step>& lastSteps = walk.steps[entry + 1];
+    const TrickWalk::Outcome& from = walk.Current();
+    if (walk.depth == 0 || !walk.bitsValid) {
+        return false;
+    }
+    for (const std::vector<TrickWalk::Step>* list : {&firstSteps, &lastSteps}) {
+        for (const TrickWalk::Step& step : *list) {
+            if (step.sixths < 0) {
+                return false;
+            }
+        }
+    }
+    auto wins = [](const TrickWalk::Outcome& state, const TrickWalk::Step& step) {
+        return step.suit == state.suit && step.rankValue >= state.bestValue;
+    };
+    auto sixthsOf = [](const TrickWalk::Step& step) { return step.sixths; };
+    // The first seat's card of each class; a class met twice in one list is
+    // left to the walk card by card.
+    std::array<std::int8_t, 64> firstOfClass;
+    firstOfClass.fill(-1);
+    for (std::size_t i = 0; i < firstCards.size(); ++i) {
+        const std::uint64_t bit = firstSteps[i].bit;
+        if (bit == 0 || firstCards.size() > 127) {
+            return false;
+        }
+        std::int8_t& slot = firstOfClass[static_cast<std::size_t>(std::countr_zero(bit))];
+        if (slot >= 0) {
+            return false;
+        }
+        slot = static_cast<std::int8_t>(i);
+    }
+
+    // The first seat's cards that do not take the trick, by their points.
+    struct Stay {
+        int points = 0;
+        int count = 0;
+        int sixths = 0;
+        std::uint64_t bits = 0;
+        std::size_t first = 0;
+        std::size_t second = 0;
+    };
+    std::array<Stay, maxOutcomeGroups> stays{};
+    std::size_t stayCount = 0;
+    auto walkOnItsOwn = [&](std::size_t i) {
+        walk.Push(firstCards[i], firstSteps[i]);
+        walk.trick.push_back(nullptr);
+        ScoreLastCards(walk, entry + 1, scored);
+        walk.trick.pop_back();
+        walk.Pop();
+    };
+    for (std::size_t i = 0; i < firstCards.size(); ++i) {
+        const TrickWalk::Step& step = firstSteps[i];
+        if (walk.PathHolds(firstCards[i], step)) {
+            continue;
+        }
+        if (wins(from, step)) {
+            // A new best card: its own walk.
+            walkOnItsOwn(i);
+            continue;
+        }
+        std::size_t s = 0;
+        while (s < stayCount && stays[s].points != step.points) {
+            ++s;
+        }
+        if (s == stayCount) {
+            if (stayCount == maxOutcomeGroups) {
+                // Never with the deck's point values; scored one by one.
+                walkOnItsOwn(i);
+                continue;
+            }
+            stays[stayCount++] = Stay{step.points, 0, 0, 0, i, i};
+        }
+        if (stays[s].count == 1) {
+            stays[s].second = i;
+        }
+        stays[s].count += 1;
+        stays[s].sixths += sixthsOf(step);
+        stays[s].bits |= step.bit;
+    }
+    if (stayCount == 0) {
+        return true;
+    }
+
+    const auto size = static_cast<float>(walk.depth + 2);
+    const int lastPosition = static_cast<int>(walk.depth + 1);
+    walk.trick.push_back(nullptr);
+    walk.trick.push_back(nullptr);
+    for (std::size_t s = 0; s < stayCount; ++s) {
+        const Stay& stay = stays[s];
+        std::array<OutcomeGroup, maxOutcomeGroups> groups{};
+        std::size_t groupCount = 0;
+        bool grouped = true;
+        for (std::size_t j = 0; j < lastCards.size() && grouped; ++j) {
+            const TrickWalk::Step& step = lastSteps[j];
+            if ((from.held & step.bit) != 0) {
+                continue;
+            }
+            // The first seat's cards this one excludes: the same card.
+            int count = stay.count;
+            int firstSixths = stay.sixths;
+            std::size_t partner = stay.first;
+            if ((stay.bits & step.bit) != 0) {
+                const auto same = static_cast<std::size_t>(
+                    firstOfClass[static_cast<std::size_t>(std::countr_zero(step.bit))]);
+                count -= 1;
+                firstSixths -= sixthsOf(firstSteps[same]);
+                if (count == 0) {
+                    continue;
+                }
+                // A first card other than this one, for the scored trick.
+                partner = same == stay.first ? stay.second : stay.first;
+            }
+            OutcomeGroup* group = GroupOf(groups, groupCount, wins(from, step), step.points, j);
+            if (group == nullptr) {
+                grouped = false;
+                break;
+            }
+            if (group->count == 0) {
+                group->second = partner;
+            }
+            group->count += count;
+            group->sixths += static_cast<long>(count) * sixthsOf(step) + firstSixths;
+        }
+        if (!grouped) {
+            // Never with the deck's point values; every first card on its own.
+            walk.trick.pop_back();
+            walk.trick.pop_back();
+            for (std::size_t i = 0; i < firstCards.size(); ++i) {
+                const TrickWalk::Step& step = firstSteps[i];
+                if (step.points == stay.points && !wins(from, step) &&
+                    !walk.PathHolds(firstCards[i], step)) {
+                    walkOnItsOwn(i);
+                }
+            }
+            walk.trick.push_back(nullptr);
+            walk.trick.push_back(nullptr);
+            continue;
+        }
+        if (groupCount == 0) {
+            continue;
+        }
+        AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
+        AISimulationRewardValue sum = target;
+        for (std::size_t g = 0; g < groupCount; ++g) {
+            const OutcomeGroup& group = groups[g];
+            const int winner = group.wins ? lastPosition : from.winner;
+            const int points = from.points + stay.points + group.points;
+            walk.trick[walk.depth] = firstCards[group.second];
+            walk.trick[walk.depth + 1] = lastCards[group.first];
+            const float* known = result.KnownPlayScore(scored, winner, points);
+            const float score =
+                known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points);
+            const float weightSum = static_cast<float>(group.count) * from.weightSum +
+                                    static_cast<float>(group.sixths) / 6.0f;
+            sum.AddValues(score * weightSum / size, group.count);
+        }
+        target = sum;
+    }
+    walk.trick.pop_back();
+    walk.trick.pop_back();
     return true;
 }
 

@@ -138,6 +138,8 @@ private:
     // counted by the trick's outcome when the scorers read only that; false,
     // with nothing scored, when they cannot be counted so.
     bool ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored) const;
+    // The last two seats' cards the same way.
+    bool ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, Card* scored) const;
 };
 
 class AIReasoningSystem {
