@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -416,6 +417,13 @@ struct AISimulationSystem::TrickWalk {
     bool bitsValid = false;
     // One card of each class of equal cards; a card's bit is its class's index.
     std::vector<const Card*> classes;
+    // The classes of cards with data by their rank and suit, each slot the
+    // class's index plus one; past maxHashedClasses the classes are searched.
+    static constexpr int classSlotBits = 7;
+    static constexpr std::size_t maxHashedClasses = 96;
+    std::array<std::uint8_t, std::size_t{1} << classSlotBits> classSlots{};
+    // The buffers of the later seats' completions counted by outcome.
+    OutcomeCount* counts = nullptr;
 
     // The chances of the seats after the deciding one, read once per
     // decision from the lists every lead narrows; Start takes them from here.
@@ -487,6 +495,153 @@ struct AISimulationSystem::TrickWalk {
     }
 };
 
+namespace {
+
+// What a later seat's card does to the trick: a card of the led suit may take
+// it with its rank, any other card only adds its points. Cards alike in both
+// are one kind, counted with the sum of their weights in sixths.
+struct CardKind {
+    static constexpr int offSuit = INT_MIN;
+    int rank = offSuit;
+    int points = 0;
+    long long count = 0;
+    long long sixths = 0;
+};
+
+// The completions that reach one state of the trick: who takes it so far,
+// with which rank, and the points it carries; their number and the sum of
+// their later positions' weights in sixths.
+struct TrickState {
+    int winner = -1;
+    int best = -1;
+    int points = 0;
+    long long count = 0;
+    long long sixths = 0;
+};
+
+// The states reached so far, found by hashing: a decision merges hundreds
+// of thousands of them. The slots are cleared one by one, so clearing costs
+// what was added.
+class TrickStates {
+public:
+    void Clear() {
+        for (const std::uint16_t slot : used_) {
+            slots_[slot] = 0;
+        }
+        used_.clear();
+        states_.clear();
+        keys_.clear();
+    }
+    // Adds the state's completions times sign to those of its key: the
+    // winner and the points, with the best rank while later seats follow.
+    void Add(const TrickState& state, long long sign, bool withBest) {
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(state.points)) << 32) |
+            (static_cast<std::uint64_t>(static_cast<std::uint16_t>(withBest ? state.best : 0))
+             << 16) |
+            static_cast<std::uint16_t>(state.winner);
+        if (states_.size() < maxHashed) {
+            auto slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 53);
+            while (slots_[slot] != 0) {
+                const std::size_t at = slots_[slot] - 1u;
+                if (keys_[at] == key) {
+                    Combine(states_[at], state, sign);
+                    return;
+                }
+                slot = (slot + 1) & (slotCount - 1);
+            }
+            slots_[slot] = static_cast<std::uint16_t>(states_.size() + 1);
+            used_.push_back(static_cast<std::uint16_t>(slot));
+        } else {
+            // Past the table's share of its slots; never with a deck's cards.
+            for (std::size_t at = 0; at < states_.size(); ++at) {
+                if (keys_[at] == key) {
+                    Combine(states_[at], state, sign);
+                    return;
+                }
+            }
+        }
+        keys_.push_back(key);
+        TrickState& added = states_.emplace_back(state);
+        added.count = 0;
+        added.sixths = 0;
+        Combine(added, state, sign);
+    }
+    const std::vector<TrickState>& States() const { return states_; }
+
+private:
+    static constexpr std::size_t slotCount = 2048;
+    static constexpr std::size_t maxHashed = slotCount / 2;
+    static void Combine(TrickState& into, const TrickState& state, long long sign) {
+        into.count += sign * state.count;
+        into.sixths += sign * state.sixths;
+    }
+
+    std::vector<TrickState> states_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint16_t> used_;
+    std::array<std::uint16_t, slotCount> slots_{};
+};
+
+}  // namespace
+
+// The buffers of the completions counted by outcome, kept for every lead and
+// candidate of a decision.
+struct AISimulationSystem::OutcomeCount {
+    static constexpr std::size_t maxSeats = 3;
+    struct Seat {
+        // The seat's free cards, in list order, with their class bits.
+        std::vector<const TrickWalk::Step*> steps;
+        std::vector<CardKind> kinds;
+    };
+    std::array<Seat, maxSeats> seats;
+    std::size_t seatCount = 0;
+    // A seat that adds nothing: once, with no points and no weight.
+    const std::vector<CardKind> noCard{CardKind{CardKind::offSuit, 0, 1, 0}};
+    // The classes several seats share, by kind.
+    std::vector<CardKind> linkedKinds;
+    // The states after the seats counted so far, and after the next one.
+    std::array<TrickStates, 2> layers;
+    // By winning position and points only, signed sums of every pass.
+    TrickStates outcomes;
+
+    static CardKind KindOf(const TrickWalk::Step& step, const SuitData* ledSuit) {
+        return CardKind{step.suit == ledSuit ? step.rankValue : CardKind::offSuit, step.points, 1,
+                        step.sixths};
+    }
+    // Every completion with the seats' cards as the positions list them,
+    // whether or not two positions hold the same card, added with sign.
+    void Count(const std::array<const std::vector<CardKind>*, maxSeats>& positions,
+               const TrickWalk::Outcome& from, int firstPosition, long long sign) {
+        TrickStates* states = &layers[0];
+        TrickStates* next = &layers[1];
+        states->Clear();
+        states->Add(TrickState{from.winner, from.bestValue, from.points, 1, 0}, 1, true);
+        for (std::size_t k = 0; k < seatCount; ++k) {
+            const bool lastSeat = k + 1 == seatCount;
+            TrickStates& into = lastSeat ? outcomes : *next;
+            if (!lastSeat) {
+                next->Clear();
+            }
+            const int position = firstPosition + static_cast<int>(k);
+            for (const TrickState& state : states->States()) {
+                for (const CardKind& kind : *positions[k]) {
+                    TrickState reached = state;
+                    if (kind.rank != CardKind::offSuit && kind.rank >= state.best) {
+                        reached.winner = position;
+                        reached.best = kind.rank;
+                    }
+                    reached.points += kind.points;
+                    reached.count = state.count * kind.count;
+                    reached.sixths = state.sixths * kind.count + state.count * kind.sixths;
+                    into.Add(reached, lastSeat ? sign : 1, !lastSeat);
+                }
+            }
+            std::swap(states, next);
+        }
+    }
+};
+
 void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* lead,
                                           const KnowledgeRepresentationModel& model) {
     entries = &following;
@@ -531,17 +686,34 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
 }
 
 std::uint64_t AISimulationSystem::TrickWalk::BitOf(const Card* card) {
-    // Most cards recur from entry to entry; the pointer finds those.
-    auto index =
-        static_cast<std::size_t>(std::find(classes.begin(), classes.end(), card) - classes.begin());
-    if (index == classes.size()) {
+    const CardData* data = card->GetCardData().get();
+    std::size_t index = classes.size();
+    if (data != nullptr && classes.size() < maxHashedClasses) {
+        // Equal cards share their rank and suit, so those find the class.
+        const auto key = reinterpret_cast<std::uintptr_t>(data->Rank()) * 31u ^
+                         reinterpret_cast<std::uintptr_t>(data->Suit());
+        auto slot = static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - classSlotBits));
+        while (classSlots[slot] != 0) {
+            const std::size_t at = classSlots[slot] - 1u;
+            if (SameCard(classes[at], card)) {
+                index = at;
+                break;
+            }
+            slot = (slot + 1) & (classSlots.size() - 1);
+        }
+        if (index == classes.size()) {
+            classSlots[slot] = static_cast<std::uint8_t>(index + 1);
+            classes.push_back(card);
+        }
+    } else {
         index = 0;
         while (index < classes.size() && !SameCard(classes[index], card)) {
             ++index;
         }
-    }
-    if (index == classes.size()) {
-        classes.push_back(card);
+        if (index == classes.size()) {
+            classes.push_back(card);
+        }
     }
     if (index >= 64) {
         bitsValid = false;
@@ -567,6 +739,7 @@ void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
     // a card when it holds one that SameCard matches, and SameCard matches
     // exactly the cards of one class.
     classes.clear();
+    classSlots.fill(0);
     bitsValid = true;
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < lists.size(); ++k) {
@@ -634,12 +807,15 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
         return result;
     }
     TrickWalk walk(result, playerID);
+    OutcomeCount counts;
+    walk.counts = &counts;
     walk.Prepare(lists, model);
     result.Tree().ReserveChildren(result.GetRootNode(), leads.size());
     KnowledgeList following;
+    SureSuits sure(model);
     for (Card* lead : leads) {
         NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken,
-                            knowledgeCheat, following);
+                            knowledgeCheat, following, &sure);
         AISimulationTreeNode& node = result.AddPlayNode(result.GetRootNode(), lead);
         Card* simulatedCard = nullptr;
         if (decidingSeatLeads) {
@@ -713,9 +889,12 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
         return;
     }
     if (!decidingSeat && simulatedCard != nullptr && !result.RecordsPlayTree() &&
-        entry + 2 == walk.entries->size() && (*walk.entries)[entry + 1].PlayerID != walk.playerID &&
+        std::none_of(
+            walk.entries->begin() + static_cast<std::ptrdiff_t>(entry + 1), walk.entries->end(),
+            [&](const FilteredKnowledge& later) { return later.PlayerID == walk.playerID; }) &&
         result.OutcomeDecidesPlayScore(simulatedCard) &&
-        ScoreLastTwoCards(walk, entry, simulatedCard)) {
+        (entry + 2 == walk.entries->size() ? ScoreLastTwoCards(walk, entry, simulatedCard)
+                                           : ScoreLaterSeats(walk, entry, simulatedCard))) {
         return;
     }
     for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
@@ -835,6 +1014,175 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
         }
     }
     target = sum;
+}
+
+bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored) const {
+    // The seats after the deciding one only move the trick's outcome, and
+    // the scorers read no more of it, so their completions are counted by
+    // outcome over the seats' cards grouped by kind. A card two seats may
+    // hold is never played twice on one completion: every completion is
+    // counted, then those where two seats play one card are taken out (and
+    // those where three do are given back twice), all in whole numbers, so
+    // the counts and weights are exactly the walk's.
+    AISimulationResult& result = walk.result;
+    const TrickWalk::Outcome& from = walk.Current();
+    const std::size_t seatCount = walk.entries->size() - entry;
+    if (walk.depth == 0 || !walk.bitsValid || seatCount < 2 || seatCount > OutcomeCount::maxSeats ||
+        from.suit == nullptr) {
+        return false;
+    }
+    OutcomeCount& count = *walk.counts;
+    count.seatCount = seatCount;
+    for (std::size_t k = 0; k < seatCount; ++k) {
+        OutcomeCount::Seat& seat = count.seats[k];
+        seat.steps.clear();
+        seat.kinds.clear();
+        for (const TrickWalk::Step& step : walk.steps[entry + k]) {
+            if (step.sixths < 0 || step.bit == 0) {
+                return false;
+            }
+            if ((from.held & step.bit) != 0) {
+                continue;
+            }
+            seat.steps.push_back(&step);
+            const CardKind kind = OutcomeCount::KindOf(step, from.suit);
+            auto same = std::find_if(seat.kinds.begin(), seat.kinds.end(), [&](const CardKind& k) {
+                return k.rank == kind.rank && k.points == kind.points;
+            });
+            if (same == seat.kinds.end()) {
+                seat.kinds.push_back(kind);
+            } else {
+                same->count += 1;
+                same->sixths += kind.sixths;
+            }
+        }
+        if (seat.steps.empty()) {
+            // Every path runs out of cards here.
+            return true;
+        }
+    }
+
+    const int firstPosition = static_cast<int>(walk.depth);
+    count.outcomes.Clear();
+    std::array<const std::vector<CardKind>*, OutcomeCount::maxSeats> positions{};
+    for (std::size_t k = 0; k < seatCount; ++k) {
+        positions[k] = &count.seats[k].kinds;
+    }
+    count.Count(positions, from, firstPosition, 1);
+
+    // The completions where two or three seats play cards of one class.
+    // Cards of one class have one rank and one point value, and of equal
+    // ranks the later takes the trick, so the earlier ones of the class only
+    // add their points: they count as no card, and the last of them as the
+    // class's card with the points of all of them. Classes alike in rank and
+    // points then count together, one pass for each set of seats.
+    std::array<std::uint64_t, OutcomeCount::maxSeats> seatClasses{};
+    for (std::size_t k = 0; k < seatCount; ++k) {
+        for (const TrickWalk::Step* step : count.seats[k].steps) {
+            seatClasses[k] |= step->bit;
+        }
+    }
+    auto countLinked = [&](std::array<bool, OutcomeCount::maxSeats> linked, long long sign) {
+        std::uint64_t common = ~std::uint64_t{0};
+        std::size_t lastLinked = 0;
+        int linkedCount = 0;
+        for (std::size_t k = 0; k < seatCount; ++k) {
+            if (linked[k]) {
+                common &= seatClasses[k];
+                lastLinked = k;
+                ++linkedCount;
+            }
+        }
+        if (common == 0) {
+            return;
+        }
+        std::vector<CardKind>& kinds = count.linkedKinds;
+        kinds.clear();
+        for (std::uint64_t bits = common; bits != 0; bits &= bits - 1) {
+            const std::uint64_t bit = bits & -bits;
+            // Per linked seat, its cards of the class and their sixths.
+            long long combinations = 1;
+            std::array<long long, OutcomeCount::maxSeats> cards{};
+            std::array<long long, OutcomeCount::maxSeats> sixths{};
+            const TrickWalk::Step* any = nullptr;
+            for (std::size_t k = 0; k < seatCount; ++k) {
+                if (!linked[k]) {
+                    continue;
+                }
+                for (const TrickWalk::Step* step : count.seats[k].steps) {
+                    if (step->bit == bit) {
+                        cards[k] += 1;
+                        sixths[k] += step->sixths;
+                        any = step;
+                    }
+                }
+                combinations *= cards[k];
+            }
+            CardKind kind = OutcomeCount::KindOf(*any, from.suit);
+            kind.points *= linkedCount;
+            kind.count = combinations;
+            kind.sixths = 0;
+            for (std::size_t k = 0; k < seatCount; ++k) {
+                if (linked[k]) {
+                    kind.sixths += sixths[k] * (combinations / cards[k]);
+                }
+            }
+            auto same = std::find_if(kinds.begin(), kinds.end(), [&](const CardKind& known) {
+                return known.rank == kind.rank && known.points == kind.points;
+            });
+            if (same == kinds.end()) {
+                kinds.push_back(kind);
+            } else {
+                same->count += kind.count;
+                same->sixths += kind.sixths;
+            }
+        }
+        for (std::size_t k = 0; k < seatCount; ++k) {
+            positions[k] = !linked[k]        ? &count.seats[k].kinds
+                           : k == lastLinked ? &kinds
+                                             : &count.noCard;
+        }
+        count.Count(positions, from, firstPosition, sign);
+    };
+    for (std::size_t a = 0; a < seatCount; ++a) {
+        for (std::size_t b = a + 1; b < seatCount; ++b) {
+            std::array<bool, OutcomeCount::maxSeats> linked{};
+            linked[a] = linked[b] = true;
+            countLinked(linked, -1);
+        }
+    }
+    if (seatCount == 3) {
+        countLinked({true, true, true}, 2);
+    }
+
+    const bool any = std::any_of(count.outcomes.States().begin(), count.outcomes.States().end(),
+                                 [](const TrickState& outcome) { return outcome.count > 0; });
+    if (!any) {
+        return true;
+    }
+    // Only the outcome is read: any cards of the seats fill the trick.
+    const std::size_t depth = walk.depth;
+    for (std::size_t k = 0; k < seatCount; ++k) {
+        walk.trick.push_back(walk.entries->at(entry + k).Cards.front());
+    }
+    const auto size = static_cast<float>(depth + seatCount);
+    AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
+    AISimulationRewardValue sum = target;
+    for (const TrickState& outcome : count.outcomes.States()) {
+        if (outcome.count <= 0) {
+            continue;
+        }
+        const float* known = result.KnownPlayScore(scored, outcome.winner, outcome.points);
+        const float score =
+            known != nullptr ? *known
+                             : result.ScorePlay(scored, walk.trick, outcome.winner, outcome.points);
+        const float weightSum = static_cast<float>(outcome.count) * from.weightSum +
+                                static_cast<float>(outcome.sixths) / 6.0f;
+        sum.AddValues(score * weightSum / size, static_cast<int>(outcome.count));
+    }
+    target = sum;
+    walk.trick.resize(depth);
+    return true;
 }
 
 bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, Card* scored) const {
@@ -1045,11 +1393,25 @@ AISimulationSystem::KnowledgeList AISimulationSystem::GetFilteredKnowledgeAfterL
     return narrowed;
 }
 
+bool AISimulationSystem::SureSuits::IsGuarenteedToHaveSuit(int playerID, const SuitData* suit) {
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (known_[i].playerID == playerID && known_[i].suit == suit) {
+            return known_[i].sure;
+        }
+    }
+    const bool sure = model_->IsGuarenteedToHaveSuit(playerID, suit);
+    if (count_ < capacity) {
+        known_[count_++] = Known{playerID, suit, sure};
+    }
+    return sure;
+}
+
 void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
                                              const KnowledgeRepresentationModel& model,
                                              const KnowledgeList& lists, Card* leadCard,
                                              int playerID, bool isFirstTrick, bool isHeartsBroken,
-                                             bool knowledgeCheat, KnowledgeList& narrowed) {
+                                             bool knowledgeCheat, KnowledgeList& narrowed,
+                                             SureSuits* sure) {
     const HeartsRules& rules = game.Rules();
     const CardData& lead = DataOf(*leadCard);
     const bool breaks = isHeartsBroken || rules.GetPointsForCard(lead) > 0;
@@ -1059,9 +1421,11 @@ void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
         FilteredKnowledge& out = narrowed[i];
         out.PlayerID = entry.PlayerID;
         // An opponent that may be void may play anything it may hold.
-        const bool narrows = i > 0 && entry.Cards.size() > 1 &&
-                             (entry.PlayerID == playerID || knowledgeCheat ||
-                              model.IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit()));
+        const bool narrows =
+            i > 0 && entry.Cards.size() > 1 &&
+            (entry.PlayerID == playerID || knowledgeCheat ||
+             (sure != nullptr ? sure->IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit())
+                              : model.IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit())));
         if (!narrows) {
             out.Cards.assign(entry.Cards.begin(), entry.Cards.end());
             continue;
@@ -1139,6 +1503,103 @@ AISimulationSystem::GetNonReducedKnowledge(const KnowledgeList& lists, int handS
     return open;
 }
 
+namespace {
+
+// The deal-out with each seat's possible cards as one bit per card of the
+// pool: counting a seat's cards and finding the shared ones are then a few
+// word operations, where the deal-out asks them again after every card.
+template <class Pool>
+AISimulationSystem::KnowledgeList DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists,
+                                                    const Pool& pool, int handSize) {
+    constexpr std::size_t maxEntries = 16;
+    const std::size_t seats = lists.size();
+    std::array<std::uint64_t, maxEntries> mayHold{};
+    for (std::size_t p = 0; p < pool.size(); ++p) {
+        for (std::size_t li = 0; li < seats; ++li) {
+            if ((pool[p].holders & (1u << li)) != 0) {
+                mayHold[li] |= std::uint64_t{1} << p;
+            }
+        }
+    }
+    auto sharedCards = [&]() {
+        std::uint64_t once = 0;
+        std::uint64_t twice = 0;
+        for (std::size_t li = 0; li < seats; ++li) {
+            twice |= once & mayHold[li];
+            once |= mayHold[li];
+        }
+        return twice;
+    };
+    auto fillsHand = [&](std::size_t li) {
+        return std::popcount(mayHold[li] & ~sharedCards()) == handSize;
+    };
+    auto removeFromShared = [&](std::size_t li) { mayHold[li] &= ~sharedCards(); };
+    // Narrowing a card to one seat takes it from every other seat.
+    auto giveOnly = [&](std::size_t li, std::uint64_t cards) {
+        for (std::size_t other = 0; other < seats; ++other) {
+            if (other != li) {
+                mayHold[other] &= ~cards;
+            }
+        }
+    };
+    auto clearKnowledge = [&]() {
+        bool changed = true;
+        while (changed) {
+            changed = false;
+            for (std::size_t li = 0; li < seats; ++li) {
+                const int count = std::popcount(mayHold[li]);
+                if (count != 1 && count != handSize) {
+                    continue;
+                }
+                if (const std::uint64_t cards = mayHold[li] & sharedCards(); cards != 0) {
+                    giveOnly(li, cards);
+                    changed = true;
+                }
+            }
+        }
+    };
+    for (std::size_t li = 0; li < seats; ++li) {
+        if (fillsHand(li)) {
+            removeFromShared(li);
+        }
+    }
+    clearKnowledge();
+
+    for (std::size_t p = 0; p < pool.size(); ++p) {
+        const std::uint64_t card = std::uint64_t{1} << p;
+        if ((sharedCards() & card) == 0) {
+            continue;
+        }
+        std::array<std::size_t, maxEntries> holders{};
+        int count = 0;
+        for (std::size_t li = 0; li < seats; ++li) {
+            if ((mayHold[li] & card) != 0) {
+                holders[static_cast<std::size_t>(count++)] = li;
+            }
+        }
+        const std::size_t chosen =
+            holders[static_cast<std::size_t>(platform::Random::Range(0, count))];
+        giveOnly(chosen, card);
+        if (fillsHand(chosen)) {
+            removeFromShared(chosen);
+        }
+        clearKnowledge();
+    }
+
+    AISimulationSystem::KnowledgeList reduced(seats);
+    for (std::size_t li = 0; li < seats; ++li) {
+        reduced[li].PlayerID = lists[li].PlayerID;
+        reduced[li].Cards.reserve(static_cast<std::size_t>(std::popcount(mayHold[li])));
+        for (std::uint64_t bits = mayHold[li]; bits != 0; bits &= bits - 1) {
+            reduced[li].Cards.push_back(
+                pool[static_cast<std::size_t>(std::countr_zero(bits))].card);
+        }
+    }
+    return reduced;
+}
+
+}  // namespace
+
 AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
     const KnowledgeList& lists, int handSize) const {
     if (GetNonReducedKnowledge(lists, handSize).empty()) {
@@ -1169,6 +1630,9 @@ AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
                 it->holders = static_cast<Holders>(it->holders | bit);
             }
         }
+    }
+    if (pool.size() <= 64) {
+        return DealOutOnCardBits(lists, pool, handSize);
     }
     auto shared = [](Holders holders) { return (holders & (holders - 1)) != 0; };
     auto fillsHand = [&](Holders bit) {

@@ -4,6 +4,8 @@
 // from the current strategy's scorers over every completion of the current
 // trick. It never looks past the current trick, so a decision stays small
 // enough to run inside the frame that asks for it.
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@ class Card;
 class HeartsGame;
 class HeartsRules;
 class KnowledgeRepresentationModel;
+class SuitData;
 
 // The strategy-choice values of one modifier set.
 struct AIReasoningModifiers {
@@ -83,12 +86,33 @@ public:
         const KnowledgeList& lists, Card* leadCard, int playerID, bool isFirstTrick,
         bool isHeartsBroken, bool knowledgeCheat);
 
-    // The same into narrowed, reusing its storage.
+    // Whether the model is sure a seat holds a suit, asked of the model once
+    // per seat and suit: every lead of a decision asks again for the seats
+    // after it.
+    class SureSuits {
+    public:
+        explicit SureSuits(const KnowledgeRepresentationModel& model) : model_(&model) {}
+        bool IsGuarenteedToHaveSuit(int playerID, const SuitData* suit);
+
+    private:
+        struct Known {
+            int playerID = -1;
+            const SuitData* suit = nullptr;
+            bool sure = false;
+        };
+        static constexpr std::size_t capacity = 32;
+        const KnowledgeRepresentationModel* model_;
+        std::array<Known, capacity> known_{};
+        std::size_t count_ = 0;
+    };
+
+    // The same into narrowed, reusing its storage; sure, when given, answers
+    // for the model.
     static void NarrowAfterLeadPlay(const AIGameView& game,
                                     const KnowledgeRepresentationModel& model,
                                     const KnowledgeList& lists, Card* leadCard, int playerID,
                                     bool isFirstTrick, bool isHeartsBroken, bool knowledgeCheat,
-                                    KnowledgeList& narrowed);
+                                    KnowledgeList& narrowed, SureSuits* sure = nullptr);
 
     static std::vector<ReducedCard*> GetPlayerTotalCardPool(std::vector<ReducedCard>& pool,
                                                             int playerID);
@@ -104,13 +128,17 @@ public:
 
 private:
     struct TrickWalk;
+    struct OutcomeCount;
     void Simulate(TrickWalk& walk, std::size_t entry, AISimulationTreeNode& node,
                   Card* simulatedCard) const;
     // The last seat's cards when the deciding seat played before it and no
     // tree is recorded.
     void ScoreLastCards(TrickWalk& walk, std::size_t entry, Card* scored) const;
-    // The last two seats' cards the same way, when the scorers read only the
-    // outcome; false, with nothing scored, when it cannot group them.
+    // The cards of every seat from entry on, all after the deciding seat,
+    // counted by the trick's outcome when the scorers read only that; false,
+    // with nothing scored, when they cannot be counted so.
+    bool ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored) const;
+    // The last two seats' cards the same way.
     bool ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, Card* scored) const;
 };
 

@@ -291,6 +291,9 @@ TEST_F(ScoringReuseTest, APlayScoredWithoutItsTreeScoresTheSame) {
     auto data = AIData::LoadPackaged();
     ASSERT_TRUE(data);
     auto lead = Deal(6);
+    // A full hand's lead deals the unknown cards out first, so no card is
+    // left to two seats.
+    auto fullLead = Deal(13);
     auto follow = Deal(13);
     Play(*follow, 0, follow->view.hands[0].back());
     // Third to play: only the last seat is left to complete the trick.
@@ -298,8 +301,8 @@ TEST_F(ScoringReuseTest, APlayScoredWithoutItsTreeScoresTheSame) {
     Play(*third, 0, third->view.hands[0].back());
     Play(*third, 1, third->view.hands[1].back());
 
-    for (const auto& [table, seat] :
-         {std::pair{lead.get(), 0}, std::pair{follow.get(), 1}, std::pair{third.get(), 2}}) {
+    for (const auto& [table, seat] : {std::pair{lead.get(), 0}, std::pair{fullLead.get(), 0},
+                                      std::pair{follow.get(), 1}, std::pair{third.get(), 2}}) {
         const auto& model = *table->models[static_cast<std::size_t>(seat)];
         auto reasoning = data->GetAIReasoningSystem(12, "default");
         const Scored recorded = Decide(*reasoning, table->view, model, seat);
