@@ -238,6 +238,38 @@ TEST(SoftwareRenderer, HiddenPixelsSkippedLeaveTheSameFrame) {
     }
 }
 
+// What hid pixels in one flush must hide nothing in the next: a frame that
+// no longer has the opaque square on top shows what is drawn there, in the
+// flush that has it as well as in the one after, and after a resize.
+TEST(SoftwareRenderer, EarlierFlushesHideNothingLater) {
+    auto draw = [](SoftwareRenderDevice& device, bool withSquare) {
+        device.BeginFrame({0, 0, 0, 1});
+        // See-through, so its own marks do not replace the earlier ones.
+        DrawQuad(device, 0, 0, 0, 16, 16, {0, 0, 1, 0.5f});
+        if (withSquare) {
+            DrawQuad(device, 0, 2, 2, 14, 14, {1, 1, 1, 1});
+        }
+        // Its own flush, as a texture update mid-frame would cause.
+        device.KeepBackdrop();
+        DrawQuad(device, 0, 4, 4, 12, 12, {1, 0, 0, 0.5f});
+        device.EndFrame();
+        std::vector<std::uint8_t> frame;
+        EXPECT_TRUE(device.ReadFrame(frame));
+        return frame;
+    };
+    SoftwareRenderDevice fresh(16, 16);
+    const auto want = draw(fresh, false);
+    for (bool resized : {false, true}) {
+        // As many pixels in rows of another length.
+        SoftwareRenderDevice device(resized ? 32 : 16, resized ? 8 : 16);
+        draw(device, true);
+        if (resized) {
+            device.Resize(16, 16);
+        }
+        EXPECT_EQ(draw(device, false), want) << (resized ? "after a resize" : "same size");
+    }
+}
+
 TEST(SoftwareRenderer, FrameWrittenAsPngReadsBack) {
     SoftwareRenderDevice device(5, 3);
     device.BeginFrame({0.2f, 0.4f, 0.6f, 1});
