@@ -117,7 +117,7 @@ inline __m128i Over2(__m128i dst, __m128i src) {
 // Four consecutive pixels of a textured span whose samples all fall inside
 // the texture: bilinear, flat tint, then written or blended over the row.
 // Lane for lane the same integer arithmetic as the one-pixel path.
-inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std::int32_t tv,
+inline void ShadeFour(const std::uint32_t* texels, int stride, std::int32_t tu, std::int32_t tv,
                       std::int32_t dtu, std::int32_t dtv, const __m128i* tint, bool tintOpaque,
                       bool opaque, std::uint32_t* out) {
     // Each pixel's two texel pairs are two 8-byte loads (a row's neighbours
@@ -125,8 +125,8 @@ inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std:
     auto pair = [&](int i, int below) {
         const std::int32_t u = tu + dtu * i;
         const std::int32_t v = tv + dtv * i;
-        const std::uint32_t* t = texels + static_cast<std::size_t>(v >> 16) * tw + (u >> 16);
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + below * tw));
+        const std::uint32_t* t = texels + static_cast<std::size_t>(v >> 16) * stride + (u >> 16);
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + below * stride));
     };
     auto corners = [&](int below, __m128i& left, __m128i& right) {
         const __m128i first = _mm_unpacklo_epi32(pair(0, below), pair(1, below));
@@ -289,10 +289,15 @@ void SoftwareRenderDevice::BuildMips(Image& image) {
     const std::vector<std::uint32_t>* source = &image.texels;
     int w = image.width;
     int h = image.height;
+    int sourceStride = w;
     // Down to a quarter of the size; cards and sprites are never drawn smaller.
     for (int level = 1; level <= 2 && w >= 2 && h >= 2; ++level) {
-        Level next{w / 2, h / 2,
-                   std::vector<std::uint32_t>(static_cast<std::size_t>(w / 2) * (h / 2))};
+        // Rows a power of two apart would all share the same few cache sets,
+        // so a column of texels (a turned card walks one) would keep evicting
+        // itself; a line of padding spreads them.
+        const int stride = w / 2 + (w / 2 % 64 == 0 ? 16 : 0);
+        Level next{w / 2, h / 2, stride,
+                   std::vector<std::uint32_t>(static_cast<std::size_t>(stride) * (h / 2))};
         for (int y = 0; y < next.height; ++y) {
             for (int x = 0; x < next.width; ++x) {
                 // Colour weighted by alpha, so transparent texels (black
@@ -300,7 +305,8 @@ void SoftwareRenderDevice::BuildMips(Image& image) {
                 std::uint32_t sum[4] = {0, 0, 0, 0};
                 for (int k = 0; k < 4; ++k) {
                     const std::uint32_t p =
-                        (*source)[static_cast<std::size_t>(y * 2 + k / 2) * w + (x * 2 + k % 2)];
+                        (*source)[static_cast<std::size_t>(y * 2 + k / 2) * sourceStride +
+                                  (x * 2 + k % 2)];
                     const std::uint32_t a = p >> 24;
                     sum[0] += (p & 0xFF) * a;
                     sum[1] += ((p >> 8) & 0xFF) * a;
@@ -311,13 +317,14 @@ void SoftwareRenderDevice::BuildMips(Image& image) {
                 if (sum[3] > 0) {
                     out = Pack(sum[0] / sum[3], sum[1] / sum[3], sum[2] / sum[3], (sum[3] + 2) / 4);
                 }
-                next.texels[static_cast<std::size_t>(y) * next.width + x] = out;
+                next.texels[static_cast<std::size_t>(y) * next.stride + x] = out;
             }
         }
         image.mips.push_back(std::move(next));
         source = &image.mips.back().texels;
         w = image.mips.back().width;
         h = image.mips.back().height;
+        sourceStride = image.mips.back().stride;
     }
 }
 
@@ -434,6 +441,8 @@ bool SoftwareRenderDevice::RegionOpaque(const Image& image, int level, int x0, i
         level == 0 ? image.height : image.mips[static_cast<std::size_t>(level - 1)].height;
     const std::vector<std::uint32_t>& texels =
         level == 0 ? image.texels : image.mips[static_cast<std::size_t>(level - 1)].texels;
+    const int rowStride =
+        level == 0 ? image.width : image.mips[static_cast<std::size_t>(level - 1)].stride;
     std::vector<std::uint32_t>& sums = image.translucentSums[static_cast<std::size_t>(level)];
     const auto stride = static_cast<std::size_t>(w) + 1;
     if (sums.empty()) {
@@ -441,7 +450,7 @@ bool SoftwareRenderDevice::RegionOpaque(const Image& image, int level, int x0, i
         for (int y = 0; y < h; ++y) {
             std::uint32_t row = 0;
             for (int x = 0; x < w; ++x) {
-                row += (texels[static_cast<std::size_t>(y) * w + x] >> 24) != 255 ? 1u : 0u;
+                row += (texels[static_cast<std::size_t>(y) * rowStride + x] >> 24) != 255 ? 1u : 0u;
                 sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
             }
         }
@@ -513,12 +522,14 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
     int level = 0;
     int tw = 0;
     int th = 0;
+    int ts = 0;  // texels from one row to the next
     const std::uint32_t* texels = nullptr;
     if (image != nullptr) {
         // Texels per pixel at level 0 picks the level: the largest one that
         // is still at least as detailed as the screen.
         tw = image->width;
         th = image->height;
+        ts = tw;
         texels = image->texels.data();
         plane(a.uv.x * tw, b.uv.x * tw, c.uv.x * tw, ub, udx, udy);
         plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
@@ -533,6 +544,7 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             const Level& chosen = image->mips[static_cast<std::size_t>(level - 1)];
             tw = chosen.width;
             th = chosen.height;
+            ts = chosen.stride;
             texels = chosen.texels.data();
             plane(a.uv.x * tw, b.uv.x * tw, c.uv.x * tw, ub, udx, udy);
             plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
@@ -743,18 +755,18 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             std::uint32_t p00, p10, p01, p11;
             if (inTexture) {
                 const std::uint32_t* t =
-                    texels + static_cast<std::size_t>(tv >> 16) * tw + (tu >> 16);
+                    texels + static_cast<std::size_t>(tv >> 16) * ts + (tu >> 16);
                 p00 = t[0];
                 p10 = t[1];
-                p01 = t[tw];
-                p11 = t[tw + 1];
+                p01 = t[ts];
+                p11 = t[ts + 1];
             } else {
                 const int ix = tu >> 16;
                 const int iy = tv >> 16;
                 const int x0 = std::clamp(ix, 0, tw - 1);
                 const int x1 = std::clamp(ix + 1, 0, tw - 1);
-                const std::size_t r0 = static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw;
-                const std::size_t r1 = static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw;
+                const std::size_t r0 = static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * ts;
+                const std::size_t r1 = static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * ts;
                 p00 = texels[r0 + x0];
                 p10 = texels[r0 + x1];
                 p01 = texels[r1 + x0];
@@ -811,7 +823,7 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
                 // four pixels at a time wherever all four sample inside.
                 while (x + 3 <= xe) {
                     if (interior || sampleInside(tu, tv, 4)) {
-                        ShadeFour(texels, tw, tu, tv, dtu, dtv, tinted ? &tint : nullptr,
+                        ShadeFour(texels, ts, tu, tv, dtu, dtv, tinted ? &tint : nullptr,
                                   flat[3] == 255, opaqueFast, row + x);
                         x += 4;
                         tu += 4 * dtu;

@@ -48,6 +48,7 @@ private:
     struct Level {
         int width = 0;
         int height = 0;
+        int stride = 0;                     // texels from one row to the next
         std::vector<std::uint32_t> texels;  // RGBA bytes in memory order
     };
     struct Image {
