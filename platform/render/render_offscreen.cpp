@@ -701,7 +701,29 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
                     }
                     continue;
                 }
-                for (int x = from; x <= to; ++x) {
+                int x = from;
+#if defined(__SSE2__)
+                // Four marks at a time while they agree (marks stay below 2^31,
+                // so the signed compare is exact).
+                const __m128i own = _mm_set1_epi32(static_cast<int>(index));
+                for (; x + 3 <= to; x += 4) {
+                    const int hidden = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x)), own)));
+                    if (hidden == 0) {
+                        if (runStart < 0) {
+                            runStart = x;
+                        }
+                    } else if (hidden == 0xF) {
+                        if (runStart >= 0) {
+                            shade(runStart, x - 1);
+                            runStart = -1;
+                        }
+                    } else {
+                        break;
+                    }
+                }
+#endif
+                for (; x <= to; ++x) {
                     if (top[x] > index) {
                         if (runStart >= 0) {
                             shade(runStart, x - 1);
