@@ -117,38 +117,37 @@ inline __m128i Over2(__m128i dst, __m128i src) {
 // Four consecutive pixels of a textured span whose samples all fall inside
 // the texture: bilinear, flat tint, then written or blended over the row.
 // Lane for lane the same integer arithmetic as the one-pixel path.
-inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std::int32_t tv,
+inline void ShadeFour(const std::uint32_t* texels, int stride, std::int32_t tu, std::int32_t tv,
                       std::int32_t dtu, std::int32_t dtv, const __m128i* tint, bool tintOpaque,
                       bool opaque, std::uint32_t* out) {
-    // Built from registers: staging through memory would stall each vector
-    // load on the four narrower stores before it.
-    std::uint32_t q[4][4];
-    std::uint32_t coverage = 0;
-    std::uint32_t solid = 0xFFFFFFFFu;
-    for (int i = 0; i < 4; ++i) {
+    // Each pixel's two texel pairs are two 8-byte loads (a row's neighbours
+    // sit side by side); unpacking turns them into one register per corner.
+    auto pair = [&](int i, int below) {
         const std::int32_t u = tu + dtu * i;
         const std::int32_t v = tv + dtv * i;
-        const std::uint32_t* t = texels + static_cast<std::size_t>(v >> 16) * tw + (u >> 16);
-        q[0][i] = t[0];
-        q[1][i] = t[1];
-        q[2][i] = t[tw];
-        q[3][i] = t[tw + 1];
-        coverage |= q[0][i] | q[1][i] | q[2][i] | q[3][i];
-        solid &= q[0][i] & q[1][i] & q[2][i] & q[3][i];
-    }
-    // Four clear samples (most of a rank or suit sign) leave the row as it is.
-    if ((coverage >> 24) == 0) {
-        return;
-    }
-    auto gather = [&](const std::uint32_t(&c)[4]) {
-        return _mm_set_epi32(static_cast<int>(c[3]), static_cast<int>(c[2]), static_cast<int>(c[1]),
-                             static_cast<int>(c[0]));
+        const std::uint32_t* t = texels + static_cast<std::size_t>(v >> 16) * stride + (u >> 16);
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + below * stride));
+    };
+    auto corners = [&](int below, __m128i& left, __m128i& right) {
+        const __m128i first = _mm_unpacklo_epi32(pair(0, below), pair(1, below));
+        const __m128i second = _mm_unpacklo_epi32(pair(2, below), pair(3, below));
+        left = _mm_unpacklo_epi64(first, second);
+        right = _mm_unpackhi_epi64(first, second);
     };
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c00 = gather(q[0]);
-    const __m128i c10 = gather(q[1]);
-    const __m128i c01 = gather(q[2]);
-    const __m128i c11 = gather(q[3]);
+    __m128i c00, c10, c01, c11;
+    corners(0, c00, c10);
+    corners(1, c01, c11);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i anyAlpha =
+        _mm_and_si128(_mm_or_si128(_mm_or_si128(c00, c10), _mm_or_si128(c01, c11)), alphaMask);
+    // Four clear samples (most of a rank or suit sign) leave the row as it is.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(anyAlpha, zero)) == 0xFFFF) {
+        return;
+    }
+    const __m128i allAlpha =
+        _mm_and_si128(_mm_and_si128(_mm_and_si128(c00, c10), _mm_and_si128(c01, c11)), alphaMask);
+    const bool solid = _mm_movemask_epi8(_mm_cmpeq_epi32(allAlpha, alphaMask)) == 0xFFFF;
     auto weights = [](std::int32_t start, std::int32_t step) {
         const __m128i pos = _mm_set_epi32(start + 3 * step, start + 2 * step, start + step, start);
         return _mm_and_si128(_mm_srai_epi32(pos, 8), _mm_set1_epi32(0xFF));
@@ -161,7 +160,7 @@ inline void ShadeFour(const std::uint32_t* texels, int tw, std::int32_t tu, std:
                             SpreadWeights(_mm_unpackhi_epi32(wy, wy))};
     // Every corner opaque and an opaque tint: the blend would return the
     // source exactly, so the row is not even read.
-    const bool cover = opaque || ((solid >> 24) == 255 && (tint == nullptr || tintOpaque));
+    const bool cover = opaque || (solid && (tint == nullptr || tintOpaque));
     const __m128i dst = cover ? zero : _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
     __m128i half[2];
     for (int h = 0; h < 2; ++h) {
@@ -238,6 +237,8 @@ void SoftwareRenderDevice::Resize(int width, int height) {
     queue_.clear();
     finished_.clear();
     backdrop_.clear();
+    // Rows of another length: the marks start afresh on the next flush.
+    top_.clear();
     clip_ = PixelRect{0, 0, width_, height_};
 }
 
@@ -288,10 +289,15 @@ void SoftwareRenderDevice::BuildMips(Image& image) {
     const std::vector<std::uint32_t>* source = &image.texels;
     int w = image.width;
     int h = image.height;
+    int sourceStride = w;
     // Down to a quarter of the size; cards and sprites are never drawn smaller.
     for (int level = 1; level <= 2 && w >= 2 && h >= 2; ++level) {
-        Level next{w / 2, h / 2,
-                   std::vector<std::uint32_t>(static_cast<std::size_t>(w / 2) * (h / 2))};
+        // Rows a power of two apart would all share the same few cache sets,
+        // so a column of texels (a turned card walks one) would keep evicting
+        // itself; a line of padding spreads them.
+        const int stride = w / 2 + (w / 2 % 64 == 0 ? 16 : 0);
+        Level next{w / 2, h / 2, stride,
+                   std::vector<std::uint32_t>(static_cast<std::size_t>(stride) * (h / 2))};
         for (int y = 0; y < next.height; ++y) {
             for (int x = 0; x < next.width; ++x) {
                 // Colour weighted by alpha, so transparent texels (black
@@ -299,7 +305,8 @@ void SoftwareRenderDevice::BuildMips(Image& image) {
                 std::uint32_t sum[4] = {0, 0, 0, 0};
                 for (int k = 0; k < 4; ++k) {
                     const std::uint32_t p =
-                        (*source)[static_cast<std::size_t>(y * 2 + k / 2) * w + (x * 2 + k % 2)];
+                        (*source)[static_cast<std::size_t>(y * 2 + k / 2) * sourceStride +
+                                  (x * 2 + k % 2)];
                     const std::uint32_t a = p >> 24;
                     sum[0] += (p & 0xFF) * a;
                     sum[1] += ((p >> 8) & 0xFF) * a;
@@ -310,13 +317,14 @@ void SoftwareRenderDevice::BuildMips(Image& image) {
                 if (sum[3] > 0) {
                     out = Pack(sum[0] / sum[3], sum[1] / sum[3], sum[2] / sum[3], (sum[3] + 2) / 4);
                 }
-                next.texels[static_cast<std::size_t>(y) * next.width + x] = out;
+                next.texels[static_cast<std::size_t>(y) * next.stride + x] = out;
             }
         }
         image.mips.push_back(std::move(next));
         source = &image.mips.back().texels;
         w = image.mips.back().width;
         h = image.mips.back().height;
+        sourceStride = image.mips.back().stride;
     }
 }
 
@@ -390,21 +398,30 @@ void SoftwareRenderDevice::Flush() {
     // drawn in order, skipping the pixels a later opaque one overwrites
     // whole. What is left on screen is exactly what drawing all in order
     // leaves, without shading the felt and cards that end up hidden.
-    top_.assign(pixels_.size(), 0);
-    tileColumns_ = (width_ + TileWidth - 1) / TileWidth;
-    tileTop_.assign(
-        static_cast<std::size_t>(tileColumns_) * ((height_ + TileHeight - 1) / TileHeight), 0);
+    // The marks are numbered on from the last flush, so every mark left
+    // from an earlier one is below this flush's numbers and hides nothing:
+    // the marks are cleared only when the size changes or the numbers run
+    // out, not for every flush (a frame with text flushes many times).
+    const auto count = static_cast<std::uint32_t>(queue_.size());
+    if (top_.size() != pixels_.size() || markBase_ > MarkLimit - count) {
+        top_.assign(pixels_.size(), 0);
+        tileColumns_ = (width_ + TileWidth - 1) / TileWidth;
+        tileTop_.assign(
+            static_cast<std::size_t>(tileColumns_) * ((height_ + TileHeight - 1) / TileHeight), 0);
+        markBase_ = 0;
+    }
     auto draw = [&](bool coverPass) {
-        for (std::size_t i = 0; i < queue_.size(); ++i) {
+        for (std::uint32_t i = 0; i < count; ++i) {
             const Queued& q = queue_[i];
             clip_ = q.clip;
             Rasterize(q.texture != 0 ? &images_[q.texture - 1] : nullptr, q.a, q.b, q.c,
-                      static_cast<std::uint32_t>(i + 1), coverPass);
+                      markBase_ + i + 1, coverPass);
         }
     };
     const PixelRect clip = clip_;
     draw(true);
     draw(false);
+    markBase_ += count;
     clip_ = clip;
     queue_.clear();
 }
@@ -424,6 +441,8 @@ bool SoftwareRenderDevice::RegionOpaque(const Image& image, int level, int x0, i
         level == 0 ? image.height : image.mips[static_cast<std::size_t>(level - 1)].height;
     const std::vector<std::uint32_t>& texels =
         level == 0 ? image.texels : image.mips[static_cast<std::size_t>(level - 1)].texels;
+    const int rowStride =
+        level == 0 ? image.width : image.mips[static_cast<std::size_t>(level - 1)].stride;
     std::vector<std::uint32_t>& sums = image.translucentSums[static_cast<std::size_t>(level)];
     const auto stride = static_cast<std::size_t>(w) + 1;
     if (sums.empty()) {
@@ -431,7 +450,7 @@ bool SoftwareRenderDevice::RegionOpaque(const Image& image, int level, int x0, i
         for (int y = 0; y < h; ++y) {
             std::uint32_t row = 0;
             for (int x = 0; x < w; ++x) {
-                row += (texels[static_cast<std::size_t>(y) * w + x] >> 24) != 255 ? 1u : 0u;
+                row += (texels[static_cast<std::size_t>(y) * rowStride + x] >> 24) != 255 ? 1u : 0u;
                 sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
             }
         }
@@ -494,16 +513,23 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         ddy = (va * e0.dx + vb * e1.dx + vc * e2.dx) * inv;
         base = va - ddx * p0.x - ddy * p0.y;
     };
+    // Only one flat opaque colour can hide what is below; the others wait
+    // for the drawing pass.
+    if (coverPass && !(a.color == b.color && a.color == c.color && ToByte(a.color.a) == 255)) {
+        return;
+    }
     float ub = 0, udx = 0, udy = 0, vb = 0, vdx = 0, vdy = 0;
     int level = 0;
     int tw = 0;
     int th = 0;
+    int ts = 0;  // texels from one row to the next
     const std::uint32_t* texels = nullptr;
     if (image != nullptr) {
         // Texels per pixel at level 0 picks the level: the largest one that
         // is still at least as detailed as the screen.
         tw = image->width;
         th = image->height;
+        ts = tw;
         texels = image->texels.data();
         plane(a.uv.x * tw, b.uv.x * tw, c.uv.x * tw, ub, udx, udy);
         plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
@@ -518,6 +544,7 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             const Level& chosen = image->mips[static_cast<std::size_t>(level - 1)];
             tw = chosen.width;
             th = chosen.height;
+            ts = chosen.stride;
             texels = chosen.texels.data();
             plane(a.uv.x * tw, b.uv.x * tw, c.uv.x * tw, ub, udx, udy);
             plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
@@ -571,6 +598,12 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
     const float s0 = -e0.dy;
     const float s1 = -e1.dy;
     const float s2 = -e2.dy;
+    // Reciprocals, so a row's bounds cost no division. A bound may come out
+    // a rounding step early or late; the margin of a pixel around it and the
+    // inside test, monotonic along the row, settle the same span.
+    const float r0 = s0 != 0.0f ? 1.0f / s0 : 0.0f;
+    const float r1 = s1 != 0.0f ? 1.0f / s1 : 0.0f;
+    const float r2 = s2 != 0.0f ? 1.0f / s2 : 0.0f;
     auto inside = [&](float w0, float w1, float w2) {
         return (w0 > 0.0f || (w0 == 0.0f && own0)) && (w1 > 0.0f || (w1 == 0.0f && own1)) &&
                (w2 > 0.0f || (w2 == 0.0f && own2));
@@ -592,24 +625,26 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         // x86-64): the bounds only need to be within a pixel, the exact
         // inside test below settles them.
         const float rowLimit = static_cast<float>(maxX - minX + 2);
-        auto bound = [&](float a, float step) {
+        auto bound = [&](float a, float step, float perStep) {
             if (step > 0.0f) {
                 if (a < 0.0f) {
-                    xs = std::max(xs, minX + static_cast<int>(std::min(-a / step, rowLimit)) - 1);
+                    xs =
+                        std::max(xs, minX + static_cast<int>(std::min(-a * perStep, rowLimit)) - 1);
                 }
             } else if (step < 0.0f) {
                 if (a < 0.0f) {
                     empty = true;
                 } else {
-                    xe = std::min(xe, minX + static_cast<int>(std::min(a / -step, rowLimit)) + 1);
+                    xe =
+                        std::min(xe, minX + static_cast<int>(std::min(a * -perStep, rowLimit)) + 1);
                 }
             } else if (a < 0.0f) {
                 empty = true;
             }
         };
-        bound(a0, s0);
-        bound(a1, s1);
-        bound(a2, s2);
+        bound(a0, s0, r0);
+        bound(a1, s1, r1);
+        bound(a2, s2, r2);
         if (empty) {
             continue;
         }
@@ -654,19 +689,53 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
                 shade(spanStart, spanEnd);
                 return;
             }
-            for (int r = spanStart; r <= spanEnd;) {
-                while (r <= spanEnd && top[r] > index) {
-                    ++r;
+            // Pixel marks are read only in the tiles a later opaque triangle
+            // reaches; the rest of the span is visible as a whole.
+            int runStart = -1;
+            for (int t = spanStart / TileWidth; t <= spanEnd / TileWidth; ++t) {
+                const int from = std::max(spanStart, t * TileWidth);
+                const int to = std::min(spanEnd, t * TileWidth + TileWidth - 1);
+                if (tiles[t] <= index) {
+                    if (runStart < 0) {
+                        runStart = from;
+                    }
+                    continue;
                 }
-                if (r > spanEnd) {
-                    break;
+                int x = from;
+#if defined(__SSE2__)
+                // Four marks at a time while they agree (marks stay below 2^31,
+                // so the signed compare is exact).
+                const __m128i own = _mm_set1_epi32(static_cast<int>(index));
+                for (; x + 3 <= to; x += 4) {
+                    const int hidden = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x)), own)));
+                    if (hidden == 0) {
+                        if (runStart < 0) {
+                            runStart = x;
+                        }
+                    } else if (hidden == 0xF) {
+                        if (runStart >= 0) {
+                            shade(runStart, x - 1);
+                            runStart = -1;
+                        }
+                    } else {
+                        break;
+                    }
                 }
-                int end = r;
-                while (end < spanEnd && top[end + 1] <= index) {
-                    ++end;
+#endif
+                for (; x <= to; ++x) {
+                    if (top[x] > index) {
+                        if (runStart >= 0) {
+                            shade(runStart, x - 1);
+                            runStart = -1;
+                        }
+                    } else if (runStart < 0) {
+                        runStart = x;
+                    }
                 }
-                shade(r, end);
-                r = end + 1;
+            }
+            if (runStart >= 0) {
+                shade(runStart, spanEnd);
             }
         };
 
@@ -708,18 +777,18 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             std::uint32_t p00, p10, p01, p11;
             if (inTexture) {
                 const std::uint32_t* t =
-                    texels + static_cast<std::size_t>(tv >> 16) * tw + (tu >> 16);
+                    texels + static_cast<std::size_t>(tv >> 16) * ts + (tu >> 16);
                 p00 = t[0];
                 p10 = t[1];
-                p01 = t[tw];
-                p11 = t[tw + 1];
+                p01 = t[ts];
+                p11 = t[ts + 1];
             } else {
                 const int ix = tu >> 16;
                 const int iy = tv >> 16;
                 const int x0 = std::clamp(ix, 0, tw - 1);
                 const int x1 = std::clamp(ix + 1, 0, tw - 1);
-                const std::size_t r0 = static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw;
-                const std::size_t r1 = static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw;
+                const std::size_t r0 = static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * ts;
+                const std::size_t r1 = static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * ts;
                 p00 = texels[r0 + x0];
                 p10 = texels[r0 + x1];
                 p01 = texels[r1 + x0];
@@ -776,7 +845,7 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
                 // four pixels at a time wherever all four sample inside.
                 while (x + 3 <= xe) {
                     if (interior || sampleInside(tu, tv, 4)) {
-                        ShadeFour(texels, tw, tu, tv, dtu, dtv, tinted ? &tint : nullptr,
+                        ShadeFour(texels, ts, tu, tv, dtu, dtv, tinted ? &tint : nullptr,
                                   flat[3] == 255, opaqueFast, row + x);
                         x += 4;
                         tu += 4 * dtu;

@@ -48,6 +48,7 @@ private:
     struct Level {
         int width = 0;
         int height = 0;
+        int stride = 0;                     // texels from one row to the next
         std::vector<std::uint32_t> texels;  // RGBA bytes in memory order
     };
     struct Image {
@@ -90,12 +91,15 @@ private:
     PixelRect clip_;
     std::vector<Image> images_;  // handle - 1
     std::vector<Queued> queue_;
-    std::vector<std::uint32_t> top_;  // per pixel, 1 + index of its topmost opaque triangle
+    std::vector<std::uint32_t> top_;  // per pixel, the mark of its topmost opaque triangle
     // The same per tile of pixels, the highest of its pixels' marks.
     static constexpr int TileWidth = 32;
     static constexpr int TileHeight = 8;
     std::vector<std::uint32_t> tileTop_;
     int tileColumns_ = 0;
+    // Marks of earlier flushes are at most this; the next flush numbers on.
+    std::uint32_t markBase_ = 0;
+    static constexpr std::uint32_t MarkLimit = 0x7FFFFFFFu;
 };
 
 class NullRenderDevice final : public RenderDevice {

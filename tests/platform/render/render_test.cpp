@@ -238,6 +238,71 @@ TEST(SoftwareRenderer, HiddenPixelsSkippedLeaveTheSameFrame) {
     }
 }
 
+// A texture drawn at a half and a quarter of its size samples its smaller
+// copies; each pixel must show the texel rows and columns it covers.
+TEST(SoftwareRenderer, MinifiedTextureShowsTheTexelsItCovers) {
+    constexpr int kTex = 256;
+    std::vector<std::uint8_t> texels;
+    for (int y = 0; y < kTex; ++y) {
+        for (int x = 0; x < kTex; ++x) {
+            texels.insert(texels.end(),
+                          {static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x), 0, 255});
+        }
+    }
+    for (int shrink : {2, 4}) {
+        const int size = kTex / shrink;
+        SoftwareRenderDevice device(size, size);
+        const auto texture = device.CreateTexture(kTex, kTex, texels);
+        device.BeginFrame({0, 0, 0, 1});
+        DrawQuad(device, texture, 0, 0, static_cast<float>(size), static_cast<float>(size),
+                 glm::vec4(1));
+        device.EndFrame();
+        std::vector<std::uint8_t> frame;
+        ASSERT_TRUE(device.ReadFrame(frame));
+        // The mean of the texels under a pixel, within a step of filtering,
+        // along a diagonal that crosses every row of the smaller copy.
+        auto mean = [&](int p) { return shrink * p + (shrink - 1) / 2.0; };
+        for (int x = 1; x + 1 < size; x += 3) {
+            const int y = size - 1 - x;
+            const Rgba got = PixelAt(frame, size, x, y);
+            EXPECT_NEAR(got.r, mean(y), shrink) << shrink << " at " << x << "," << y;
+            EXPECT_NEAR(got.g, mean(x), shrink) << shrink << " at " << x << "," << y;
+        }
+    }
+}
+
+// What hid pixels in one flush must hide nothing in the next: a frame that
+// no longer has the opaque square on top shows what is drawn there, in the
+// flush that has it as well as in the one after, and after a resize.
+TEST(SoftwareRenderer, EarlierFlushesHideNothingLater) {
+    auto draw = [](SoftwareRenderDevice& device, bool withSquare) {
+        device.BeginFrame({0, 0, 0, 1});
+        // See-through, so its own marks do not replace the earlier ones.
+        DrawQuad(device, 0, 0, 0, 16, 16, {0, 0, 1, 0.5f});
+        if (withSquare) {
+            DrawQuad(device, 0, 2, 2, 14, 14, {1, 1, 1, 1});
+        }
+        // Its own flush, as a texture update mid-frame would cause.
+        device.KeepBackdrop();
+        DrawQuad(device, 0, 4, 4, 12, 12, {1, 0, 0, 0.5f});
+        device.EndFrame();
+        std::vector<std::uint8_t> frame;
+        EXPECT_TRUE(device.ReadFrame(frame));
+        return frame;
+    };
+    SoftwareRenderDevice fresh(16, 16);
+    const auto want = draw(fresh, false);
+    for (bool resized : {false, true}) {
+        // As many pixels in rows of another length.
+        SoftwareRenderDevice device(resized ? 32 : 16, resized ? 8 : 16);
+        draw(device, true);
+        if (resized) {
+            device.Resize(16, 16);
+        }
+        EXPECT_EQ(draw(device, false), want) << (resized ? "after a resize" : "same size");
+    }
+}
+
 TEST(SoftwareRenderer, FrameWrittenAsPngReadsBack) {
     SoftwareRenderDevice device(5, 3);
     device.BeginFrame({0.2f, 0.4f, 0.6f, 1});
