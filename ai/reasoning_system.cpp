@@ -22,7 +22,7 @@ namespace hearts {
 
 namespace {
 
-const CardData& DataOf(const Card& card) {
+const CardData& ReasonedDataOf(const Card& card) {
     return *card.GetCardData();
 }
 
@@ -724,7 +724,7 @@ std::uint64_t AISimulationSystem::TrickWalk::BitOf(const Card* card) {
 
 void AISimulationSystem::TrickWalk::FillRulesFacts(Step& step, const Card& card) const {
     if (const HeartsRules* rules = result.Rules()) {
-        const CardData& data = DataOf(card);
+        const CardData& data = ReasonedDataOf(card);
         step.suit = data.Suit();
         step.rankValue = rules->GetRankValue(data.Rank());
         step.points = rules->GetPointsForCard(data);
@@ -1413,7 +1413,7 @@ void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
                                              bool knowledgeCheat, KnowledgeList& narrowed,
                                              SureSuits* sure) {
     const HeartsRules& rules = game.Rules();
-    const CardData& lead = DataOf(*leadCard);
+    const CardData& lead = ReasonedDataOf(*leadCard);
     const bool breaks = isHeartsBroken || rules.GetPointsForCard(lead) > 0;
     narrowed.resize(lists.size());
     for (std::size_t i = 0; i < lists.size(); ++i) {
@@ -1760,7 +1760,7 @@ float AIReasoningSystem::GetHighRankValue(const AIGameView& game,
     const HeartsRules& rules = game.Rules();
     int sum = 0;
     for (const Card* card : cards) {
-        sum += rules.GetRankValue(DataOf(*card).Rank());
+        sum += rules.GetRankValue(ReasonedDataOf(*card).Rank());
     }
     const float t = platform::InverseLerp(static_cast<float>(rules.MinRankValueForHand()),
                                           static_cast<float>(rules.MaxRankValueForHand()),
@@ -1772,7 +1772,7 @@ float AIReasoningSystem::GetHighRankLink(const AIGameView& game,
                                          const std::vector<Card*>& cards) const {
     std::vector<const SuitData*> suits;
     for (const Card* card : cards) {
-        const SuitData* suit = DataOf(*card).Suit();
+        const SuitData* suit = ReasonedDataOf(*card).Suit();
         if (std::find(suits.begin(), suits.end(), suit) == suits.end()) {
             suits.push_back(suit);
         }

@@ -11,7 +11,7 @@ namespace hearts {
 
 namespace {
 
-const std::string& IdOf(const AISimulationRewardValue& value) {
+const std::string& RewardIdOf(const AISimulationRewardValue& value) {
     return value.GetCard()->CardID();
 }
 
@@ -58,7 +58,7 @@ std::vector<std::string> AIRewardSystem::ChooseCardsToPass(const AISimulationRes
         if (!index) {
             break;
         }
-        picked.push_back(IdOf(values[*index]));
+        picked.push_back(RewardIdOf(values[*index]));
         values.erase(values.begin() + static_cast<std::ptrdiff_t>(*index));
     }
     return picked;
@@ -68,7 +68,7 @@ std::string AIRewardSystem::ChooseOne(const AISimulationResult& result, const AI
                                       const std::optional<AIRewardOverrides>& overrides) const {
     const std::vector<AISimulationRewardValue> values = result.GetSortedRewardValues();
     const AISimulationRewardValue* choice = ChooseCard(values, range, overrides);
-    return choice == nullptr ? std::string() : IdOf(*choice);
+    return choice == nullptr ? std::string() : RewardIdOf(*choice);
 }
 
 std::string AIRewardSystem::ChooseCardToLead(const AISimulationResult& result) const {

@@ -22,7 +22,7 @@ namespace hearts {
 
 namespace {
 
-bool Until(platform::Engine& engine, const std::function<bool()>& done, int maxFrames) {
+bool RunBoardUntil(platform::Engine& engine, const std::function<bool()>& done, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
         if (done()) {
             return true;
@@ -64,7 +64,7 @@ int RunBoardsTour(platform::Engine& engine, AppUIStateMachine& app,
         return 1;
     }
     games->RequestGame(GameRequest(Cloner::Clone(*games->HeartsLocalGameData()->Model())));
-    if (!Until(
+    if (!RunBoardUntil(
             engine,
             [games] {
                 auto* t = SceneTransitionManager::Instance();

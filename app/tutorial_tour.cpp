@@ -52,7 +52,7 @@ glm::vec2 PointOn(const Card& card) {
     return {screen.x, screen.y};
 }
 
-bool Idle() {
+bool TutorialIdle() {
     auto* t = SceneTransitionManager::Instance();
     return t != nullptr && t->Initialized() && !t->IsTransitioning();
 }
@@ -99,7 +99,9 @@ bool ShootTutorialTwoPass(const TourSteps& tour) {
     // As the lobby's play button asks for it once tutorial one has started.
     games->RequestGame(GameRequest(Cloner::Clone(*games->HeartsLocalGameTwoData()->Model())));
     if (!tour.until(
-            [games]() { return Idle() && Game() != nullptr && games->IsActiveGameSecondGame(); },
+            [games]() {
+                return TutorialIdle() && Game() != nullptr && games->IsActiveGameSecondGame();
+            },
             1200) ||
         !tour.until(
             []() {

@@ -59,7 +59,7 @@ constexpr std::array<View::Move, View::kMoveCount> kFileOrder{
     View::Move::Deal,        View::Move::LocalPlay, View::Move::OpponentPlay,
     View::Move::ReceivePass, View::Move::SendPass,  View::Move::TrickWon};
 
-HeartsGame* RunningGame() {
+HeartsGame* AnimatedGame() {
     auto* games = GameInstanceManager::Instance();
     return games != nullptr ? games->CurrentGame() : nullptr;
 }
@@ -165,7 +165,7 @@ void DebugCardAnimationsStateView::Initialize() {
     }
     // The menu's views are loaded when it first opens, possibly while a
     // game already runs.
-    if (HeartsGame* game = RunningGame()) {
+    if (HeartsGame* game = AnimatedGame()) {
         OnGameInitialized(*game);
     }
 }
@@ -187,8 +187,8 @@ void DebugCardAnimationsStateView::OnGameInitialized(HeartsGame& game) {
 }
 
 TransitionFactoryLogger* DebugCardAnimationsStateView::Logger() const {
-    return logger_ && loggerGame_ != nullptr && loggerGame_ == RunningGame() ? logger_.get()
-                                                                             : nullptr;
+    return logger_ && loggerGame_ != nullptr && loggerGame_ == AnimatedGame() ? logger_.get()
+                                                                              : nullptr;
 }
 
 void DebugCardAnimationsStateView::OnEnable() {
@@ -225,7 +225,8 @@ void DebugCardAnimationsStateView::OnEnter() {
     }
     if (skipAllAnimationsToggle_ != nullptr) {
         listeners_ += skipAllAnimationsToggle_->OnValueChanged().Add([](bool skip) {
-            if (HeartsGame* game = RunningGame(); game != nullptr && game->GetTransitionFactory()) {
+            if (HeartsGame* game = AnimatedGame();
+                game != nullptr && game->GetTransitionFactory()) {
                 game->GetTransitionFactory()->SetSkipTransitions(skip);
             }
         });
@@ -251,7 +252,7 @@ void DebugCardAnimationsStateView::OnExit() {
 }
 
 void DebugCardAnimationsStateView::Select(Move move) {
-    HeartsGame* game = RunningGame();
+    HeartsGame* game = AnimatedGame();
     TransitionFactory* factory = game != nullptr ? game->GetTransitionFactory() : nullptr;
     if (factory == nullptr || !factory->Settings()) {
         return;

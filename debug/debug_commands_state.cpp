@@ -18,7 +18,7 @@
 namespace hearts {
 namespace {
 
-HeartsGame* RunningGame() {
+HeartsGame* CurrentDebugGame() {
     auto* games = GameInstanceManager::Instance();
     return games != nullptr ? games->CurrentGame() : nullptr;
 }
@@ -105,7 +105,7 @@ std::string DebugCommandsStateView::StateName(const State* state) {
 
 void DebugCommandsStateView::OnUpdate(float deltaTime) {
     UIView::OnUpdate(deltaTime);
-    HeartsGame* game = RunningGame();
+    HeartsGame* game = CurrentDebugGame();
     if (game == nullptr) {
         return;
     }
@@ -135,7 +135,7 @@ void DebugCommandsStateView::ClearActionsAndAnimations(HeartsGame& game) {
 }
 
 void DebugCommandsStateView::Undo() {
-    HeartsGame* game = RunningGame();
+    HeartsGame* game = CurrentDebugGame();
     if (game == nullptr || game->GetCommandStack().UndoStack().empty()) {
         return;
     }
@@ -145,7 +145,7 @@ void DebugCommandsStateView::Undo() {
 }
 
 void DebugCommandsStateView::Redo() {
-    HeartsGame* game = RunningGame();
+    HeartsGame* game = CurrentDebugGame();
     if (game == nullptr || game->GetCommandStack().RedoStack().empty()) {
         return;
     }
@@ -155,7 +155,7 @@ void DebugCommandsStateView::Redo() {
 }
 
 void DebugCommandsStateView::Resume() {
-    HeartsGame* game = RunningGame();
+    HeartsGame* game = CurrentDebugGame();
     if (game == nullptr) {
         return;
     }
@@ -208,7 +208,7 @@ void DebugCommandsStateView::Resume() {
 }
 
 void DebugCommandsStateView::RedoToNextUndoPoint() {
-    HeartsGame* game = RunningGame();
+    HeartsGame* game = CurrentDebugGame();
     if (game == nullptr) {
         return;
     }
@@ -226,7 +226,7 @@ void DebugCommandsStateView::RedoToNextUndoPoint() {
 }
 
 void DebugCommandsStateView::UndoToNextUndoPoint() {
-    HeartsGame* game = RunningGame();
+    HeartsGame* game = CurrentDebugGame();
     if (game == nullptr) {
         return;
     }

@@ -11,7 +11,7 @@ using namespace debug_controls;
 
 namespace {
 
-BackendManager* ReadyBackend() {
+BackendManager* ReadySouvenirBackend() {
     auto* backend = BackendManager::Instance();
     return backend != nullptr && backend->Initialized() ? backend : nullptr;
 }
@@ -88,49 +88,52 @@ void DebugSouvenirsStateView::OnExit() {
 }
 
 void DebugSouvenirsStateView::ResetLocation() {
-    if (auto* backend = ReadyBackend()) {
+    if (auto* backend = ReadySouvenirBackend()) {
         backend->Debug_ResetLocation();
     }
 }
 
 void DebugSouvenirsStateView::LevelUpLocation() {
-    if (auto* backend = ReadyBackend()) {
+    if (auto* backend = ReadySouvenirBackend()) {
         backend->Debug_LevelUpLocation();
     }
 }
 
 void DebugSouvenirsStateView::GrantDiamonds() {
-    if (auto* backend = ReadyBackend()) {
+    if (auto* backend = ReadySouvenirBackend()) {
         backend->Debug_ShowMeTheDiamonds();
     }
 }
 
 void DebugSouvenirsStateView::ClearDiamonds() {
-    if (auto* backend = ReadyBackend()) {
+    if (auto* backend = ReadySouvenirBackend()) {
         backend->Debug_ClearDiamonds();
     }
 }
 
 void DebugSouvenirsStateView::Grant1111Points() {
-    if (auto* backend = ReadyBackend(); backend != nullptr && !CurrentLocationID().empty()) {
+    if (auto* backend = ReadySouvenirBackend();
+        backend != nullptr && !CurrentLocationID().empty()) {
         backend->Debug_Grant1111(CurrentLocationID());
     }
 }
 
 void DebugSouvenirsStateView::Grant13111Points() {
-    if (auto* backend = ReadyBackend(); backend != nullptr && !CurrentLocationID().empty()) {
+    if (auto* backend = ReadySouvenirBackend();
+        backend != nullptr && !CurrentLocationID().empty()) {
         backend->Debug_Grant13111(CurrentLocationID());
     }
 }
 
 void DebugSouvenirsStateView::LevelUpPlayer() {
-    if (auto* backend = ReadyBackend()) {
+    if (auto* backend = ReadySouvenirBackend()) {
         backend->Debug_LevelUpPlayer();
     }
 }
 
 void DebugSouvenirsStateView::UnlockAllSouvenirs() {
-    if (auto* backend = ReadyBackend(); backend != nullptr && !CurrentLocationID().empty()) {
+    if (auto* backend = ReadySouvenirBackend();
+        backend != nullptr && !CurrentLocationID().empty()) {
         backend->Progression().Debug_UnlockAllSouvenirs(CurrentLocationID());
     }
 }

@@ -19,7 +19,7 @@
 namespace hearts {
 namespace {
 
-constexpr const char* AIControllerTemplate = "Controllers/AIPlayerController";
+constexpr const char* AutoAIControllerTemplate = "Controllers/AIPlayerController";
 
 }  // namespace
 
@@ -81,7 +81,7 @@ void AutoHeartsGame::BuildSeats() {
             reward = aiData->GetAIRewardSystem(SimulatedAIID, variant);
         }
         // Every seat is a computer seat here, whatever the set-up says.
-        AddSeat(seat, AIControllerTemplate, players[static_cast<std::size_t>(seat)].IsHuman(),
+        AddSeat(seat, AutoAIControllerTemplate, players[static_cast<std::size_t>(seat)].IsHuman(),
                 std::move(reasoning), std::move(reward));
     }
 }

@@ -12,7 +12,7 @@ namespace hearts {
 namespace {
 
 template <class Cmd>
-void Register() {
+void RegisterFlow() {
     platform::json::RegisterType<Cmd, Command<HeartsGame>>(Cmd::TypeName);
 }
 
@@ -73,16 +73,16 @@ int PlayerAIDifficulty() {
 }  // namespace
 
 void RegisterFlowCommands() {
-    Register<PushStateCommand>();
-    Register<PopStateCommand>();
-    Register<AdvanceStateCommand>();
-    Register<AdvanceToPassCommand>();
-    Register<AdvanceToTrickCommand>();
-    Register<PushPlayCommand>();
-    Register<AdvanceToRoundCommand>();
-    Register<RoundStartCommand>();
-    Register<DealStartCommand>();
-    Register<TutorialStartCommand>();
+    RegisterFlow<PushStateCommand>();
+    RegisterFlow<PopStateCommand>();
+    RegisterFlow<AdvanceStateCommand>();
+    RegisterFlow<AdvanceToPassCommand>();
+    RegisterFlow<AdvanceToTrickCommand>();
+    RegisterFlow<PushPlayCommand>();
+    RegisterFlow<AdvanceToRoundCommand>();
+    RegisterFlow<RoundStartCommand>();
+    RegisterFlow<DealStartCommand>();
+    RegisterFlow<TutorialStartCommand>();
 }
 
 // ---- PushStateCommand ----

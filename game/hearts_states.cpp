@@ -33,7 +33,7 @@ int TutorialGameNumber(const HeartsGame& game) {
     return game.IsFirstGame() ? 1 : 2;
 }
 
-const CardContainer* PlayAreaOf(const HeartsGame& game, std::size_t seat) {
+const CardContainer* SeatPlayAreaOf(const HeartsGame& game, std::size_t seat) {
     const LevelInfo* levelInfo = game.GetLevelInfo();
     if (levelInfo == nullptr || seat >= levelInfo->Players().size() ||
         levelInfo->Players()[seat] == nullptr) {
@@ -290,7 +290,7 @@ bool TrickHeartsState::IsTrickOver() const {
         return false;
     }
     for (std::size_t seat = 0; seat < seats; ++seat) {
-        const CardContainer* play = PlayAreaOf(game_, seat);
+        const CardContainer* play = SeatPlayAreaOf(game_, seat);
         if (play == nullptr || play->Cards().empty()) {
             return false;
         }

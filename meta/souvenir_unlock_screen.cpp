@@ -6,6 +6,7 @@
 #include "foundation/audio_manager.h"
 #include "meta/locations.h"
 #include "meta/souvenir_points_bar.h"
+#include "meta/view_helpers.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
@@ -16,29 +17,15 @@
 
 namespace hearts {
 
+using view_helpers::Play;
+using view_helpers::SetActive;
+using view_helpers::SetText;
+
 namespace {
-
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
-    }
-}
-
-void SetActive(platform::GameObject* object, bool active) {
-    if (object != nullptr) {
-        object->SetActive(active);
-    }
-}
 
 void SetActive(platform::Button* button, bool active) {
     if (button != nullptr) {
         button->GetGameObject().SetActive(active);
-    }
-}
-
-void SetText(platform::Text* text, const std::string& value) {
-    if (text != nullptr) {
-        text->SetText(value);
     }
 }
 

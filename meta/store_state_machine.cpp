@@ -5,6 +5,7 @@
 #include "foundation/audio_manager.h"
 #include "foundation/debug_logger.h"
 #include "meta/powerup_quick_store.h"
+#include "meta/view_helpers.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/ui_button.h"
@@ -14,27 +15,13 @@
 
 namespace hearts {
 
+using view_helpers::Play;
+using view_helpers::SetActive;
+using view_helpers::SetText;
+
 namespace {
 
 constexpr const char* HardCurrency = "HC";
-
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
-    }
-}
-
-void SetText(platform::Text* text, const std::string& value) {
-    if (text != nullptr) {
-        text->SetText(value);
-    }
-}
-
-void SetActive(platform::GameObject* object, bool active) {
-    if (object != nullptr) {
-        object->SetActive(active);
-    }
-}
 
 void SetPicture(platform::Image* image, const std::string& path) {
     if (image != nullptr) {

@@ -9,21 +9,14 @@
 #include "foundation/game_instance_manager.h"
 #include "meta/meta_records.h"
 #include "meta/powerup_unlocks.h"
+#include "meta/view_helpers.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_text.h"
 
 namespace hearts {
 
-namespace {
-
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
-    }
-}
-
-}  // namespace
+using view_helpers::Play;
 
 void UnlockPowerUpStateView::LoadFields(platform::FieldReader& reader) {
     reader.Ref("headerText", headerText_);

@@ -1,5 +1,5 @@
 #pragma once
-// Small null-safe setters the meta screens share: authored references may be
+// Small null-safe setters the meta and table screens share: authored references may be
 // missing in a template under construction, and the template check reports
 // them, so the views themselves never dereference a missing one.
 #include <memory>
@@ -20,6 +20,12 @@ namespace hearts::view_helpers {
 inline void Play(const AudioClipData& record) {
     if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
         audio->Play(record);
+    }
+}
+
+inline void Stop(const AudioClipData& record) {
+    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
+        audio->Stop(record);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "game/game_records.h"
 #include "game/hearts_data_model.h"
 #include "game/hearts_game.h"
+#include "meta/view_helpers.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/ui_button.h"
@@ -26,25 +27,11 @@
 
 namespace hearts {
 
+using view_helpers::Play;
+using view_helpers::SetText;
+using view_helpers::Stop;
+
 namespace {
-
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
-    }
-}
-
-void Stop(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Stop(record);
-    }
-}
-
-void SetText(platform::Text* text, const std::string& value) {
-    if (text != nullptr) {
-        text->SetText(value);
-    }
-}
 
 template <class T>
 void SetActive(T* element, bool active) {

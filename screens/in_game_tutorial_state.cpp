@@ -15,6 +15,7 @@
 #include "game/player_pawn.h"
 #include "meta/player_records.h"
 #include "meta/souvenir_unlock_screen.h"
+#include "meta/view_helpers.h"
 #include "platform/engine/animator.h"
 #include "platform/ui/ui_text.h"
 #include "screens/tutorial_finger_animation.h"
@@ -24,6 +25,8 @@
 #include "table/level_info.h"
 
 namespace hearts {
+
+using view_helpers::Play;
 namespace {
 
 // A glow style as the template spells it.
@@ -45,12 +48,6 @@ void ReadGlowStyle(platform::FieldReader& reader, std::string_view name, Card::G
     GlowStyleRecord record;
     if (reader.Field(name, record)) {
         style = Card::GlowStyle{record.Color, record.PulseSpeed, record.MinSize, record.MaxSize};
-    }
-}
-
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "meta/locations.h"
 #include "meta/meta_screens.h"
 #include "meta/player_records.h"
+#include "meta/view_helpers.h"
 #include "platform/core/mathf.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
@@ -31,32 +32,12 @@
 
 namespace hearts {
 
+using view_helpers::Play;
+using view_helpers::Require;
+using view_helpers::SetActive;
+using view_helpers::SetText;
+
 namespace {
-
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
-    }
-}
-
-void SetActive(platform::GameObject* object, bool active) {
-    if (object != nullptr) {
-        object->SetActive(active);
-    }
-}
-
-void SetText(platform::Text* text, const std::string& value) {
-    if (text != nullptr) {
-        text->SetText(value);
-    }
-}
-
-template <class T>
-void Require(std::vector<std::string>& missing, const T* ref, const char* name) {
-    if (ref == nullptr) {
-        missing.emplace_back(name);
-    }
-}
 
 BackendManager* Backend() {
     return BackendManager::Instance();

@@ -8,6 +8,7 @@
 #include "game/game_records.h"
 #include "game/hearts_game.h"
 #include "game/player_pawn.h"
+#include "meta/view_helpers.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/ui_button.h"
@@ -19,13 +20,9 @@
 
 namespace hearts {
 
-namespace {
+using view_helpers::Play;
 
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
-    }
-}
+namespace {
 
 HeartsGame* CurrentGame() {
     auto* games = GameInstanceManager::Instance();

@@ -3,6 +3,7 @@
 #include "foundation/audio_manager.h"
 #include "foundation/debug_logger.h"
 #include "foundation/hearts_player_prefs.h"
+#include "meta/view_helpers.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/io/application.h"
@@ -11,6 +12,11 @@
 #include "services/analytics_manager.h"
 
 namespace hearts {
+
+using view_helpers::Play;
+using view_helpers::Require;
+using view_helpers::SetText;
+using view_helpers::Stop;
 
 namespace {
 
@@ -30,31 +36,6 @@ ScreenTexts TextsOf(RateUsStateView::RateUsScreen screen) {
             return {"Help Us Improve", "", "Take Survey", "Later"};
         default:
             return {"Love Hearts Lumaris?", "", "Yes", "No"};
-    }
-}
-
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
-    }
-}
-
-void Stop(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Stop(record);
-    }
-}
-
-void SetText(platform::Text* text, const std::string& value) {
-    if (text != nullptr) {
-        text->SetText(value);
-    }
-}
-
-template <class T>
-void Require(std::vector<std::string>& missing, const T* ref, const char* name) {
-    if (ref == nullptr) {
-        missing.emplace_back(name);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "game/powerup_commands.h"
 #include "meta/locations.h"
 #include "meta/player_records.h"
+#include "meta/view_helpers.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/io/json.h"
@@ -34,19 +35,10 @@
 
 namespace hearts {
 
+using view_helpers::Play;
+using view_helpers::SetText;
+
 namespace {
-
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
-    }
-}
-
-void SetText(platform::Text* text, const std::string& value) {
-    if (text != nullptr) {
-        text->SetText(value);
-    }
-}
 
 void Show(platform::Button* button, bool shown) {
     if (button != nullptr) {

@@ -22,29 +22,26 @@
 #include "game/player_info.h"
 #include "game/powerup_commands.h"
 #include "meta/player_records.h"
+#include "meta/view_helpers.h"
 #include "platform/engine/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_rect_transform.h"
 #include "platform/ui/ui_text.h"
 #include "screens/player_stats_view.h"
+#include "screens/tutorial_finger_animation.h"
 #include "services/analytics_manager.h"
 #include "table/card_animation.h"
 #include "table/golden_hand_container.h"
 #include "table/level_info.h"
 #include "table/transition_factory.h"
-#include "screens/tutorial_finger_animation.h"
 #include "table/trick_points_animation.h"
 
 namespace hearts {
 
-namespace {
+using view_helpers::Play;
 
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
-    }
-}
+namespace {
 
 std::string UpperDirectionName(PassDirection direction) {
     for (const auto& [value, name] : PassDirectionNames) {
@@ -58,7 +55,7 @@ std::string UpperDirectionName(PassDirection direction) {
     return {};
 }
 
-void SetActive(platform::GameObject* object, bool active) {
+void SetActiveIfChanged(platform::GameObject* object, bool active) {
     if (object != nullptr && object->ActiveSelf() != active) {
         object->SetActive(active);
     }
@@ -342,38 +339,39 @@ void ScoreStateView::SetAnimatorTrigger(std::string name) {
 }
 
 void ScoreStateView::ApplyDisplay() {
-    SetActive(scoreBoards_, GetAnimatorBool(scoreBoardsAnimatorBool));
-    SetActive(passPanel_, GetAnimatorBool(passAnimatorBool));
+    SetActiveIfChanged(scoreBoards_, GetAnimatorBool(scoreBoardsAnimatorBool));
+    SetActiveIfChanged(passPanel_, GetAnimatorBool(passAnimatorBool));
     HeartsGame* game = Game();
     const bool passing = game == nullptr || game->PassThisRound();
     if (passButton_ != nullptr) {
-        SetActive(&passButton_->GetGameObject(), passing);
+        SetActiveIfChanged(&passButton_->GetGameObject(), passing);
     }
     // A round without passing asks for its continue only where it offers
     // the Golden Hand instead.
     if (continueButton_ != nullptr) {
-        SetActive(&continueButton_->GetGameObject(),
-                  !passing && GetAnimatorBool(goldHandEnableUIAnimatorBool));
+        SetActiveIfChanged(&continueButton_->GetGameObject(),
+                           !passing && GetAnimatorBool(goldHandEnableUIAnimatorBool));
     }
     if (goldenHandButton_ != nullptr) {
-        SetActive(&goldenHandButton_->GetGameObject(),
-                  GetAnimatorBool(goldHandEnableUIAnimatorBool));
+        SetActiveIfChanged(&goldenHandButton_->GetGameObject(),
+                           GetAnimatorBool(goldHandEnableUIAnimatorBool));
     }
     const bool undoShown = GetAnimatorBool(enableUndoUIBool);
     if (undoButton_ != nullptr) {
-        SetActive(&undoButton_->GetGameObject(), undoShown);
+        SetActiveIfChanged(&undoButton_->GetGameObject(), undoShown);
     }
     const bool flyoutShown = undoShown && GetAnimatorBool(showUndoFlyoutBool);
     if (undoFlyout_ != nullptr) {
-        SetActive(&undoFlyout_->GetGameObject(), flyoutShown);
+        SetActiveIfChanged(&undoFlyout_->GetGameObject(), flyoutShown);
     }
     if (undoBackground_ != nullptr) {
-        SetActive(&undoBackground_->GetGameObject(), flyoutShown);
+        SetActiveIfChanged(&undoBackground_->GetGameObject(), flyoutShown);
     }
     // A press leaves the button up until its move-out clip has played.
     if (pauseButton_ != nullptr) {
-        SetActive(&pauseButton_->GetGameObject(),
-                  GetAnimatorBool(pauseButtonAnimatorBool) || !OnPauseButtonMoveOut.empty());
+        SetActiveIfChanged(
+            &pauseButton_->GetGameObject(),
+            GetAnimatorBool(pauseButtonAnimatorBool) || !OnPauseButtonMoveOut.empty());
         if (OnPauseButtonMoveOut.empty()) {
             pauseButton_->GetTransform().SetLocalScale(glm::vec3(1.0f));
         }
@@ -565,10 +563,10 @@ void ScoreStateView::UpdateGoldenHandButtonTexts(int amount) {
         goldenHandButtonText_->SetText(amount <= 0 ? getMoreGoldenHand : useGoldenHand);
     }
     if (goldenHandCountText_ != nullptr) {
-        SetActive(&goldenHandCountText_->GetGameObject(), amount > 0);
+        SetActiveIfChanged(&goldenHandCountText_->GetGameObject(), amount > 0);
         goldenHandCountText_->SetText(std::to_string(amount));
     }
-    SetActive(goldenHandPlusText_, amount <= 0);
+    SetActiveIfChanged(goldenHandPlusText_, amount <= 0);
 }
 
 void ScoreStateView::UpdateUndoButtonTexts(int amount) {
@@ -576,10 +574,10 @@ void ScoreStateView::UpdateUndoButtonTexts(int amount) {
         undoFlyoutText_->SetText(amount <= 0 ? getMoreUndo : useUndo);
     }
     if (undoCountText_ != nullptr) {
-        SetActive(&undoCountText_->GetGameObject(), amount > 0);
+        SetActiveIfChanged(&undoCountText_->GetGameObject(), amount > 0);
         undoCountText_->SetText(std::to_string(amount));
     }
-    SetActive(undoPlusText_, amount <= 0);
+    SetActiveIfChanged(undoPlusText_, amount <= 0);
 }
 
 void ScoreStateView::OnInventoryUpdated(const std::string& itemId, int change, int count) {

@@ -3,6 +3,7 @@
 #include "foundation/animation_utils.h"
 #include "foundation/audio_manager.h"
 #include "game/hearts_states.h"
+#include "meta/view_helpers.h"
 #include "platform/engine/animator.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_text.h"
@@ -10,16 +11,8 @@
 #include "services/analytics_manager.h"
 
 namespace hearts {
-namespace {
 
-void Play(const AudioClipData& record) {
-    if (auto* audio = AudioManager::Instance(); audio != nullptr && !record.audioClips.empty()) {
-        audio->Play(record);
-    }
-}
-
-}  // namespace
-
+using view_helpers::Play;
 platform::Event<>& TutorialIntroStateView::OnTutorialIntroAnimationEnd() {
     // The game's flow state owns the event: the game cannot name the screens.
     return GameHeartsState::OnTutorialIntroAnimationEnd();

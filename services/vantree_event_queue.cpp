@@ -11,7 +11,7 @@
 namespace vantree::internal {
 
 namespace {
-platform::WeakRef<AnalyticsEventQueue>& SharedRef() {
+platform::WeakRef<AnalyticsEventQueue>& SharedQueueRef() {
     static platform::WeakRef<AnalyticsEventQueue> ref;
     return ref;
 }
@@ -57,17 +57,17 @@ QueueFile QueueFile::FromEnvelopes(const std::vector<std::string>& envelopes) {
 }
 
 AnalyticsEventQueue& AnalyticsEventQueue::Shared() {
-    if (auto* queue = SharedRef().Get()) {
+    if (auto* queue = SharedQueueRef().Get()) {
         return *queue;
     }
     auto& queue =
         platform::GameObject::Create("AnalyticsEventQueue").AddComponent<AnalyticsEventQueue>();
-    SharedRef() = &queue;
+    SharedQueueRef() = &queue;
     return queue;
 }
 
 bool AnalyticsEventQueue::Exists() {
-    return SharedRef().Get() != nullptr;
+    return SharedQueueRef().Get() != nullptr;
 }
 
 void AnalyticsEventQueue::Add(const AnalyticsEvent& e) {

@@ -27,7 +27,7 @@ struct State {
     std::string bundleVersion;
 };
 
-State& S() {
+State& SystemInfoState() {
     static State state;
     return state;
 }
@@ -119,7 +119,7 @@ void SystemInfoImpl::onReachabilityUpdated(const std::string& value) {
     }
     platform::Log::Info(fmt::format("updating reachability: {}", ToString(next)));
     lastReachability_ = next;
-    S().changed.Invoke();
+    SystemInfoState().changed.Invoke();
 }
 
 std::string SystemInfoDesktop::locale() {
@@ -129,7 +129,8 @@ std::string SystemInfoDesktop::locale() {
 }
 
 std::string SystemInfoDesktop::bundleVersion() {
-    return S().bundleVersion.empty() ? platform::Application::Version() : S().bundleVersion;
+    return SystemInfoState().bundleVersion.empty() ? platform::Application::Version()
+                                                   : SystemInfoState().bundleVersion;
 }
 
 std::string SystemInfoDesktop::bundleIdentifier() {
@@ -176,7 +177,7 @@ std::string SystemInfoDesktop::ScreenSize() {
 
 void SystemInfoDesktop::Update(float) {
     http_.Poll();
-    if (!S().automatic || S().addresses.empty() || pending_ > 0) {
+    if (!SystemInfoState().automatic || SystemInfoState().addresses.empty() || pending_ > 0) {
         return;
     }
     const double now = platform::Time::RealtimeExact();
@@ -189,8 +190,8 @@ void SystemInfoDesktop::Update(float) {
 
 void SystemInfoDesktop::Check() {
     anyReached_ = false;
-    pending_ = static_cast<int>(S().addresses.size());
-    for (const auto& url : S().addresses) {
+    pending_ = static_cast<int>(SystemInfoState().addresses.size());
+    for (const auto& url : SystemInfoState().addresses) {
         platform::net::HttpRequest request;
         request.method = "GET";
         request.url = url;
@@ -206,12 +207,12 @@ void SystemInfoDesktop::Check() {
 }
 
 SystemInfoImpl& SystemInfoManager::Impl() {
-    if (auto* impl = S().impl.Get()) {
+    if (auto* impl = SystemInfoState().impl.Get()) {
         return *impl;
     }
     auto& object = platform::GameObject::Create("SystemInfoManager");
     auto& impl = object.AddComponent<SystemInfoDesktop>();
-    S().impl = &impl;
+    SystemInfoState().impl = &impl;
     return impl;
 }
 
@@ -253,22 +254,22 @@ std::string SystemInfoManager::GetDiagnosticInfo() {
 }
 
 platform::Event<>& SystemInfoManager::OnReachabilityChanged() {
-    return S().changed;
+    return SystemInfoState().changed;
 }
 void SystemInfoManager::SetCheckAddresses(std::vector<std::string> urls) {
-    S().addresses = std::move(urls);
+    SystemInfoState().addresses = std::move(urls);
 }
 const std::vector<std::string>& SystemInfoManager::CheckAddresses() {
-    return S().addresses;
+    return SystemInfoState().addresses;
 }
 void SystemInfoManager::SetAutomaticChecks(bool enabled) {
-    S().automatic = enabled;
+    SystemInfoState().automatic = enabled;
 }
 bool SystemInfoManager::AutomaticChecks() {
-    return S().automatic;
+    return SystemInfoState().automatic;
 }
 void SystemInfoManager::SetBundleVersion(std::string version) {
-    S().bundleVersion = std::move(version);
+    SystemInfoState().bundleVersion = std::move(version);
 }
 
 }  // namespace vantree

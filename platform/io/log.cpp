@@ -15,7 +15,7 @@ struct LogState {
     bool writing = false;
 };
 
-LogState& State() {
+LogState& LogsState() {
     static LogState state;
     return state;
 }
@@ -37,7 +37,7 @@ std::string_view LogLevelName(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view message) {
-    LogState& s = State();
+    LogState& s = LogsState();
     if (s.toStderr && level >= s.stderrMin) {
         std::cerr << '[' << LogLevelName(level) << "] " << message << '\n';
     }
@@ -60,11 +60,11 @@ void Log::Write(LogLevel level, std::string_view message) {
 }
 
 Subscription Log::AddHook(Hook hook) {
-    return State().hooks.Add(std::move(hook));
+    return LogsState().hooks.Add(std::move(hook));
 }
 
 void Log::SetFile(const std::filesystem::path& path) {
-    LogState& s = State();
+    LogState& s = LogsState();
     if (s.file.is_open()) {
         s.file.close();
     }
@@ -76,10 +76,10 @@ void Log::SetFile(const std::filesystem::path& path) {
 }
 
 void Log::SetStderr(bool enabled) {
-    State().toStderr = enabled;
+    LogsState().toStderr = enabled;
 }
 void Log::SetStderrMinLevel(LogLevel level) {
-    State().stderrMin = level;
+    LogsState().stderrMin = level;
 }
 
 LogCapture::LogCapture() {

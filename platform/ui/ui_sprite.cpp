@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-std::map<std::string, std::weak_ptr<const Sprite>, std::less<>>& Cache() {
+std::map<std::string, std::weak_ptr<const Sprite>, std::less<>>& SpriteCache() {
     static std::map<std::string, std::weak_ptr<const Sprite>, std::less<>> cache;
     return cache;
 }
@@ -86,7 +86,7 @@ std::shared_ptr<const Sprite> LoadUncached(std::string_view path) {
 }  // namespace
 
 std::shared_ptr<const Sprite> Sprite::Load(std::string_view path) {
-    auto& cache = Cache();
+    auto& cache = SpriteCache();
     if (auto it = cache.find(path); it != cache.end()) {
         if (auto live = it->second.lock()) {
             return live;

@@ -86,7 +86,7 @@ float BlockHeight(std::size_t lines, float lineHeight, float spacing) {
     return lineHeight + lineHeight * spacing * static_cast<float>(lines - 1);
 }
 
-std::uint8_t ToByte(float v) {
+std::uint8_t ChannelToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
@@ -195,9 +195,9 @@ void Text::Render(const RenderKey& key) {
                         const float outA = srcA + dstA * (1.0f - srcA);
                         for (int k = 0; k < 3; ++k) {
                             const float dst = d[k] / 255.0f;
-                            d[k] = ToByte((c[k] * srcA + dst * dstA * (1.0f - srcA)) / outA);
+                            d[k] = ChannelToByte((c[k] * srcA + dst * dstA * (1.0f - srcA)) / outA);
                         }
-                        d[3] = ToByte(outA);
+                        d[3] = ChannelToByte(outA);
                     }
                 }
             }

@@ -606,45 +606,81 @@ TEST_F(DebugServiceScreensTest, AtTheTableSouvenirActionsReachTheServiceAndTouch
 namespace hearts::test_support {
 namespace {
 
-// Each screen drawn offscreen at the portrait reference size; with
-// HEARTS_DEBUG_SCREENSHOTS naming a folder, each frame is written there as
-// a PNG to look at.
-TEST_F(DebugServiceScreensTest, EachScreenDrawsOverItsScene) {
+// Each screen drawn offscreen at the portrait reference size, one test a
+// screen so that a failure names it; with HEARTS_DEBUG_SCREENSHOTS naming a
+// folder, each frame is written there as a PNG to look at. The drawing starts
+// once the screen's scene is up: the boot's frames are not what is looked at.
+enum class Picture { Backend, Ads, Popups, PrizeBoxes, Stores, Goals, Souvenirs };
+
+struct PictureCase {
+    Picture screen;
+    const char* name;
+};
+
+class DebugScreenPictureTest : public DebugServiceScreensTest,
+                               public ::testing::WithParamInterface<PictureCase> {
+protected:
+    void OpenScreen(Picture screen) {
+        switch (screen) {
+            case Picture::Backend:
+                Open<DebugBackendState>(DebugScreen::Backend);
+                break;
+            case Picture::Ads:
+                Open<DebugAdState>(DebugScreen::Ad);
+                break;
+            case Picture::Popups:
+                Open<DebugPopupState>(DebugScreen::Popup);
+                break;
+            case Picture::PrizeBoxes:
+                Open<DebugPrizeBoxState>(DebugScreen::PrizeBox);
+                break;
+            case Picture::Stores:
+                Open<DebugIAPState>(DebugScreen::IAP);
+                break;
+            case Picture::Goals:
+                Tap(ButtonOf(Open<DebugGoalsState>(DebugScreen::Goals), "addButton"));
+                break;
+            case Picture::Souvenirs:
+                Open<DebugSouvenirsState>(DebugScreen::Souvenirs);
+                break;
+        }
+    }
+};
+
+TEST_P(DebugScreenPictureTest, EachScreenDrawsOverItsScene) {
+    const PictureCase& shot = GetParam();
+    ASSERT_TRUE(BootToLobby());
+    if (shot.screen == Picture::Souvenirs) {
+        // The souvenirs' screen is the table's.
+        Menu()->PlayButton()->Click();
+        ASSERT_TRUE(RunUntil([]() { return SettledIn(Scenes::Game); }));
+    }
     platform::SoftwareRenderDevice device(720, 1280);
     platform::Application::SetScreenSize(720, 1280);
     platform::SceneRenderer renderer(device);
     platform::Subscription drawing = renderer.AttachTo(*engine_);
-    const char* folder = std::getenv("HEARTS_DEBUG_SCREENSHOTS");
-    const auto shoot = [&](const std::string& name) {
-        Frames(3);
-        std::vector<std::uint8_t> pixels;
-        ASSERT_TRUE(device.ReadFrame(pixels)) << name;
-        ASSERT_EQ(pixels.size(), 720u * 1280u * 4u) << name;
-        if (folder != nullptr) {
-            EXPECT_TRUE(platform::WritePng(std::filesystem::path(folder) / (name + ".png"), 720,
-                                           1280, pixels));
-        }
-    };
-    ASSERT_TRUE(BootToLobby());
-    Open<DebugBackendState>(DebugScreen::Backend);
-    shoot("debug_backend");
-    Open<DebugAdState>(DebugScreen::Ad);
-    shoot("debug_ads");
-    Open<DebugPopupState>(DebugScreen::Popup);
-    shoot("debug_popups");
-    Open<DebugPrizeBoxState>(DebugScreen::PrizeBox);
-    shoot("debug_prize_boxes");
-    Open<DebugIAPState>(DebugScreen::IAP);
-    shoot("debug_stores");
-    auto& goals = Open<DebugGoalsState>(DebugScreen::Goals);
-    Tap(ButtonOf(goals, "addButton"));
-    shoot("debug_goals");
-    PressMenuKey();
-    Menu()->PlayButton()->Click();
-    ASSERT_TRUE(RunUntil([]() { return SettledIn(Scenes::Game); }));
-    Open<DebugSouvenirsState>(DebugScreen::Souvenirs);
-    shoot("debug_souvenirs");
+    OpenScreen(shot.screen);
+    Frames(3);
+    std::vector<std::uint8_t> pixels;
+    ASSERT_TRUE(device.ReadFrame(pixels));
+    ASSERT_EQ(pixels.size(), 720u * 1280u * 4u);
+    if (const char* folder = std::getenv("HEARTS_DEBUG_SCREENSHOTS"); folder != nullptr) {
+        EXPECT_TRUE(platform::WritePng(
+            std::filesystem::path(folder) / (std::string(shot.name) + ".png"), 720, 1280, pixels));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(DebugScreens, DebugScreenPictureTest,
+                         ::testing::Values(PictureCase{Picture::Backend, "debug_backend"},
+                                           PictureCase{Picture::Ads, "debug_ads"},
+                                           PictureCase{Picture::Popups, "debug_popups"},
+                                           PictureCase{Picture::PrizeBoxes, "debug_prize_boxes"},
+                                           PictureCase{Picture::Stores, "debug_stores"},
+                                           PictureCase{Picture::Goals, "debug_goals"},
+                                           PictureCase{Picture::Souvenirs, "debug_souvenirs"}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace hearts::test_support

@@ -45,9 +45,9 @@ struct FakeGame {
 using Group = hearts::CommandGroupT<FakeGame>;
 using Stack = hearts::CommandStackT<FakeGame>;
 
-class TraceCommand : public hearts::Command<FakeGame> {
+class QueueTraceCommand : public hearts::Command<FakeGame> {
 public:
-    explicit TraceCommand(std::string name, float delay = 0.0f)
+    explicit QueueTraceCommand(std::string name, float delay = 0.0f)
         : Command(delay), name_(std::move(name)) {}
 
     std::function<void(FakeGame&)> onDo;
@@ -64,8 +64,9 @@ private:
     std::string name_;
 };
 
-std::shared_ptr<TraceCommand> Cmd(std::string name, bool executed = false, float delay = 0.0f) {
-    auto command = std::make_shared<TraceCommand>(std::move(name), delay);
+std::shared_ptr<QueueTraceCommand> Cmd(std::string name, bool executed = false,
+                                       float delay = 0.0f) {
+    auto command = std::make_shared<QueueTraceCommand>(std::move(name), delay);
     command->SetHasExecuted(executed);
     return command;
 }
@@ -75,7 +76,7 @@ std::shared_ptr<Group> MakeGroup(std::vector<std::shared_ptr<hearts::Command<Fak
     return std::make_shared<Group>(std::move(commands), std::move(tags));
 }
 
-using Trace = std::vector<std::string>;
+using QueueTrace = std::vector<std::string>;
 
 class CommandQueueTest : public ::testing::Test {
 protected:
@@ -94,7 +95,7 @@ TEST_F(CommandQueueTest, NewCommandsAreQueuedInOrderWithTheirDelays) {
     EXPECT_TRUE(a->HasExecuted());
     EXPECT_FALSE(b->HasExecuted());
     game.RunNext();
-    EXPECT_EQ(game.trace, (Trace{"do a", "do b"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"do a", "do b"}));
     EXPECT_TRUE(stack.UndoStack().back()->HaveAllCommandsExecuted());
 }
 
@@ -103,10 +104,10 @@ TEST_F(CommandQueueTest, ExecutedCommandsAreRedoneAtOnceAndTheRestQueued) {
     auto group = MakeGroup({Cmd("a", true), Cmd("b")});
     stack.Do(group, game);
 
-    EXPECT_EQ(game.trace, (Trace{"redo a"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"redo a"}));
     ASSERT_EQ(game.queue.size(), 1u);
     game.RunAll();
-    EXPECT_EQ(game.trace, (Trace{"redo a", "do b"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"redo a", "do b"}));
 }
 
 TEST_F(CommandQueueTest, SaveGroupSavesOnceAfterItsLastQueuedCommand) {
@@ -154,12 +155,12 @@ TEST_F(CommandQueueTest, UndoThenRedoRestoresTheGroup) {
     game.trace.clear();
 
     stack.Undo(game);
-    EXPECT_EQ(game.trace, (Trace{"undo b", "undo a"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"undo b", "undo a"}));
     EXPECT_TRUE(stack.UndoStack().empty());
     ASSERT_EQ(stack.RedoStack().size(), 1u);
 
     stack.Redo(game);
-    EXPECT_EQ(game.trace, (Trace{"undo b", "undo a", "redo a", "redo b"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"undo b", "undo a", "redo a", "redo b"}));
     ASSERT_EQ(stack.UndoStack().size(), 1u);
     EXPECT_EQ(stack.UndoStack().back(), first);
     EXPECT_TRUE(stack.RedoStack().empty());
@@ -181,7 +182,7 @@ TEST_F(CommandQueueTest, UndoOfAHalfRunGroupUndoesOnlyWhatRan) {
     game.RunNext();
 
     stack.Undo(game);
-    EXPECT_EQ(game.trace, (Trace{"do a", "undo a"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"do a", "undo a"}));
     EXPECT_TRUE(a->HasExecuted());
     EXPECT_EQ(game.queue.size(), 1u);  // the queue is not the stack's to touch
 }
@@ -193,7 +194,7 @@ TEST_F(CommandQueueTest, ActionLeftQueuedByAnUndoNeverRuns) {
     stack.Undo(game);
 
     game.RunAll();
-    EXPECT_EQ(game.trace, (Trace{"do a", "undo a"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"do a", "undo a"}));
     EXPECT_FALSE(b->HasExecuted());
     EXPECT_EQ(game.saves, 0);
 }
@@ -206,7 +207,7 @@ TEST_F(CommandQueueTest, RedoQueuesAFreshActionAndTheStaleOneStaysInert) {
     EXPECT_EQ(game.queue.size(), 2u);  // the stale action, then the fresh one
 
     game.RunAll();
-    EXPECT_EQ(game.trace, (Trace{"do a", "undo a", "redo a", "do b"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"do a", "undo a", "redo a", "do b"}));
     EXPECT_EQ(game.saves, 1);
 }
 
@@ -223,7 +224,7 @@ TEST_F(CommandQueueTest, RestartedGroupRunsEachCommandOnce) {
     stack.Do(group, game);
 
     game.RunAll();
-    EXPECT_EQ(game.trace, (Trace{"do a", "undo a", "do a", "do b"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"do a", "undo a", "do a", "do b"}));
 }
 
 TEST_F(CommandQueueTest, NewGroupEmptiesTheRedoStack) {
@@ -248,7 +249,7 @@ TEST_F(CommandQueueTest, GroupsAddedWhileQueuedRunBehindTheEarlierGroup) {
     stack.Do(MakeGroup({outerFirst, Cmd("outer 2")}), game);
 
     game.RunAll();
-    EXPECT_EQ(game.trace, (Trace{"do outer 1", "do outer 2", "do inner"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"do outer 1", "do outer 2", "do inner"}));
     EXPECT_EQ(stack.UndoStack().back(), inner);
 }
 
@@ -258,7 +259,7 @@ TEST_F(CommandQueueTest, RunningAtOnceNestsAddedGroupsInsideTheCommand) {
     outerFirst->onDo = [&](FakeGame& g) { stack.Do(MakeGroup({Cmd("inner")}), g); };
     stack.Do(MakeGroup({outerFirst, Cmd("outer 2")}, std::vector<std::string>{"save"}), game);
 
-    EXPECT_EQ(game.trace, (Trace{"do outer 1", "do inner", "do outer 2"}));
+    EXPECT_EQ(game.trace, (QueueTrace{"do outer 1", "do inner", "do outer 2"}));
     EXPECT_EQ(game.saves, 1);
 }
 

@@ -26,7 +26,7 @@ using scenario::Sorted;
 using scenario::SortedIds;
 
 // Always the same golden cards, in place of the title data's draw.
-class FixedGoldenHand : public GoldenHandData {
+class KilledGameGoldenHand : public GoldenHandData {
 public:
     std::vector<std::string> GetNewGoldenHandIDs() override {
         return {"2C", "3C", "4C", "5C", "6C", "7C", "2D", "3D", "4D", "5D", "2S", "3S", "4S"};
@@ -85,8 +85,8 @@ using PowerUpResumeTest = KilledAppTest<scenario::GameScenarioTest>;
 TEST_F(PowerUpResumeTest, AGoldenHandIsKeptByTheSave) {
     platform::LogCapture log;
     UnlockGoldenHand();
-    backend_->TitleData().GoldenHandData = std::make_shared<FixedGoldenHand>();
-    const auto golden = Sorted(FixedGoldenHand().GetNewGoldenHandIDs());
+    backend_->TitleData().GoldenHandData = std::make_shared<KilledGameGoldenHand>();
+    const auto golden = Sorted(KilledGameGoldenHand().GetNewGoldenHandIDs());
     ASSERT_TRUE(Start(Setup("Normal")));
     // Round 2's pass, after the human has played a whole round (the last
     // save is its last card).

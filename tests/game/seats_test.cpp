@@ -125,7 +125,7 @@ public:
 };
 
 // The table anchor with four pawns; seat 0 holds the scripted hand.
-Json TableNode() {
+Json SeatsTableNode() {
     Json players = Json::array();
     Json children = Json::array();
     children.push_back(
@@ -141,7 +141,7 @@ Json TableNode() {
                 {"children", children}};
 }
 
-std::string Joined(const std::vector<std::string>& ids) {
+std::string JoinedSeats(const std::vector<std::string>& ids) {
     std::string text;
     for (const auto& id : ids) {
         text += (text.empty() ? "" : " ") + id;
@@ -161,7 +161,7 @@ protected:
         RegisterSeatComponents();
         platform::ComponentRegistry::Register<ScriptedHand>("ScriptedHand");
 
-        auto table = platform::ObjectTemplate::LoadAsset(TableNode(), "Tests/SeatTable");
+        auto table = platform::ObjectTemplate::LoadAsset(SeatsTableNode(), "Tests/SeatTable");
         ASSERT_TRUE(table);
         platform::GameObject* tableObject = platform::Instantiate(*table);
         ASSERT_NE(tableObject, nullptr);
@@ -369,7 +369,7 @@ TEST_F(SeatsTest, PassButtonSendsTheSelectionOnceAndReturnsToIdle) {
 
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]->FromPlayerID(), 0);
-    EXPECT_EQ(Joined(sent[0]->CardIDs()), "QS AH 2C");
+    EXPECT_EQ(JoinedSeats(sent[0]->CardIDs()), "QS AH 2C");
     EXPECT_FLOAT_EQ(sent[0]->Delay(), 0.0f);
     // Entering clears the HUD's count before the selections arrive.
     EXPECT_EQ(counts, (std::vector<int>{0, 1, 3}));
@@ -481,7 +481,7 @@ TEST_F(SeatsTest, ForcedTutorialPassIsTheSeatsChoiceInHandOrder) {
     Deal("KH 2C AS 7D KD");
     game_->SetCurrentRound(1);
     events_.OnPassStateCheck.Invoke(true, false, false);
-    EXPECT_EQ(Joined(human_->LastCardPassChoices()), "KH AS KD");
+    EXPECT_EQ(JoinedSeats(human_->LastCardPassChoices()), "KH AS KD");
     EXPECT_TRUE(human_->IsPassing());
 }
 

@@ -40,6 +40,7 @@
 #include "table/golden_hand_container.h"
 #include "table/level_info.h"
 #include "table/local_hand.h"
+#include "table/transition_factory.h"
 #include "tests/screens/app_fixture.h"
 
 namespace hearts::test_support {
@@ -277,6 +278,11 @@ TEST_F(HudGameTest, AWholeGamePlayedByTapsEndsInTheLobbyWithTheExperience) {
     std::optional<PlayerLevelUpdatedData> report;
     platform::Subscription levelReport = Backend().Events().OnPlayerLevelUpdated.Add(
         [&report](const PlayerLevelUpdatedData& d) { report = d; });
+    // The cards move at once: their flights are the transitions' tests, and
+    // a whole game of them would be most of this one's frames. Every tap still
+    // goes through the table's ray casts and the UI's event system.
+    platform::Subscription instantMoves = Games().GetGameEvents().OnGameInitialized.Add(
+        [](HeartsGame& started) { started.GetTransitionFactory()->SetSkipTransitions(true); });
     TapButton(*Menu()->PlayButton());
     ASSERT_TRUE(RunUntil([]() { return SettledIn(Scenes::Game) && Games().CurrentGame(); }));
     HeartsGame& game = *Games().CurrentGame();

@@ -22,14 +22,14 @@ namespace {
 
 using platform::Input;
 
-constexpr int kWidth = 720;
-constexpr int kHeight = 1280;
+constexpr int kHandWidth = 720;
+constexpr int kHandHeight = 1280;
 
 class LocalHandScenarioTest : public scenario::GameScenarioTest {
 protected:
     void SetUp() override {
         GameScenarioTest::SetUp();
-        platform::Application::SetScreenSize(kWidth, kHeight);
+        platform::Application::SetScreenSize(kHandWidth, kHandHeight);
     }
 
     LocalHand& Hand() const { return *dynamic_cast<LocalHand*>(Pawn(0).HandContainer()); }
@@ -60,7 +60,7 @@ protected:
 
     // A point of the table that no touchable object covers.
     glm::vec2 EmptyTable() const {
-        const glm::vec2 point{kWidth * 0.1f, kHeight * 0.5f};
+        const glm::vec2 point{kHandWidth * 0.1f, kHandHeight * 0.5f};
         EXPECT_EQ(Under(point), nullptr);
         return point;
     }
@@ -155,7 +155,7 @@ protected:
         ASSERT_EQ(xs.size(), hand.Cards().size());
         const float d = Camera().WorldToScreenPoint(hand.GetTransform().Position()).z;
         const float left = Camera().ScreenToWorldPoint({0.0f, 0.0f, d}).x;
-        const float right = Camera().ScreenToWorldPoint({float(kWidth), 0.0f, d}).x;
+        const float right = Camera().ScreenToWorldPoint({float(kHandWidth), 0.0f, d}).x;
         const float half = Card::Width() * 0.5f;
         for (float x : xs) {
             ASSERT_TRUE(std::isfinite(x));

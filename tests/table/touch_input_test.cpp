@@ -111,9 +111,9 @@ protected:
     std::vector<glm::vec3> points_;
 };
 
-using Calls = std::vector<std::string>;
+using TouchCalls = std::vector<std::string>;
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected) {
+void ExpectNearTouch(const glm::vec3& actual, const glm::vec3& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f);
     EXPECT_NEAR(actual.y, expected.y, 1e-3f);
     EXPECT_NEAR(actual.z, expected.z, 1e-3f);
@@ -121,14 +121,14 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected) {
 
 TEST_F(TouchDispatchTest, ATapOnAnObjectGoesDownAndUpOnItWithoutADeadTap) {
     Down(kOnTarget);
-    EXPECT_EQ(calls_, (Calls{"enter", "down"}));
-    ExpectNear(points_.back(), {0.0f, 0.0f, 9.9f});
+    EXPECT_EQ(calls_, (TouchCalls{"enter", "down"}));
+    ExpectNearTouch(points_.back(), {0.0f, 0.0f, 9.9f});
     EXPECT_EQ(dispatcher_->LastHeldTouchObject(), target_);
     Frame();  // held still: the stay point lies at the object's hold depth
-    EXPECT_EQ(calls_, (Calls{"stay"}));
-    ExpectNear(points_.back(), AtDepth(kOnTarget, 15.0f));
+    EXPECT_EQ(calls_, (TouchCalls{"stay"}));
+    ExpectNearTouch(points_.back(), AtDepth(kOnTarget, 15.0f));
     Up(kOnTarget);
-    EXPECT_EQ(calls_, (Calls{"up"}));
+    EXPECT_EQ(calls_, (TouchCalls{"up"}));
     EXPECT_EQ(dispatcher_->LastHeldTouchObject(), nullptr);
     EXPECT_EQ(dispatcher_->LastTouchObject(), target_) << "the hovered object stays";
 }
@@ -136,13 +136,13 @@ TEST_F(TouchDispatchTest, ATapOnAnObjectGoesDownAndUpOnItWithoutADeadTap) {
 TEST_F(TouchDispatchTest, DraggingOffEveryColliderKeepsTheHeldObjectAndEndsWithoutADeadTap) {
     Down(kOnTarget);
     Move(kOffTarget);
-    EXPECT_EQ(calls_, (Calls{"exit", "stay"}));
-    ExpectNear(points_.back(), AtDepth(kOffTarget, 15.0f));
+    EXPECT_EQ(calls_, (TouchCalls{"exit", "stay"}));
+    ExpectNearTouch(points_.back(), AtDepth(kOffTarget, 15.0f));
     Frame();
-    EXPECT_EQ(calls_, (Calls{"exit", "stay"})) << "the exit is reported on every such frame";
+    EXPECT_EQ(calls_, (TouchCalls{"exit", "stay"})) << "the exit is reported on every such frame";
     Up(kOffTarget);
-    EXPECT_EQ(calls_, (Calls{"exit", "up"}));
-    ExpectNear(points_.back(), AtDepth(kOffTarget, 15.0f));
+    EXPECT_EQ(calls_, (TouchCalls{"exit", "up"}));
+    ExpectNearTouch(points_.back(), AtDepth(kOffTarget, 15.0f));
     EXPECT_EQ(dispatcher_->LastTouchObject(), nullptr);
     EXPECT_EQ(dispatcher_->LastHeldTouchObject(), nullptr);
 }
@@ -151,26 +151,26 @@ TEST_F(TouchDispatchTest, ATapOverNothingIsADeadTapAtTheCamera) {
     Down(kOffTarget);
     EXPECT_TRUE(calls_.empty());
     Up(kOffTarget);
-    EXPECT_EQ(calls_, (Calls{"deadTap"}));
-    ExpectNear(points_.back(), AtDepth(kOffTarget, 0.0f));
+    EXPECT_EQ(calls_, (TouchCalls{"deadTap"}));
+    ExpectNearTouch(points_.back(), AtDepth(kOffTarget, 0.0f));
 }
 
 TEST_F(TouchDispatchTest, ATouchThatBeginsOverTheUiHoldsNothing) {
     auto overUi = Input::SetPointerOverUiTest([](glm::vec2 p) { return p.x > 300.0f; });
     // Ends over empty table: a dead tap, at the hovered object's depth.
     Down(kOnTarget);
-    EXPECT_EQ(calls_, (Calls{"enter"})) << "no down under a button";
+    EXPECT_EQ(calls_, (TouchCalls{"enter"})) << "no down under a button";
     EXPECT_EQ(dispatcher_->LastHeldTouchObject(), nullptr);
     Move(kOffTarget);
-    EXPECT_EQ(calls_, (Calls{"exit"}));
+    EXPECT_EQ(calls_, (TouchCalls{"exit"}));
     Up(kOffTarget);
-    EXPECT_EQ(calls_, (Calls{"exit", "deadTap"}));
-    ExpectNear(points_.back(), AtDepth(kOffTarget, 15.0f));
+    EXPECT_EQ(calls_, (TouchCalls{"exit", "deadTap"}));
+    ExpectNearTouch(points_.back(), AtDepth(kOffTarget, 15.0f));
     Frame();
 
     // Ends over the object: neither an up (nothing was held) nor a dead tap.
     Down(kOnTarget);
-    EXPECT_EQ(calls_, (Calls{"enter"}));
+    EXPECT_EQ(calls_, (TouchCalls{"enter"}));
     Up(kOnTarget);
     EXPECT_TRUE(calls_.empty());
 }
@@ -184,7 +184,7 @@ TEST_F(TouchDispatchTest, InputSwitchedOffFreezesTheTouchUntilItReturns) {
     EXPECT_EQ(dispatcher_->LastHeldTouchObject(), target_);
     dispatcher_->SetInputEnabled(true);
     Up(kOffTarget);
-    EXPECT_EQ(calls_, (Calls{"exit", "up"})) << "the held object still gets its up";
+    EXPECT_EQ(calls_, (TouchCalls{"exit", "up"})) << "the held object still gets its up";
 }
 
 TEST_F(TouchDispatchTest, BetweenTouchesTheRayFollowsTheLastTouchPosition) {
@@ -196,17 +196,17 @@ TEST_F(TouchDispatchTest, BetweenTouchesTheRayFollowsTheLastTouchPosition) {
     const glm::vec3 under = AtDepth(kOffTarget, 10.0f);
     target_->GetTransform().SetPosition(under);
     Frame();
-    EXPECT_EQ(calls_, (Calls{"enter"}));
+    EXPECT_EQ(calls_, (TouchCalls{"enter"}));
     target_->GetTransform().SetPosition({0.0f, 0.0f, 10.0f});
     Frame();
-    EXPECT_EQ(calls_, (Calls{"exit"}));
+    EXPECT_EQ(calls_, (TouchCalls{"exit"}));
 }
 
 TEST_F(TouchDispatchTest, ASwitchedOffColliderIsNotTouched) {
     target_->EnableTouch(false);
     Down(kOnTarget);
     Up(kOnTarget);
-    EXPECT_EQ(calls_, (Calls{"deadTap"}));
+    EXPECT_EQ(calls_, (TouchCalls{"deadTap"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -63,7 +63,7 @@ protected:
     std::unique_ptr<platform::Engine> engine_;
 };
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, const std::string& where) {
+void ExpectNearTween(const glm::vec3& actual, const glm::vec3& expected, const std::string& where) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << where;
     EXPECT_NEAR(actual.y, expected.y, 1e-4f) << where;
     EXPECT_NEAR(actual.z, expected.z, 1e-4f) << where;
@@ -93,7 +93,7 @@ TEST_F(TweenTest, FollowsItsCurvesAlongTheLegs) {
 
     GameObject& object = tween.GetGameObject();
     object.SetActive(true);
-    ExpectNear(object.GetTransform().Position(), {2, 0, 0}, "placed at the start");
+    ExpectNearTween(object.GetTransform().Position(), {2, 0, 0}, "placed at the start");
 
     struct Sample {
         float time;
@@ -118,7 +118,7 @@ TEST_F(TweenTest, FollowsItsCurvesAlongTheLegs) {
         engine_->Step();
         const std::string at = "at " + std::to_string(s.time) + " s";
         EXPECT_FLOAT_EQ(tween.Elapsed(), s.time) << at;
-        ExpectNear(object.GetTransform().Position(), s.position, at);
+        ExpectNearTween(object.GetTransform().Position(), s.position, at);
         EXPECT_NEAR(object.GetTransform().LocalScale().x, s.scaleX, 1e-5f) << at;
         EXPECT_EQ(tween.CurrentDestIndex(), s.leg) << at;
         // The rotation curve is read in seconds: halfway round at 1 s.
@@ -150,17 +150,17 @@ TEST_F(TweenTest, EachActivationStartsFromTheStartTransformWhereItIsNow) {
 
     GameObject& object = tween.GetGameObject();
     object.SetActive(true);
-    ExpectNear(object.GetTransform().Position(), {1, 1, 1}, "first play");
+    ExpectNearTween(object.GetTransform().Position(), {1, 1, 1}, "first play");
     engine_->Step();
-    ExpectNear(object.GetTransform().Position(), {1, 1, 3}, "first play, 0.25 s");
+    ExpectNearTween(object.GetTransform().Position(), {1, 1, 3}, "first play, 0.25 s");
 
     object.SetActive(false);
     start.GetTransform().SetPosition({3, 1, 1});
     object.SetActive(true);
     EXPECT_FLOAT_EQ(tween.Elapsed(), 0.0f);
-    ExpectNear(object.GetTransform().Position(), {3, 1, 1}, "second play");
+    ExpectNearTween(object.GetTransform().Position(), {3, 1, 1}, "second play");
     engine_->Step();
-    ExpectNear(object.GetTransform().Position(), {2.5f, 1, 3}, "second play, 0.25 s");
+    ExpectNearTween(object.GetTransform().Position(), {2.5f, 1, 3}, "second play, 0.25 s");
 }
 
 TEST_F(TweenTest, AZeroStartLeavesTheObjectAndKeepsTheLastLegStart) {
@@ -176,9 +176,9 @@ TEST_F(TweenTest, AZeroStartLeavesTheObjectAndKeepsTheLastLegStart) {
 
     // Without a start, the first leg runs from (0, 0, 0), not from (5, 5, 5).
     tween.Play();
-    ExpectNear(object.GetTransform().Position(), {5, 5, 5}, "not moved at reset");
+    ExpectNearTween(object.GetTransform().Position(), {5, 5, 5}, "not moved at reset");
     engine_->Step();
-    ExpectNear(object.GetTransform().Position(), {2, 0, 0}, "0.25 s");
+    ExpectNearTween(object.GetTransform().Position(), {2, 0, 0}, "0.25 s");
 
     // Two legs, then a second play: its first leg starts where the last
     // leg of the first play started.
@@ -187,16 +187,16 @@ TEST_F(TweenTest, AZeroStartLeavesTheObjectAndKeepsTheLastLegStart) {
     tween.Play();
     engine_->RunFrames(6);
     EXPECT_EQ(tween.CurrentDestIndex(), 1);
-    ExpectNear(tween.CurrentStartPosition(), {8, 0, 0}, "second leg start");
+    ExpectNearTween(tween.CurrentStartPosition(), {8, 0, 0}, "second leg start");
     tween.Play();
     engine_->Step();
-    ExpectNear(object.GetTransform().Position(), {8, 0, 0}, "replay from the old leg start");
+    ExpectNearTween(object.GetTransform().Position(), {8, 0, 0}, "replay from the old leg start");
 
     // Without startOnEnable the tween stays where it ended, active.
     engine_->RunFrames(8);
     EXPECT_FALSE(tween.IsPlaying());
     EXPECT_TRUE(object.ActiveSelf());
-    ExpectNear(object.GetTransform().Position(), {8, 4, 0}, "ended");
+    ExpectNearTween(object.GetTransform().Position(), {8, 4, 0}, "ended");
 }
 
 TEST_F(TweenTest, SnapToDestinationJumpsToTheLastStopAndHides) {
@@ -213,7 +213,7 @@ TEST_F(TweenTest, SnapToDestinationJumpsToTheLastStopAndHides) {
     tween.SnapToDestination();
     EXPECT_FALSE(tween.IsPlaying());
     EXPECT_FALSE(tween.GetGameObject().ActiveSelf());
-    ExpectNear(tween.GetTransform().Position(), {2, 3, 4}, "snapped");
+    ExpectNearTween(tween.GetTransform().Position(), {2, 3, 4}, "snapped");
 }
 
 TEST_F(TweenTest, DurationChecksLogTheirTexts) {
@@ -272,13 +272,13 @@ TEST_F(TweenTest, ZeroLengthLegsAndMissingLegEndsStayFinite) {
     tween.GetGameObject().SetActive(true);
     tween.Play();
     engine_->Step();
-    ExpectNear(tween.GetTransform().Position(), {4, 0, 0}, "empty first leg");
+    ExpectNearTween(tween.GetTransform().Position(), {4, 0, 0}, "empty first leg");
     EXPECT_EQ(tween.CurrentDestIndex(), 1);
     engine_->Step();
-    ExpectNear(tween.GetTransform().Position(), {4, 2, 0}, "second leg, halfway");
+    ExpectNearTween(tween.GetTransform().Position(), {4, 2, 0}, "second leg, halfway");
     engine_->RunFrames(6);
     EXPECT_FALSE(tween.IsPlaying());
-    ExpectNear(tween.GetTransform().Position(), {4, 4, 0}, "ended");
+    ExpectNearTween(tween.GetTransform().Position(), {4, 4, 0}, "ended");
 
     // No duration at all: the scale goes straight to the curves' end.
     tween.SetDurations(0.0f, 0.0f, {0.5f, 0.5f});
@@ -286,7 +286,7 @@ TEST_F(TweenTest, ZeroLengthLegsAndMissingLegEndsStayFinite) {
     engine_->Step();
     const glm::vec3 s = tween.GetTransform().LocalScale();
     EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
-    ExpectNear(s, {1, 1, 1}, "scale with no duration");
+    ExpectNearTween(s, {1, 1, 1}, "scale with no duration");
 }
 
 }  // namespace

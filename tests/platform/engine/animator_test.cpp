@@ -11,7 +11,7 @@ using testing_support::TestCueReceiver;
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using AnimatorStrings = std::vector<std::string>;
 
 TEST_F(EngineTest, ClipCuesFireAtTheirTimesAndCallRegisteredMethodsInOrder) {
     GameObject* g = platform::Instantiate("templates/Blinker");
@@ -33,9 +33,9 @@ TEST_F(EngineTest, ClipCuesFireAtTheirTimesAndCallRegisteredMethodsInOrder) {
     engine().RunFrames(2);  // 0.1, 0.2
     EXPECT_TRUE(cues->calls.empty());
     engine().Step();  // 0.3
-    EXPECT_EQ(cues->calls, (Strings{"OnNamed(quarter)"}));
+    EXPECT_EQ(cues->calls, (AnimatorStrings{"OnNamed(quarter)"}));
     engine().RunFrames(3);  // 0.6
-    EXPECT_EQ(cues->calls, (Strings{"OnNamed(quarter)", "OnValue(1.5)"}));
+    EXPECT_EQ(cues->calls, (AnimatorStrings{"OnNamed(quarter)", "OnValue(1.5)"}));
     // Zero tangents ease in and out: 2 * (3t^2 - 2t^3) at t = 0.6.
     EXPECT_NEAR(g->GetTransform().Find("Lamp")->LocalPosition().y, 1.296f, 1e-4f);
 

@@ -14,7 +14,7 @@ using testing_support::Trace;
 
 namespace {
 
-class Probe : public Component {
+class EngineProbe : public Component {
 public:
     std::string tag = "p";
 
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(LifecycleTest, HooksRunInTheDocumentedOrder) {
     GameObject& g = GameObject::Create("a");
-    g.AddComponent<Probe>();
+    g.AddComponent<EngineProbe>();
     EXPECT_EQ(Trace(), (Strings{"p.Awake", "p.OnEnable"}));
     Trace().clear();
 
@@ -82,7 +82,7 @@ TEST_F(LifecycleTest, InactiveObjectsWakeOnFirstActivationAndDisabledComponentsS
     GameObject& parent = GameObject::Create("parent");
     parent.SetActive(false);
     GameObject& child = GameObject::Create("child", &parent.GetTransform());
-    auto& a = child.AddComponent<Probe>();
+    auto& a = child.AddComponent<EngineProbe>();
     a.tag = "a";
     EXPECT_TRUE(Trace().empty());
     engine().Step();
@@ -108,7 +108,7 @@ TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrame) {
         void Update(float) override {
             if (!spawned) {
                 spawned = true;
-                GetGameObject().AddComponent<Probe>().tag = "late";
+                GetGameObject().AddComponent<EngineProbe>().tag = "late";
             }
         }
     };
@@ -124,11 +124,11 @@ TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrame) {
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndComponentLookupsSkipTheDying) {
     GameObject& root = GameObject::Create("root");
     GameObject& child = GameObject::Create("child", &root.GetTransform());
-    child.AddComponent<Probe>().tag = "c";
-    EXPECT_EQ(root.GetComponentInChildren<Probe>(), child.GetComponent<Probe>());
+    child.AddComponent<EngineProbe>().tag = "c";
+    EXPECT_EQ(root.GetComponentInChildren<EngineProbe>(), child.GetComponent<EngineProbe>());
     platform::WeakRef<GameObject> weakChild(&child);
     GameObject::Destroy(&root);
-    EXPECT_EQ(root.GetComponentInChildren<Probe>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<EngineProbe>(), nullptr);
     engine().Step();
     EXPECT_FALSE(weakChild) << "a weak reference reads null once its object is gone";
     EXPECT_EQ(engine().ObjectCount(), 0u);
@@ -166,11 +166,11 @@ TEST_F(EngineTest, ReparentingKeepsTheWorldOrTheLocalPoseAndOrdersSiblings) {
 
 TEST_F(LifecycleTest, RemovingAComponentLeavesItsObject) {
     GameObject& g = GameObject::Create("g");
-    g.AddComponent<Probe>();
+    g.AddComponent<EngineProbe>();
     Trace().clear();
-    EXPECT_TRUE(g.RemoveComponent<Probe>());
-    EXPECT_EQ(g.GetComponent<Probe>(), nullptr) << "a dying component is no longer found";
-    EXPECT_FALSE(g.RemoveComponent<Probe>());
+    EXPECT_TRUE(g.RemoveComponent<EngineProbe>());
+    EXPECT_EQ(g.GetComponent<EngineProbe>(), nullptr) << "a dying component is no longer found";
+    EXPECT_FALSE(g.RemoveComponent<EngineProbe>());
     engine().Step();
     EXPECT_EQ(Trace(), (Strings{"p.OnDisable", "p.OnDestroy"}));
     EXPECT_EQ(engine().ObjectCount(), 1u);
@@ -181,7 +181,7 @@ TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDeactivates) {
     GameObject& hidden = GameObject::Create("hidden");
     hidden.SetActive(false);
     GameObject& g = GameObject::Create("g");
-    g.AddComponent<Probe>();
+    g.AddComponent<EngineProbe>();
     Trace().clear();
     g.GetTransform().SetParent(&hidden.GetTransform());
     EXPECT_FALSE(g.ActiveInHierarchy());

@@ -28,7 +28,7 @@ std::vector<std::string> RawEntries(const fs::path& folder) {
     return names;
 }
 
-void WriteRaw(const fs::path& path, const std::string& text) {
+void WriteRawFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -117,7 +117,7 @@ TEST_F(FileStoreTest, ListsPlainFilesSortedWithoutFoldersOrUnfinishedWrites) {
         ASSERT_TRUE(FileStore::WriteText(name, "x"));
     }
     fs::create_directory(DataDir() / "hearts_save.txt.d");
-    WriteRaw(DataDir() / "a.txt.tmp-0123456789abcdef", "partial");
+    WriteRawFile(DataDir() / "a.txt.tmp-0123456789abcdef", "partial");
 
     EXPECT_EQ(FileStore::List(), (std::vector<std::string>{"a.txt", "b.txt", "hearts_save.txt",
                                                            "old_hearts_save.txt.bak"}));
@@ -198,7 +198,7 @@ TEST_F(PlayerPrefsTest, QuittingSavesUnsavedChanges) {
 }
 
 TEST_F(PlayerPrefsTest, AnUnreadableFileStartsEmptyWithAnError) {
-    WriteRaw(DataDir() / "prefs.json", "{ not json");
+    WriteRawFile(DataDir() / "prefs.json", "{ not json");
     LogCapture log;
     EXPECT_FALSE(PlayerPrefs::HasKey("anything"));
     EXPECT_EQ(log.CountAtLeast(LogLevel::Error), 1u);
