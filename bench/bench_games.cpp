@@ -30,6 +30,7 @@
 #include "platform/io/log.h"
 #include "platform/io/resources.h"
 #include "platform/io/storage.h"
+#include "screens/screens_registration.h"
 #include "table/table_registration.h"
 #include "table/transition_factory.h"
 
@@ -81,6 +82,8 @@ public:
         RegisterGameComponents();
         RegisterSeatComponents();
         RegisterAIComponents();
+        // The lobby the games return to is made of the screens' components.
+        RegisterScreenComponents();
 
         auto& backend =
             platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
@@ -100,8 +103,11 @@ public:
                 "Databases/GameSetups/Auto")) {
             setup_ = Cloner::Clone(*asset->Model());
         }
-        errors_ = platform::Log::AddHook([this](platform::LogLevel level, std::string_view) {
+        errors_ = platform::Log::AddHook([this](platform::LogLevel level, std::string_view text) {
             if (level >= platform::LogLevel::Error) {
+                if (errorCount_ == 0) {
+                    firstError_ = text;
+                }
                 ++errorCount_;
             }
         });
@@ -136,6 +142,7 @@ public:
     }
 
     std::size_t ErrorCount() const { return errorCount_; }
+    const std::string& FirstError() const { return firstError_; }
 
 private:
     ScratchDataDir dataDir_;
@@ -145,6 +152,7 @@ private:
     platform::SubscriptionSet subscriptions_;
     platform::Subscription errors_;
     std::size_t errorCount_ = 0;
+    std::string firstError_;
 };
 
 void PlayGames(benchmark::State& state, bool withAI) {
@@ -166,6 +174,9 @@ void PlayGames(benchmark::State& state, bool withAI) {
     state.counters["frames_per_game"] =
         static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.counters["errors"] = static_cast<double>(rig.ErrorCount());
+    if (rig.ErrorCount() > 0) {
+        state.SetLabel("first error: " + rig.FirstError());
+    }
 }
 
 void BM_AutoGames(benchmark::State& state) {

@@ -33,6 +33,7 @@
 #include "table/card_container.h"
 #include "table/card_factory.h"
 #include "table/level_info.h"
+#include "table/table_keeper.h"
 #include "table/transition_factory.h"
 
 namespace hearts {
@@ -60,7 +61,8 @@ int PlayerAIDifficulty() {
 
 }  // namespace
 
-GameInstanceManager::GameInstanceManager() : gameEvents_(std::make_unique<GameEvents>()) {}
+GameInstanceManager::GameInstanceManager()
+    : gameEvents_(std::make_unique<GameEvents>()), tableKeeper_(std::make_unique<TableKeeper>()) {}
 
 GameInstanceManager::~GameInstanceManager() = default;
 
@@ -215,6 +217,9 @@ void GameInstanceManager::OnSceneLoaded(const platform::SceneRef& scene) {
     }
     if (scene.Name() == GameSceneName && lastRequestedGame_) {
         SetUpGame();
+    } else if (scene.Name() == LobbySceneName && tableKeeper_->IsParked()) {
+        // Loaded beside the hidden table, the lobby is where new objects go.
+        platform::SceneManager::SetActiveScene(scene);
     }
 }
 
@@ -247,7 +252,14 @@ bool GameInstanceManager::SetUpGame() {
             return false;
     }
 
-    std::vector<Card*> cards = CreateCards();
+    std::vector<Card*> cards;
+    if (reuseTable_) {
+        reuseTable_ = false;
+        cards = ReuseCards();
+    }
+    if (cards.empty()) {
+        cards = CreateCards();
+    }
     auto transitionFactory = std::make_shared<TransitionFactory>();
     transitionFactory->Initialize();
 
@@ -299,6 +311,25 @@ std::vector<Card*> GameInstanceManager::CreateCards() {
     return cards;
 }
 
+std::vector<Card*> GameInstanceManager::ReuseCards() {
+    std::vector<Card*> cards;
+    cards.reserve(cardObjects_.size());
+    for (auto& object : cardObjects_) {
+        platform::GameObject* alive = object.Get();
+        Card* card = alive != nullptr ? alive->GetComponent<Card>() : nullptr;
+        if (card == nullptr) {
+            return {};
+        }
+        cards.push_back(card);
+    }
+    const auto& deck = heartsRules_->HeartsRules()->DeckData();
+    if (!deck || cards.size() != deck->Cards().size()) {
+        return {};
+    }
+    TableKeeper::ReturnCardsToNewState(cards);
+    return cards;
+}
+
 void GameInstanceManager::DestroyCards() {
     std::set<CardContainer*> holders;
     for (auto& object : cardObjects_) {
@@ -320,14 +351,68 @@ void GameInstanceManager::DestroyCards() {
 }
 
 void GameInstanceManager::EndGame() {
+    EndGame(false);
+}
+
+void GameInstanceManager::EndGame(bool keepCards) {
+    // An AI-only game never writes the save file, so the one there belongs
+    // to the player's unfinished game and outlives any simulated game.
+    if (dynamic_cast<AutoHeartsGame*>(currentGame_.get()) != nullptr) {
+        lastGameCompleted_ = false;
+    }
     if (currentGame_) {
         currentGame_->Uninitialize();
         currentGame_.reset();
-        DestroyCards();
+        if (!keepCards) {
+            DestroyCards();
+        }
     }
     if (lastGameCompleted_) {
         DeleteSaveGame();
     }
+}
+
+bool GameInstanceManager::ParkTableFor(const std::string& scene) {
+    if (!keepsTableBetweenAutoGames_ || scene != LobbySceneName ||
+        dynamic_cast<AutoHeartsGame*>(currentGame_.get()) == nullptr) {
+        return false;
+    }
+    const platform::SceneRef table = platform::SceneManager::GetActiveScene();
+    if (table.Name() != GameSceneName) {
+        return false;
+    }
+    EndGame(true);
+    tableKeeper_->Park(table);
+    lobbyLoad_ = platform::SceneManager::LoadSceneAsync(scene, platform::LoadSceneMode::Additive);
+    return true;
+}
+
+bool GameInstanceManager::TakeBackTableFor(const std::string& scene) {
+    const auto& request = lastRequestedGame_;
+    if (!keepsTableBetweenAutoGames_ || scene != GameSceneName || !tableKeeper_->IsParked() ||
+        !request || !request->HeartsDataModel() ||
+        request->HeartsDataModel()->GameType() != GameType::Auto) {
+        return false;
+    }
+    // The lobby goes first, as a plain load would unload it before the
+    // table is up; the table is taken back on the update after.
+    if (lobbyLoad_ && !lobbyLoad_->IsDone()) {
+        pendingScene_ = scene;
+        return true;
+    }
+    lobbyLoad_.reset();
+    if (const platform::SceneRef lobby = platform::SceneManager::GetSceneByName(LobbySceneName);
+        lobby.IsLoaded()) {
+        platform::SceneManager::UnloadSceneAsync(lobby.BuildIndex());
+        pendingScene_ = scene;
+        return true;
+    }
+    if (!tableKeeper_->TakeBack()) {
+        return false;
+    }
+    reuseTable_ = true;
+    SetUpGame();
+    return true;
 }
 
 void GameInstanceManager::DeleteSaveGame() {
@@ -354,6 +439,12 @@ void GameInstanceManager::Update(float deltaTime) {
             SceneTransitionManager::Instance()->LoadNextScene(SceneEnums::FromName(scene));
             return;
         }
+        if (ParkTableFor(scene) || TakeBackTableFor(scene)) {
+            return;
+        }
+        // The plain load unloads a hidden table with everything else.
+        tableKeeper_->Forget();
+        lobbyLoad_.reset();
         EndGame();
         platform::SceneManager::LoadSceneAsync(scene, platform::LoadSceneMode::Single);
         return;

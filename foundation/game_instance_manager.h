@@ -17,6 +17,7 @@
 #include "platform/engine/object.h"
 
 namespace platform {
+class AsyncOperation;
 class GameObject;
 class SceneRef;
 }  // namespace platform
@@ -30,6 +31,7 @@ class HeartsDataModelScriptableObject;
 class HeartsGame;
 class HeartsRulesScriptableObject;
 class LevelInfo;
+class TableKeeper;
 class TransitionFactory;
 class TutorialHeartsRulesScriptableObject;
 struct GameEndEventArgs;
@@ -111,6 +113,12 @@ public:
     // Ends the running game first, then loads the scene; carried out at the
     // manager's next update so a game never ends inside its own call.
     void RequestSceneChange(std::string sceneName);
+    // Whether an AI-only game's return to the lobby hides its table for the
+    // next AI-only game to take back, instead of unloading it (only where the
+    // scene changes are bare, not behind the loading screen). On by default;
+    // tests turn it off to compare with tables of their own.
+    void SetKeepsTableBetweenAutoGames(bool keeps) { keepsTableBetweenAutoGames_ = keeps; }
+    bool KeepsTableBetweenAutoGames() const { return keepsTableBetweenAutoGames_; }
 
     bool IsActiveGameFirstGame() const;
     bool IsActiveGameSecondGame() const;
@@ -135,7 +143,14 @@ private:
     void LoadGameScene();
     void LoadAuthoredData();
     std::vector<Card*> CreateCards();
+    // The kept table's cards put back as new; empty when any is gone.
+    std::vector<Card*> ReuseCards();
     void DestroyCards();
+    void EndGame(bool keepCards);
+    // The bare scene changes of an AI-only game onto and off a kept table;
+    // false when the change is a plain scene load.
+    bool ParkTableFor(const std::string& scene);
+    bool TakeBackTableFor(const std::string& scene);
 
     std::shared_ptr<const HeartsDataModelScriptableObject> heartsLocalGameData_;
     std::shared_ptr<const HeartsDataModelScriptableObject> heartsLocalGameOneData_;
@@ -153,6 +168,11 @@ private:
     bool lastGameCompleted_ = false;
     std::vector<platform::WeakRef<platform::GameObject>> cardObjects_;
     std::optional<std::string> pendingScene_;
+    std::unique_ptr<TableKeeper> tableKeeper_;
+    bool keepsTableBetweenAutoGames_ = true;
+    // Set when the next set-up plays on the kept table and its cards.
+    bool reuseTable_ = false;
+    std::shared_ptr<platform::AsyncOperation> lobbyLoad_;
 
     platform::Subscription gameEndObserver_;
     platform::Subscription levelInfoLoaded_;

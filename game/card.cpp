@@ -9,6 +9,7 @@
 #include "platform/engine/transform.h"
 #include "table/card_animation.h"
 #include "table/card_atlas_setter.h"
+#include "table/card_container.h"
 #include "table/touch_input_object.h"
 
 namespace hearts {
@@ -38,6 +39,16 @@ void Card::LoadFields(platform::FieldReader& reader) {
 }
 
 void Card::Initialize(std::shared_ptr<const CardData> cardData) {
+    if (!newStateKnown_) {
+        newStateKnown_ = true;
+        if (glowSprite_ != nullptr) {
+            newGlowScale_ = glowSprite_->GetTransform().LocalScale();
+            newGlowEnabled_ = glowSprite_->Enabled();
+        }
+        if (boxCollider_ != nullptr) {
+            newColliderCenter_ = boxCollider_->Center();
+        }
+    }
     cardData_ = std::move(cardData);
     cardID_ = cardData_ ? cardData_->ID() : std::string();
     if (inputObject_ != nullptr) {
@@ -65,17 +76,78 @@ void Card::Initialize(std::shared_ptr<const CardData> cardData) {
 void Card::PositionCard(GetCardTargetPosition position, GetCardTargetRotation rotation,
                         GetCardTargetColliderCenter colliderCenter,
                         GetCardTargetColliderSize colliderSize) {
+    followsContainer_ = false;
+    followed_.Reset();
     currentCardTargetPosition_ = std::move(position);
     currentCardTargetRotation_ = std::move(rotation);
     currentCardTargetColliderCenter_ = std::move(colliderCenter);
     currentCardTargetColliderSize_ = std::move(colliderSize);
 }
 
+void Card::FollowContainer(CardContainer& container) {
+    currentCardTargetPosition_ = nullptr;
+    currentCardTargetRotation_ = nullptr;
+    currentCardTargetColliderCenter_ = nullptr;
+    currentCardTargetColliderSize_ = nullptr;
+    followsContainer_ = true;
+    followed_ = platform::WeakRef<CardContainer>(&container);
+}
+
+GetCardTargetPosition Card::CurrentCardTargetPosition() const {
+    if (!followsContainer_) {
+        return currentCardTargetPosition_;
+    }
+    return [self = followed_](Card& c) {
+        return self ? self->GetTargetCardPosition(c) : c.GetTransform().LocalPosition();
+    };
+}
+
+GetCardTargetRotation Card::CurrentCardTargetRotation() const {
+    if (!followsContainer_) {
+        return currentCardTargetRotation_;
+    }
+    return [self = followed_](Card& c) {
+        return self ? self->GetTargetCardRotation(c) : c.GetTransform().LocalRotation();
+    };
+}
+
+GetCardTargetColliderCenter Card::CurrentCardTargetColliderCenter() const {
+    if (!followsContainer_) {
+        return currentCardTargetColliderCenter_;
+    }
+    return [self = followed_](Card& c) {
+        if (self) {
+            return self->GetTargetCardColliderCenter(c);
+        }
+        return c.GetBoxCollider() != nullptr ? c.GetBoxCollider()->Center() : glm::vec3(0.0f);
+    };
+}
+
+GetCardTargetColliderSize Card::CurrentCardTargetColliderSize() const {
+    if (!followsContainer_) {
+        return currentCardTargetColliderSize_;
+    }
+    return [self = followed_](Card& c) {
+        if (self) {
+            return self->GetTargetCardColliderSize(c);
+        }
+        return c.GetBoxCollider() != nullptr ? c.GetBoxCollider()->Size() : glm::vec3(1.0f);
+    };
+}
+
+glm::vec3 Card::TargetPosition() {
+    if (followsContainer_) {
+        CardContainer* container = followed_.Get();
+        return container != nullptr ? container->GetTargetCardPosition(*this)
+                                    : GetTransform().LocalPosition();
+    }
+    return currentCardTargetPosition_ ? currentCardTargetPosition_(*this)
+                                      : GetTransform().LocalPosition();
+}
+
 bool Card::IsCardInPosition() {
     const glm::vec3 current = GetTransform().LocalPosition();
-    const glm::vec3 target =
-        currentCardTargetPosition_ ? currentCardTargetPosition_(*this) : current;
-    return platform::Distance(current, target) <= 0.001f;
+    return platform::Distance(current, TargetPosition()) <= 0.001f;
 }
 
 void Card::Update(float deltaTime) {
@@ -87,6 +159,26 @@ void Card::Update(float deltaTime) {
 
 void Card::Glide(float deltaTime) {
     platform::Transform& t = GetTransform();
+    if (followsContainer_) {
+        // A card whose container is gone keeps its placement.
+        CardContainer* container = followed_.Get();
+        if (container == nullptr) {
+            return;
+        }
+        t.SetLocalPosition(
+            platform::SmoothDamp(t.LocalPosition(), container->GetTargetCardPosition(*this),
+                                 positionVelocity_, smoothTime_, deltaTime, maxSpeed_));
+        t.SetLocalRotation(container->GetTargetCardRotation(*this));
+        if (boxCollider_ != nullptr) {
+            boxCollider_->SetCenter(platform::SmoothDamp(
+                boxCollider_->Center(), container->GetTargetCardColliderCenter(*this),
+                colliderCenterVelocity_, smoothTime_, deltaTime, maxSpeed_));
+            boxCollider_->SetSize(platform::SmoothDamp(
+                boxCollider_->Size(), container->GetTargetCardColliderSize(*this),
+                colliderSizeVelocity_, smoothTime_, deltaTime, maxSpeed_));
+        }
+        return;
+    }
     if (currentCardTargetPosition_) {
         const glm::vec3 target = currentCardTargetPosition_(*this);
         t.SetLocalPosition(platform::SmoothDamp(t.LocalPosition(), target, positionVelocity_,
@@ -246,6 +338,44 @@ void Card::ClearTouchEvents() {
     onTouchObjectUp_.Clear();
     onTouchObjectDown_.Clear();
     onTouchObjectStay_.Clear();
+}
+
+void Card::ReturnToNewState() {
+    for (const auto& component : GetGameObject().Components()) {
+        component->StopAllRoutines();
+    }
+    if (cardAnimation_ != nullptr) {
+        cardAnimation_->CancelAnimation();
+    }
+    ClearTouchEvents();
+    currentContainer_ = nullptr;
+    isTransitioning_ = false;
+    PositionCard({}, {}, {}, {});
+    positionVelocity_ = glm::vec3(0.0f);
+    colliderCenterVelocity_ = glm::vec3(0.0f);
+    colliderSizeVelocity_ = glm::vec3(0.0f);
+
+    isGlowing_ = false;
+    glowStyle_ = GlowStyle{};
+    if (glowSprite_ != nullptr) {
+        glowSprite_->GetTransform().SetLocalScale(newGlowScale_);
+        glowSprite_->SetEnabled(newGlowEnabled_);
+    }
+    if (boxCollider_ != nullptr) {
+        boxCollider_->SetCenter(newColliderCenter_);
+        boxCollider_->SetSize(defaultColliderSize_);
+    }
+    // Darkened or gold, a card gets its plain suit look again.
+    currentMaterial_.reset();
+    SetColourSuit();
+    SetToStatic();
+
+    GetGameObject().SetActive(true);
+    platform::Transform& t = GetTransform();
+    t.SetParent(nullptr, false);
+    t.SetLocalPosition(glm::vec3(0.0f));
+    t.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    t.SetLocalScale(glm::vec3(1.0f));
 }
 
 void Card::OnTouchUp(const glm::vec3& point) {

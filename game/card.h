@@ -14,6 +14,7 @@
 #include "game/card_data.h"
 #include "platform/core/event.h"
 #include "platform/engine/component.h"
+#include "platform/engine/object.h"
 #include "platform/engine/physics.h"
 #include "platform/render/material.h"
 #include "platform/render/renderers.h"
@@ -55,6 +56,10 @@ public:
     void PositionCard(GetCardTargetPosition position, GetCardTargetRotation rotation,
                       GetCardTargetColliderCenter colliderCenter,
                       GetCardTargetColliderSize colliderSize);
+    // Rests where the container's own target methods say, as four callbacks
+    // onto it would, without making them: every move re-binds every card it
+    // carries. Once the container is gone the card keeps its placement.
+    void FollowContainer(CardContainer& container);
     bool IsCardInPosition();
 
     void SetToStatic();
@@ -69,6 +74,13 @@ public:
     void DisableGlow() { isGlowing_ = false; }
 
     void ClearTouchEvents();
+
+    // Puts a card that played a game back as the card factory leaves a new
+    // one: out of every container, at the scene root with identity
+    // placement, suit-coloured, not darkened, glowing or moving, with no
+    // target callbacks and no touch listeners. Its container must have let
+    // go of it first (CardContainer::ReleaseCards).
+    void ReturnToNewState();
 
     bool CompareCard(const Card& other) const;
     bool CompareSuit(const Card& other) const;
@@ -117,18 +129,12 @@ public:
     // The suit-coloured material last applied: red, black, gold or bronze.
     const platform::Material* CurrentMaterial() const { return currentMaterial_.get(); }
 
-    const GetCardTargetPosition& CurrentCardTargetPosition() const {
-        return currentCardTargetPosition_;
-    }
-    const GetCardTargetRotation& CurrentCardTargetRotation() const {
-        return currentCardTargetRotation_;
-    }
-    const GetCardTargetColliderCenter& CurrentCardTargetColliderCenter() const {
-        return currentCardTargetColliderCenter_;
-    }
-    const GetCardTargetColliderSize& CurrentCardTargetColliderSize() const {
-        return currentCardTargetColliderSize_;
-    }
+    // The four targets as callbacks; a card that follows its container
+    // answers with callbacks onto it (made on each call, for inspection).
+    GetCardTargetPosition CurrentCardTargetPosition() const;
+    GetCardTargetRotation CurrentCardTargetRotation() const;
+    GetCardTargetColliderCenter CurrentCardTargetColliderCenter() const;
+    GetCardTargetColliderSize CurrentCardTargetColliderSize() const;
 
     void LoadFields(platform::FieldReader& reader) override;
 
@@ -140,6 +146,7 @@ private:
     void OnTouchDown(const glm::vec3& point);
     void OnTouchStay(const glm::vec3& point);
     void Glide(float deltaTime);
+    glm::vec3 TargetPosition();
     void UpdateGlow(float deltaTime);
     bool IsRedSuit() const;
     void ApplyMaterials(const std::shared_ptr<const platform::Material>& normal,
@@ -184,7 +191,14 @@ private:
     GetCardTargetRotation currentCardTargetRotation_;
     GetCardTargetColliderCenter currentCardTargetColliderCenter_;
     GetCardTargetColliderSize currentCardTargetColliderSize_;
+    bool followsContainer_ = false;
+    platform::WeakRef<CardContainer> followed_;
     glm::vec3 positionVelocity_{0.0f};
+    // The template's glow and collider, as the first Initialize found them.
+    bool newStateKnown_ = false;
+    glm::vec3 newGlowScale_{1.0f};
+    bool newGlowEnabled_ = false;
+    glm::vec3 newColliderCenter_{0.0f};
     glm::vec3 colliderCenterVelocity_{0.0f};
     glm::vec3 colliderSizeVelocity_{0.0f};
     platform::Subscription touchUp_;

@@ -81,26 +81,7 @@ void CardContainer::RemoveCard(Card* card) {
 
 void CardContainer::BindCardTargets(Card& card) {
     // A card that outlives this container keeps its current placement.
-    platform::WeakRef<CardContainer> self(this);
-    card.PositionCard(
-        [self](Card& c) {
-            return self ? self->GetTargetCardPosition(c) : c.GetTransform().LocalPosition();
-        },
-        [self](Card& c) {
-            return self ? self->GetTargetCardRotation(c) : c.GetTransform().LocalRotation();
-        },
-        [self](Card& c) {
-            if (self) {
-                return self->GetTargetCardColliderCenter(c);
-            }
-            return c.GetBoxCollider() != nullptr ? c.GetBoxCollider()->Center() : glm::vec3(0.0f);
-        },
-        [self](Card& c) {
-            if (self) {
-                return self->GetTargetCardColliderSize(c);
-            }
-            return c.GetBoxCollider() != nullptr ? c.GetBoxCollider()->Size() : glm::vec3(1.0f);
-        });
+    card.FollowContainer(*this);
 }
 
 void CardContainer::ResetCardPositions() {

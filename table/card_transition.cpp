@@ -28,6 +28,14 @@ void CardTransition::Initialize(CardContainer* from, CardContainer* to, std::vec
     to_ = to;
     cards_ = std::move(cards);
     isComplete_ = false;
+    // Up to a hand of 13 per move, several moves a trick: grown once.
+    const std::size_t count = origPositions_.size() + cards_.size();
+    origPositions_.reserve(count);
+    finalPositions_.reserve(count);
+    moveTimers_.reserve(count);
+    origRotations_.reserve(count);
+    finalRotations_.reserve(count);
+    rotationTimers_.reserve(count);
     for (Card* card : cards_) {
         card->SetIsTransitioning(true);
         platform::Transform& t = card->GetTransform();
