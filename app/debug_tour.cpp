@@ -25,6 +25,7 @@
 #include "platform/render/render_offscreen.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_dropdown.h"
+#include "screens/pause_menu_screen.h"
 #include "screens/screen_machines.h"
 
 namespace hearts {
@@ -84,11 +85,23 @@ int RunDebugScreenshotTour(platform::Engine& engine, platform::RenderDevice& dev
     auto* root = platform::GameObject::Find("AppUI");
     auto* app = root != nullptr ? root->GetComponent<AppUIStateMachine>() : nullptr;
     DebugStateMachine* debug = app != nullptr ? app->GetDebugStateMachine() : nullptr;
+    // The screens' tour ends on the pause menu over a game: leave that game
+    // as a player does, so that the menu first opens over the lobby.
+    if (InGameStateMachine* table = app != nullptr ? app->GetInGameStateMachine() : nullptr) {
+        PauseMenuState* pause = table->GetPauseMenuState();
+        if (pause != nullptr && table->IsStateActive(*pause) && pause->View() != nullptr &&
+            pause->View()->ExitButton() != nullptr) {
+            pause->View()->ExitButton()->Click();
+        }
+    }
     if (debug == nullptr || !Until(
                                 engine, [] { return Settled(SceneEnums::Scenes::Lobby); }, 900)) {
         return 1;
     }
-    engine.Step();
+    // Back from a game, the lobby shows its menu once its return has played.
+    for (int i = 0; i < 180; ++i) {
+        engine.Step();
+    }
     if (!DebugMenuAccess::Open(*app, *debug) || !Shot(engine, device, dir, "debug_menu_lobby")) {
         return 1;
     }
