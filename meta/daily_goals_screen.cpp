@@ -34,6 +34,26 @@ void PostOpenPrizeBox(const void* sender, ePrizeBoxType type, std::function<void
                                                &args);
 }
 
+// A goal widget's collect button: a completed goal is collected and its prize
+// box opened; the widget shows the goal again once the box is done.
+template <class Widget>
+void CollectGoal(Widget& widget, const std::shared_ptr<Goal>& shown,
+                 platform::Animator* prizeBoxAnimator) {
+    if (!shown || shown->State() != GoalState::Completed) {
+        return;
+    }
+    // The goal may be replaced (an expired one) while it is collected.
+    auto goal = shown;
+    goal->Collect();
+    Trigger(prizeBoxAnimator, Widget::prizeBoxCollectAnimationTrigger);
+    platform::WeakRef<Widget> self(&widget);
+    PostOpenPrizeBox(&widget, goal->PrizeBox(), [self]() {
+        if (auto* w = self.Get()) {
+            w->Refresh();
+        }
+    });
+}
+
 std::vector<PrizeBoxIconData> ReadIcons(platform::FieldReader& reader, const char* name) {
     std::vector<PrizeBoxIconData> rows;
     reader.Field(name, rows);
@@ -172,19 +192,7 @@ void UIGoal::BindGetNewGoal() {
 
 void UIGoal::OnCollectButtonClicked() {
     collectClick_.Reset();
-    if (!goal_ || goal_->State() != GoalState::Completed) {
-        return;
-    }
-    // The goal may be replaced (an expired one) while it is collected.
-    auto goal = goal_;
-    goal->Collect();
-    Trigger(prizeBoxAnimator_, prizeBoxCollectAnimationTrigger);
-    platform::WeakRef<UIGoal> self(this);
-    PostOpenPrizeBox(this, goal->PrizeBox(), [self]() {
-        if (auto* widget = self.Get()) {
-            widget->Refresh();
-        }
-    });
+    CollectGoal(*this, goal_, prizeBoxAnimator_);
 }
 
 void UIGoal::OnGetExtraGoalButtonClicked() {
@@ -344,18 +352,7 @@ void UIGrandPrizeGoal::UpdateProgress() {
 
 void UIGrandPrizeGoal::OnCollectButtonClicked() {
     collectClick_.Reset();
-    if (!goal_ || goal_->State() != GoalState::Completed) {
-        return;
-    }
-    auto goal = goal_;
-    goal->Collect();
-    Trigger(prizeBoxAnimator_, prizeBoxCollectAnimationTrigger);
-    platform::WeakRef<UIGrandPrizeGoal> self(this);
-    PostOpenPrizeBox(this, goal->PrizeBox(), [self]() {
-        if (auto* widget = self.Get()) {
-            widget->Refresh();
-        }
-    });
+    CollectGoal(*this, goal_, prizeBoxAnimator_);
 }
 
 void UIGrandPrizeGoal::OnExit() {

@@ -583,32 +583,21 @@ void ScoreStateView::UpdateUndoButtonTexts(int amount) {
 void ScoreStateView::OnInventoryUpdated(const std::string& itemId, int change, int count) {
     if (itemId == GoldenHandItem) {
         UpdateGoldenHandButtonTexts(count);
-        if (change < 0 && goldenHandUse_ == UseState::Waiting) {
-            goldenHandUse_ = UseState::Confirmed;
-            if (sendHandWhenConfirmed_) {
-                sendHandWhenConfirmed_ = false;
-                SendHand();
-            }
+        if (change < 0 && goldenHandUse_.Confirm()) {
+            SendHand();
         }
     } else if (itemId == UndoItem) {
         UpdateUndoButtonTexts(count);
-        if (change < 0 && undoUse_ == UseState::Waiting) {
-            undoUse_ = UseState::Confirmed;
-            if (undoWhenConfirmed_) {
-                undoWhenConfirmed_ = false;
-                DoUndo();
-            }
+        if (change < 0 && undoUse_.Confirm()) {
+            DoUndo();
         }
     }
 }
 
 void ScoreStateView::OnUseItemRefused(const std::string& itemId) {
-    if (itemId == GoldenHandItem && goldenHandUse_ == UseState::Waiting) {
-        goldenHandUse_ = UseState::Refused;
+    if (itemId == GoldenHandItem && goldenHandUse_.Refuse()) {
         CancelGoldenHand();
-    } else if (itemId == UndoItem && undoUse_ == UseState::Waiting) {
-        undoUse_ = UseState::Refused;
-        undoWhenConfirmed_ = false;
+    } else if (itemId == UndoItem && undoUse_.Refuse()) {
         if (HeartsGame* game = Game()) {
             game->SetUndoCountThisRound(std::max(0, game->UndoCountThisRound() - 1));
         }
@@ -620,7 +609,7 @@ void ScoreStateView::OnGoldenHandClicked() {
     HeartsGame* game = Game();
     auto* backend = BackendManager::Instance();
     PlayFabInventory* inventory = backend != nullptr ? backend->Inventory() : nullptr;
-    if (game == nullptr || inventory == nullptr || goldenHandUse_ == UseState::Waiting ||
+    if (game == nullptr || inventory == nullptr || goldenHandUse_.Waiting() ||
         GetAnimatorBool(useGoldHandAnimatorBool)) {
         return;
     }
@@ -644,8 +633,7 @@ void ScoreStateView::OnGoldenHandClicked() {
         return;
     }
     goldenHandsAfter_ = std::move(after);
-    goldenHandUse_ = UseState::Waiting;
-    sendHandWhenConfirmed_ = false;
+    goldenHandUse_.Start();
     inventory->UseItem(GoldenHandItem, 1);
     AnalyticsManager::LogPowerUpUsed(PowerUpType::GoldenHand,
                                      inventory->GetConsumableAmount(GoldenHandItem) - 1);
@@ -661,7 +649,7 @@ void ScoreStateView::OnGoldenHandClicked() {
 
 void ScoreStateView::CancelGoldenHand() {
     // Nothing has moved: the table, the HUD and the offer are as before.
-    sendHandWhenConfirmed_ = false;
+    goldenHandUse_.ForgetAction();
     goldenHandsAfter_.clear();
     SetAnimatorBool(useGoldHandAnimatorBool, false);
     SetAnimatorBool(goldenHandEndedAnimatorBool, true);
@@ -684,15 +672,8 @@ void ScoreStateView::OnGoldenHandLogoFinishedMoveIn() {
 }
 
 void ScoreStateView::SendHandToGoldenHandContainer() {
-    switch (goldenHandUse_) {
-        case UseState::Confirmed:
-            SendHand();
-            break;
-        case UseState::Waiting:
-            sendHandWhenConfirmed_ = true;
-            break;
-        default:
-            break;
+    if (goldenHandUse_.ActNowOrWhenConfirmed()) {
+        SendHand();
     }
 }
 
@@ -777,7 +758,7 @@ void ScoreStateView::ReturnGoldenHandToPlayerHandContainer() {
 
 void ScoreStateView::OnGoldenHandReturned() {
     containerMove_.Reset();
-    goldenHandUse_ = UseState::None;
+    goldenHandUse_.Finish();
     SetAnimatorBool(scoreBoardsAnimatorBool, true);
     AnimatePauseButtonMoveIn(true);
     HeartsGame* game = Game();
@@ -810,8 +791,7 @@ void ScoreStateView::OnUndoFlyoutClicked() {
     HeartsGame* game = Game();
     auto* backend = BackendManager::Instance();
     PlayFabInventory* inventory = backend != nullptr ? backend->Inventory() : nullptr;
-    if (game == nullptr || inventory == nullptr || !game->IsPlayersTurn() ||
-        undoUse_ == UseState::Waiting) {
+    if (game == nullptr || inventory == nullptr || !game->IsPlayersTurn() || undoUse_.Waiting()) {
         return;
     }
     const int owned = inventory->GetConsumableAmount(UndoItem);
@@ -826,8 +806,7 @@ void ScoreStateView::OnUndoFlyoutClicked() {
     if (!inventory->CanUseItem(UndoItem) || !game->CanUndoToLastUndoPoint()) {
         return;
     }
-    undoUse_ = UseState::Waiting;
-    undoWhenConfirmed_ = false;
+    undoUse_.Start();
     inventory->UseItem(UndoItem, 1);
     game->SetUndoCountThisRound(game->UndoCountThisRound() + 1);
     AnalyticsManager::LogPowerUpUsed(PowerUpType::Undo,
@@ -837,20 +816,13 @@ void ScoreStateView::OnUndoFlyoutClicked() {
 }
 
 void ScoreStateView::OnUndoMoveTrigger() {
-    switch (undoUse_) {
-        case UseState::Confirmed:
-            DoUndo();
-            break;
-        case UseState::Waiting:
-            undoWhenConfirmed_ = true;
-            break;
-        default:
-            break;
+    if (undoUse_.ActNowOrWhenConfirmed()) {
+        DoUndo();
     }
 }
 
 void ScoreStateView::DoUndo() {
-    undoUse_ = UseState::None;
+    undoUse_.Finish();
     if (HeartsGame* game = Game()) {
         game->UndoToLastUndoPoint();
     }

@@ -14,6 +14,7 @@
 #include "foundation/game_object_state.h"
 #include "platform/core/event.h"
 #include "platform/engine/object_template.h"
+#include "screens/confirmed_use.h"
 
 namespace platform {
 class Animator;
@@ -200,13 +201,9 @@ private:
     platform::SubscriptionSet flyOutSubscriptions_;
     platform::Subscription moonFinished_;
 
-    // A power-up's item is spent by the service: its sequence moves no card
-    // until the use is confirmed, and a refused use moves none at all.
-    enum class UseState { None, Waiting, Confirmed, Refused };
-    UseState goldenHandUse_ = UseState::None;
-    UseState undoUse_ = UseState::None;
-    bool sendHandWhenConfirmed_ = false;
-    bool undoWhenConfirmed_ = false;
+    // Each sequence moves no card until the service confirms its use.
+    ConfirmedUse goldenHandUse_;
+    ConfirmedUse undoUse_;
     std::map<int, std::vector<std::string>> goldenHandsAfter_;
     platform::Subscription containerMove_;
 };

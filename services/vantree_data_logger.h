@@ -1,6 +1,7 @@
 #pragma once
 // Sends the queue files to the data stream "appAnalytics", one batch per
-// file, and deletes each accepted file. Starts only after a registration has
+// file, and takes each accepted file out of the queue (moved aside, deleted
+// at the next pause, quit or start). Starts only after a registration has
 // succeeded in this run; retries with growing pauses and wakes early when
 // the reachability changes.
 #include <cstddef>

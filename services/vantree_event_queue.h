@@ -1,7 +1,7 @@
 #pragma once
 // Analytics envelopes in memory, moved to disk in batches: each flush writes
 // one new time-stamped JSON file (an array of envelope texts) under
-// "Analytics/Queue", from where the uploader sends and deletes them.
+// "Analytics/Queue", from where the uploader sends them and takes them out.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
