@@ -28,30 +28,43 @@ void EnableAnimator(platform::Animator* animator, bool enabled) {
     }
 }
 
-void PostOpenPrizeBox(const void* sender, ePrizeBoxType type, std::function<void()> onFinished) {
-    const OpenPrizeBoxEventArgs args(type, PrizeBoxSource::Goals, std::move(onFinished));
+void PostOpenPrizeBox(const void* sender, ePrizeBoxType type, std::function<void()> onFinished,
+                      std::function<void()> onOpened) {
+    const OpenPrizeBoxEventArgs args(type, PrizeBoxSource::Goals, std::move(onFinished),
+                                     std::move(onOpened));
     NotificationManager::PostEventNotification(&NotificationManager::OpenPrizeBoxEvent(), sender,
                                                &args);
 }
 
-// A goal widget's collect button: a completed goal is collected and its prize
-// box opened; the widget shows the goal again once the box is done.
+// A goal widget's collect button: the completed goal's prize box is opened,
+// and the goal counts as collected only once the back end has opened it. A
+// box that is refused leaves the goal completed, to be collected again,
+// rather than spent with nothing given for it. The widget shows the goal
+// again once the box screen has closed, either way.
 template <class Widget>
-void CollectGoal(Widget& widget, const std::shared_ptr<Goal>& shown,
+bool CollectGoal(Widget& widget, const std::shared_ptr<Goal>& shown,
                  platform::Animator* prizeBoxAnimator) {
     if (!shown || shown->State() != GoalState::Completed) {
-        return;
+        return false;
     }
-    // The goal may be replaced (an expired one) while it is collected.
+    // Held by the callback: the goal may be replaced (an expired one) once it
+    // is collected, and the widget may be gone by then.
     auto goal = shown;
-    goal->Collect();
     Trigger(prizeBoxAnimator, Widget::prizeBoxCollectAnimationTrigger);
     platform::WeakRef<Widget> self(&widget);
-    PostOpenPrizeBox(&widget, goal->PrizeBox(), [self]() {
-        if (auto* w = self.Get()) {
-            w->Refresh();
-        }
-    });
+    PostOpenPrizeBox(
+        &widget, goal->PrizeBox(),
+        [self]() {
+            if (auto* w = self.Get()) {
+                w->OnPrizeBoxClosed();
+            }
+        },
+        [goal]() {
+            if (goal->State() == GoalState::Completed) {
+                goal->Collect();
+            }
+        });
+    return true;
 }
 
 std::vector<PrizeBoxIconData> ReadIcons(platform::FieldReader& reader, const char* name) {
@@ -140,7 +153,11 @@ void UIGoal::SwitchToState(GoalState state) {
             SetActive(prizeBox_, true);
             EnableAnimator(prizeBoxAnimator_, true);
             Trigger(prizeBoxAnimator_, prizeBoxCanCollectAnimationTrigger);
-            BindCollect();
+            // While its box is on its way the goal is still completed, but a
+            // second tap must not ask for a second box.
+            if (!collecting_) {
+                BindCollect();
+            }
             break;
         case GoalState::Collected: {
             SetActive(prizeBox_, false);
@@ -192,7 +209,12 @@ void UIGoal::BindGetNewGoal() {
 
 void UIGoal::OnCollectButtonClicked() {
     collectClick_.Reset();
-    CollectGoal(*this, goal_, prizeBoxAnimator_);
+    collecting_ = CollectGoal(*this, goal_, prizeBoxAnimator_);
+}
+
+void UIGoal::OnPrizeBoxClosed() {
+    collecting_ = false;
+    Refresh();
 }
 
 void UIGoal::OnGetExtraGoalButtonClicked() {
@@ -231,6 +253,7 @@ void UIGoal::OnGottenExtraGoal(Goal& /*newGoal*/) {
 }
 
 void UIGoal::OnExit() {
+    collecting_ = false;
     collectClick_.Reset();
     getNewGoalClick_.Reset();
 }
@@ -320,7 +343,7 @@ void UIGrandPrizeGoal::SwitchToState(GoalState state) {
             break;
         case GoalState::Completed:
             SetActive(collectButton_ != nullptr ? &collectButton_->GetGameObject() : nullptr, true);
-            if (collectButton_ != nullptr && !collectClick_.Connected()) {
+            if (collectButton_ != nullptr && !collectClick_.Connected() && !collecting_) {
                 collectClick_ =
                     collectButton_->AddClickListener([this]() { OnCollectButtonClicked(); });
             }
@@ -352,10 +375,16 @@ void UIGrandPrizeGoal::UpdateProgress() {
 
 void UIGrandPrizeGoal::OnCollectButtonClicked() {
     collectClick_.Reset();
-    CollectGoal(*this, goal_, prizeBoxAnimator_);
+    collecting_ = CollectGoal(*this, goal_, prizeBoxAnimator_);
+}
+
+void UIGrandPrizeGoal::OnPrizeBoxClosed() {
+    collecting_ = false;
+    Refresh();
 }
 
 void UIGrandPrizeGoal::OnExit() {
+    collecting_ = false;
     collectClick_.Reset();
 }
 

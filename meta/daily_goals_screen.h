@@ -42,6 +42,8 @@ public:
     void RefreshProgress();
     void OnExit();
     void OnCollectButtonClicked();
+    // The prize-box screen has closed, with the box collected or refused.
+    void OnPrizeBoxClosed();
     void OnGetExtraGoalButtonClicked();
     void OnRewardedVideoRewarded(bool success, const std::string& message,
                                  RewardedVideoLocation rewardLocation,
@@ -81,6 +83,8 @@ private:
     platform::Subscription collectClick_;
     platform::Subscription getNewGoalClick_;
     platform::Subscription extraGoal_;
+    // Its prize box was asked for and the box screen has not closed yet.
+    bool collecting_ = false;
 };
 
 class UIGrandPrizeGoal : public platform::Component {
@@ -98,6 +102,8 @@ public:
     void SwitchToState(GoalState state);
     void UpdateProgress();
     void OnCollectButtonClicked();
+    // The prize-box screen has closed, with the box collected or refused.
+    void OnPrizeBoxClosed();
     void OnExit();
 
     platform::Button* CollectButton() const { return collectButton_; }
@@ -121,6 +127,7 @@ private:
     platform::Animator* prizeBoxAnimator_ = nullptr;
     std::vector<bool> full_;
     platform::Subscription collectClick_;
+    bool collecting_ = false;
 };
 
 class DailyGoalsStateView : public UIView {

@@ -231,8 +231,10 @@ void PrizeBoxStateMachine::PushPrizeBoxState(const OpenPrizeBoxEventArgs& args) 
 void PrizeBoxStateMachine::RequestPrizeBox(ePrizeBoxType boxType) {
     const PrizeBoxSource source =
         openPrizeBoxEventArgs_ ? openPrizeBoxEventArgs_->Source : PrizeBoxSource::Debug;
-    // The machine runs the requester's callback itself, after its own pop.
-    Opening().RequestPrizeBox(OpenPrizeBoxEventArgs(boxType, source, nullptr));
+    // The machine runs the requester's closing callback itself, after its own pop.
+    Opening().RequestPrizeBox(
+        OpenPrizeBoxEventArgs(boxType, source, nullptr,
+                              openPrizeBoxEventArgs_ ? openPrizeBoxEventArgs_->OnOpened : nullptr));
 }
 
 void PrizeBoxStateMachine::GetPrizeBoxReward(const std::vector<UIPrizeBoxReward>& lines) {

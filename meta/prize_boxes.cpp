@@ -67,6 +67,11 @@ void PrizeBoxOpening::RequestPrizeBoxReward(const std::string& containerItemId) 
 void PrizeBoxOpening::OnRequestPrizeBoxRewardSuccess(const std::vector<UIPrizeBoxReward>& lines,
                                                      const std::string& containerItemId) {
     ItemEarnedFromPrizeBox(lines, containerItemId);
+    if (args_ && args_->OnOpened) {
+        auto onOpened = std::move(args_->OnOpened);
+        args_->OnOpened = nullptr;
+        onOpened();
+    }
     serverRewardData_ = lines;
     if (finishedIdleWait_) {
         Show(*serverRewardData_);

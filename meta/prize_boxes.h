@@ -20,13 +20,20 @@ enum class PrizeBoxSource { Debug = 0, Login = 1, Goals = 2, SPBar = 3 };
 
 struct OpenPrizeBoxEventArgs {
     OpenPrizeBoxEventArgs(ePrizeBoxType prizeBoxType, PrizeBoxSource source,
-                          std::function<void()> onFinishedOpening)
+                          std::function<void()> onFinishedOpening,
+                          std::function<void()> onOpened = nullptr)
         : PrizeBoxType(prizeBoxType),
           Source(source),
-          OnFinishedOpening(std::move(onFinishedOpening)) {}
+          OnFinishedOpening(std::move(onFinishedOpening)),
+          OnOpened(std::move(onOpened)) {}
     ePrizeBoxType PrizeBoxType;
     PrizeBoxSource Source;
+    // Run after the box has been collected, or after it failed to open.
     std::function<void()> OnFinishedOpening;
+    // Run once, as soon as the back end has opened the box and its rewards
+    // are credited: whatever the box pays for is settled here, so a box
+    // that never opens leaves it owed.
+    std::function<void()> OnOpened;
 };
 
 class PrizeBoxOpening : public platform::Component {

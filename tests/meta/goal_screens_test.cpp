@@ -183,40 +183,84 @@ TEST_F(GoalScreensTest, CollectingAGoalShowsAndCreditsTheServicesDropOnce) {
     EXPECT_FALSE(App().IsStateActive(Boxes()));
 }
 
-TEST_F(GoalScreensTest, AFailedGrantReturnsToTheGoalsScreenWithBalancesUnchanged) {
-    Goals().Debug_QuickCompleteDailyGoal(0);
+// A box that never opens leaves its goal to be collected again, and the
+// second collection pays once and steps the grand prize once.
+TEST_F(GoalScreensTest, AGoalWhoseBoxFailsStaysCollectableAndPaysOnceWhenCollectedAgain) {
+    using platform::backend::PlayFabErrorCode;
+    struct Case {
+        const char* what;
+        const char* call;
+        PlayFabErrorCode code;
+        bool askedToRetry;  // the player is asked, and gives up
+    };
+    const Case cases[] = {
+        {"the grant is unavailable", "grantItems", PlayFabErrorCode::ServiceUnavailable, true},
+        {"the open is refused for good", "UnlockContainerItem", PlayFabErrorCode::ItemNotOwned,
+         false},
+    };
     ASSERT_TRUE(TapMenu("MoveInOut/Goals"));
     ASSERT_TRUE(OnScreen(GoalsState()));
-    service_->InjectFailure("grantItems", platform::backend::PlayFabErrorCode::ServiceUnavailable,
-                            -1);
-    ASSERT_TRUE(Settle());
-    const auto serviceBefore = Tracked(ServiceHoldings());
-    const auto localBefore = LocalHoldings();
-    UIGoal& goal = *GoalsState().View()->DailyGoals()[0];
-    ASSERT_TRUE(Tap(goal.CollectButton()));
-    // The request layer asks retry or give up; the player gives up.
-    auto* popup = Popups().GetConnectionState();
-    ASSERT_TRUE(RunUntil(
-        [popup]() {
-            return popup->View() != nullptr &&
-                   popup->View()->CurrentPopupType() == ConnectionPopupType::Failure;
-        },
-        900));
-    Frames(30);
-    ASSERT_TRUE(Tap(popup->View()
-                        ->GetGameObject()
-                        .GetTransform()
-                        .Find("Failure/Cancel")
-                        ->GetGameObject()
-                        .GetComponent<platform::Button>()));
-    ASSERT_TRUE(BoxGone()) << "the prize-box screen never stays empty";
-    ASSERT_TRUE(Settle());
-    EXPECT_TRUE(Lobby().IsCurrent(GoalsState()));
-    EXPECT_TRUE(Boxes().ShownReward().empty());
-    EXPECT_EQ(Tracked(ServiceHoldings()), serviceBefore);
-    EXPECT_EQ(LocalHoldings(), localBefore);
-    EXPECT_EQ(goal.ShownPanel() == "Collected" || goal.ShownPanel() == "GetNewGoal", true)
-        << goal.ShownPanel();
+    int slot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Goals().Debug_QuickCompleteDailyGoal(slot);
+        ASSERT_TRUE(Settle());
+        UIGoal& goal = *GoalsState().View()->DailyGoals()[static_cast<std::size_t>(slot)];
+        ASSERT_EQ(goal.ShownPanel(), "Achieved");
+        const int grandBefore = Goals().GetGoalsData().GrandPrizeGoal->Progress();
+        const auto serviceBefore = Tracked(ServiceHoldings());
+        const auto localBefore = LocalHoldings();
+
+        service_->InjectFailure(c.call, c.code, -1);
+        ASSERT_TRUE(Tap(goal.CollectButton()));
+        if (c.askedToRetry) {
+            auto* popup = Popups().GetConnectionState();
+            ASSERT_TRUE(RunUntil(
+                [popup]() {
+                    return popup->View() != nullptr &&
+                           popup->View()->CurrentPopupType() == ConnectionPopupType::Failure;
+                },
+                900));
+            Frames(30);
+            ASSERT_TRUE(Tap(popup->View()
+                                ->GetGameObject()
+                                .GetTransform()
+                                .Find("Failure/Cancel")
+                                ->GetGameObject()
+                                .GetComponent<platform::Button>()));
+        }
+        ASSERT_TRUE(BoxGone()) << "the prize-box screen never stays empty";
+        ASSERT_TRUE(Settle());
+        service_->ClearInjectedFailures();
+        EXPECT_TRUE(Lobby().IsCurrent(GoalsState()));
+        EXPECT_EQ(Tracked(ServiceHoldings()), serviceBefore);
+        EXPECT_EQ(LocalHoldings(), localBefore);
+        EXPECT_EQ(goal.GetGoal()->State(), GoalState::Completed) << "the box is still owed";
+        EXPECT_EQ(goal.ShownPanel(), "Achieved");
+        EXPECT_EQ(Goals().GetGoalsData().GrandPrizeGoal->Progress(), grandBefore);
+
+        ASSERT_TRUE(Tap(goal.CollectButton())) << "collectable again";
+        ASSERT_TRUE(BoxShown());
+        const auto shown = Boxes().ShownReward();
+        ASSERT_TRUE(Tap(Boxes().View()->CollectButton()));
+        ASSERT_TRUE(BoxGone());
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(goal.GetGoal()->State(), GoalState::Collected);
+        EXPECT_NE(goal.ShownPanel(), "Achieved");
+        EXPECT_EQ(Goals().GetGoalsData().GrandPrizeGoal->Progress(), grandBefore + 1);
+        std::map<std::string, int> granted;
+        for (const auto& line : shown) {
+            if (serviceBefore.contains(line.ItemId)) {
+                granted[line.ItemId] += line.Amount;
+            }
+        }
+        const auto serviceAfter = Tracked(ServiceHoldings());
+        for (const auto& [id, before] : serviceBefore) {
+            EXPECT_EQ(serviceAfter.at(id) - before, granted[id]) << id << " paid once";
+        }
+        EXPECT_EQ(LocalHoldings(), serviceAfter) << "the local mirror matches";
+        ++slot;
+    }
     // The screen still leaves.
     ASSERT_TRUE(Tap(GoalsState().View()->ExitButton()));
     ASSERT_TRUE(RunUntil([]() { return Lobby().IsCurrent(*Lobby().GetMainMenuState()); }, 300));
