@@ -9,14 +9,19 @@
 
 #include "backend/playfab_inventory.h"
 #include "backend/playfab_progression.h"
+#include "foundation/json_logger.h"
 #include "game/game_events.h"
+#include "game/hearts_data_model.h"
 #include "meta/locations.h"
 #include "meta/meta_screens.h"
 #include "meta/player_records.h"
 #include "meta/souvenir_unlock_screen.h"
+#include "platform/input/input.h"
 #include "platform/render/render_offscreen.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_rect_transform.h"
+#include "screens/round_end_screen.h"
 #include "tests/screens/app_fixture.h"
 
 namespace hearts::test_support {
@@ -47,6 +52,37 @@ protected:
         }
     }
 
+    // A normal game, after the first boot's tutorial game one, whose guide
+    // would cover the screens.
+    void StartNormalGame() {
+        ASSERT_TRUE(BootTo(Scenes::Game));
+        ASSERT_TRUE(LeaveGame());
+        ASSERT_TRUE(MenuReady());
+        Games().RequestGame(GameRequest(Cloner::Clone(*Games().HeartsLocalGameData()->Model())));
+        ASSERT_TRUE(
+            RunUntil([]() { return SettledIn(Scenes::Game) && Games().CurrentGame() != nullptr; }));
+    }
+
+    // The round's end shows the round-end board first; the souvenir choice
+    // comes after the player leaves it.
+    void LeaveRoundEndBoard() {
+        RoundEndState* board = App().GetInGameStateMachine()->GetRoundEndState();
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(RunUntil(
+            [board]() { return board->View() != nullptr && board->View()->TakesContinue(); }, 600));
+        auto* rect = board->View()
+                         ->CurrentContinueButton()
+                         ->GetGameObject()
+                         .GetComponent<platform::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        const glm::vec2 at = rect->ScreenRect().Center();
+        platform::Input::PointerDown(at);
+        Frames(1);
+        platform::Input::PointerUp(at);
+        ASSERT_TRUE(RunUntil(
+            [board]() { return !App().GetInGameStateMachine()->IsStateActive(*board); }, 600));
+    }
+
     void Shot(const std::string& name) {
         std::vector<std::uint8_t> pixels;
         const auto size = device_->FrameSize();
@@ -61,13 +97,15 @@ protected:
 };
 
 TEST_F(SouvenirScreenshotsTest, TheSouvenirAndPowerUpScreens) {
-    ASSERT_TRUE(BootTo(Scenes::Game));
+    StartNormalGame();
     auto& progression = Backend().Progression();
     auto& inGame = *App().GetInGameStateMachine();
     Backend().UserData().UserFlagsData->SetSouvenirTutorialSeen(true);
 
-    // The choice of the first souvenir.
+    // The choice of the first souvenir, once the round's banner has gone.
+    Frames(240);
     Games().GetGameEvents().OnRoundOverCheck.Invoke(true);
+    LeaveRoundEndBoard();
     ASSERT_TRUE(RunUntil(
         [&inGame]() {
             auto* view = inGame.GetSouvenirUnlockState()->View();
@@ -92,7 +130,7 @@ TEST_F(SouvenirScreenshotsTest, TheSouvenirAndPowerUpScreens) {
     ASSERT_TRUE(MenuReady());
     Menu()->PlayButton()->Click();
     ASSERT_TRUE(RunUntil([]() { return SettledIn(Scenes::Game) && Games().CurrentGame(); }));
-    Frames(60);
+    Frames(240);
     Shot("location_with_souvenirs");
 
     App().ShowUnlockGoldenHand();
@@ -106,7 +144,7 @@ TEST_F(SouvenirScreenshotsTest, TheSouvenirAndPowerUpScreens) {
 }
 
 TEST_F(SouvenirScreenshotsTest, TheBarMidFillOverTheTable) {
-    ASSERT_TRUE(BootTo(Scenes::Game));
+    StartNormalGame();
     auto& progression = Backend().Progression();
     for (const auto& option : progression.GetSouvenirUnlockOptions("Paris")) {
         if (option.Price.second == 0 && option.Price.first == "HC") {
