@@ -48,6 +48,7 @@
 #include "platform/render/render_offscreen.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/render/window.h"
+#include "screens/app_registration.h"
 #include "screens/screens_registration.h"
 #include "table/table_registration.h"
 #include "table/transition_factory.h"
@@ -515,15 +516,7 @@ int main(int argc, char** argv) {
     config.packagedDataPath = options->packagedDir;
     platform::Log::SetStderrMinLevel(platform::LogLevel::Warning);
     platform::Engine engine(config);
-    hearts::RegisterFoundationComponents();
-    hearts::RegisterGameComponents();
-    hearts::RegisterTableComponents();
-    hearts::RegisterSeatComponents();
-    hearts::RegisterAIComponents();
-    hearts::RegisterAudioComponents();
-    hearts::RegisterGameCommands();
-    hearts::RegisterFlowCommands();
-    hearts::RegisterScreenComponents();
+    hearts::RegisterAppComponents();
     if (options->debugMenu) {
         hearts::DebugMenuAccess::SetEnabled(true);
     }

@@ -11,7 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "ai/ai_registration.h"
 #include "backend/backend_manager.h"
 #include "backend_service/backend_service.h"
 #include "foundation/animation_utils.h"
@@ -20,8 +19,6 @@
 #include "foundation/scene_transition_manager.h"
 #include "game/command_registry.h"
 #include "game/flow_commands.h"
-#include "game/game_registration.h"
-#include "game/seat_registration.h"
 #include "meta/souvenir_unlock_screen.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -31,11 +28,10 @@
 #include "platform/io/log.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_rect_transform.h"
+#include "screens/app_registration.h"
 #include "screens/lobby_screens.h"
 #include "screens/popup_screens.h"
 #include "screens/screen_machines.h"
-#include "screens/screens_registration.h"
-#include "table/table_registration.h"
 #include "tests/support/temp_data_dir.h"
 
 namespace hearts::test_support {
@@ -68,15 +64,7 @@ protected:
         config.packagedDataPath = HEARTS_DEFAULT_DATA_DIR;
         config.persistentDataPath = dataDir_.Path().string();
         engine_ = std::make_unique<platform::Engine>(config);
-        RegisterFoundationComponents();
-        RegisterGameComponents();
-        RegisterTableComponents();
-        RegisterSeatComponents();
-        RegisterAIComponents();
-        RegisterAudioComponents();
-        RegisterGameCommands();
-        RegisterFlowCommands();
-        RegisterScreenComponents();
+        RegisterAppComponents();
         platform::backend::LocalBackendServiceSettings settings;
         settings.seedPath = std::filesystem::path(HEARTS_DEFAULT_DATA_DIR) / "backend";
         service_ = std::make_unique<Service>(settings);

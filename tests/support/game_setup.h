@@ -4,19 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "ai/ai_registration.h"
 #include "backend/backend_manager.h"
 #include "foundation/game_instance_manager.h"
 #include "foundation/json_logger.h"
-#include "game/game_registration.h"
 #include "game/hearts_data_model.h"
-#include "game/seat_registration.h"
 #include "meta/powerup_data.h"
 #include "platform/engine/game_object.h"
 #include "platform/io/application.h"
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
-#include "table/table_registration.h"
+#include "screens/app_registration.h"
 
 namespace hearts::test_support {
 
@@ -45,10 +42,8 @@ inline TableManagers StartTableManagers() {
     platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
     // Rules objects are rebound to each game; start from fresh assets.
     platform::Resources::ClearCache();
-    RegisterTableComponents();
-    RegisterGameComponents();
-    RegisterSeatComponents();
-    RegisterAIComponents();
+    // As the host does: a game that ends goes back to the lobby's scene.
+    RegisterAppComponents();
     TableManagers managers;
     managers.backend =
         &platform::GameObject::Create("BackendManager").AddComponent<BackendManager>();
