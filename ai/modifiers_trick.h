@@ -90,6 +90,11 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    std::span<const std::string_view> PlayAnswerWatchedCards(
+        const Card& simulatedCard, const AISimulationResult& result) const override;
     void Serialize(platform::json::Archive& ar) override;
 
     const std::vector<std::string>& Cards() const { return cards_.IDs(); }
@@ -208,10 +213,13 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
-    // Only a queen, ace or king of spades played after the lead looks at
-    // the trick.
-    bool PlayAnswerReadsOnlyOutcome(const Card& simulatedCard,
-                                    const AISimulationResult& result) const override;
+    // Besides the lead card, a queen, ace or king of spades played after the
+    // lead reads only which of the three the trick holds.
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    std::span<const std::string_view> PlayAnswerWatchedCards(
+        const Card& simulatedCard, const AISimulationResult& result) const override;
 };
 
 }  // namespace hearts
