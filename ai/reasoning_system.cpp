@@ -689,6 +689,23 @@ struct AISimulationSystem::OutcomeCount {
     };
     std::array<Seat, maxSeats> seats;
     std::size_t seatCount = 0;
+    // Per seat, its free cards of each class by the class's bit index, and
+    // the classes filled in, so a class's cards are found without a search.
+    struct ClassCards {
+        long long cards = 0;
+        long long sixths = 0;
+        const TrickWalk::Step* any = nullptr;
+    };
+    std::array<std::array<ClassCards, 64>, maxSeats> classCards{};
+    std::array<std::uint64_t, maxSeats> classesFilled{};
+    void ClearClassCards() {
+        for (std::size_t k = 0; k < maxSeats; ++k) {
+            for (std::uint64_t bits = classesFilled[k]; bits != 0; bits &= bits - 1) {
+                classCards[k][static_cast<std::size_t>(std::countr_zero(bits))] = ClassCards{};
+            }
+            classesFilled[k] = 0;
+        }
+    }
     // A seat that adds nothing: once, with no points and no weight.
     const std::vector<CardKind> noCard{CardKind{CardKind::offSuit, 0, 0, 1, 0}};
     // Whether the points are kept only as carried or not: the scorers read
@@ -1166,6 +1183,7 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     }
     OutcomeCount& count = *walk.counts;
     count.seatCount = seatCount;
+    count.ClearClassCards();
     count.pointsCarriedOnly = from.points >= 0;
     for (std::size_t k = 0; k < seatCount && count.pointsCarriedOnly; ++k) {
         for (const TrickWalk::Step& step : walk.steps[entry + k]) {
@@ -1187,6 +1205,12 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
                 continue;
             }
             seat.steps.push_back(&step);
+            OutcomeCount::ClassCards& ofClass =
+                count.classCards[k][static_cast<std::size_t>(std::countr_zero(step.bit))];
+            ofClass.cards += 1;
+            ofClass.sixths += step.sixths;
+            ofClass.any = &step;
+            count.classesFilled[k] |= step.bit;
             if (filler == nullptr && (step.bit & walk.watchMask) == 0) {
                 filler = (*walk.entries)[entry + k]
                              .Cards[static_cast<std::size_t>(&step - walk.steps[entry + k].data())];
@@ -1226,12 +1250,7 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     // add their points: they count as no card, and the last of them as the
     // class's card with the points of all of them. Classes alike in rank and
     // points then count together, one pass for each set of seats.
-    std::array<std::uint64_t, OutcomeCount::maxSeats> seatClasses{};
-    for (std::size_t k = 0; k < seatCount; ++k) {
-        for (const TrickWalk::Step* step : count.seats[k].steps) {
-            seatClasses[k] |= step->bit;
-        }
-    }
+    const std::array<std::uint64_t, OutcomeCount::maxSeats>& seatClasses = count.classesFilled;
     auto countLinked = [&](std::array<bool, OutcomeCount::maxSeats> linked, long long sign) {
         std::uint64_t common = ~std::uint64_t{0};
         std::size_t lastLinked = 0;
@@ -1255,17 +1274,15 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
             std::array<long long, OutcomeCount::maxSeats> cards{};
             std::array<long long, OutcomeCount::maxSeats> sixths{};
             const TrickWalk::Step* any = nullptr;
+            const auto index = static_cast<std::size_t>(std::countr_zero(bit));
             for (std::size_t k = 0; k < seatCount; ++k) {
                 if (!linked[k]) {
                     continue;
                 }
-                for (const TrickWalk::Step* step : count.seats[k].steps) {
-                    if (step->bit == bit) {
-                        cards[k] += 1;
-                        sixths[k] += step->sixths;
-                        any = step;
-                    }
-                }
+                const OutcomeCount::ClassCards& ofClass = count.classCards[k][index];
+                cards[k] = ofClass.cards;
+                sixths[k] = ofClass.sixths;
+                any = ofClass.any;
                 combinations *= cards[k];
             }
             CardKind kind = count.KindOf(*any, from.suit, walk.MarksOf(bit));
