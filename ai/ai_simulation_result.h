@@ -217,6 +217,7 @@ public:
         outcomes_.clear();
         answers_.clear();
         askedAlways_.clear();
+        askedOnce_.clear();
         watched_.clear();
     }
 
@@ -291,6 +292,8 @@ private:
     const HeartsRules* rules_ = nullptr;
     // The scorers asked on every completion, in order.
     std::vector<std::size_t> askedAlways_;
+    // Per scorer, whether its answer for the first outcome serves them all.
+    std::vector<bool> askedOnce_;
     std::vector<WatchedCard> watched_;
     std::vector<Outcome> outcomes_;
     // One answer per scorer for each outcome, in the order of outcomes_.

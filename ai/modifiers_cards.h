@@ -27,6 +27,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
     // The index of the latest cache step.
     float CachedIndex() const { return index_; }
@@ -153,6 +156,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -170,6 +176,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -185,6 +194,9 @@ public:
                                      const AISimulationResult& result) override;
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
+    }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult& result) const override {
+        return modifier_facts::DecidingSeatLeads(result);
     }
 
 protected:
@@ -234,6 +246,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -262,6 +277,9 @@ public:
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
     void Serialize(platform::json::Archive& ar) override;

@@ -189,6 +189,11 @@ float RandomStrategyModifier::Answer(const Card& simulatedCard) const {
     return drawn ? Max() : Min();
 }
 
+bool DumpQueenAceKingSpadesModifier::PlayAnswerReadsNoTrick(
+    const Card& simulatedCard, const AISimulationResult& result) const {
+    return PlayAnswerWatchedCards(simulatedCard, result).empty();
+}
+
 std::span<const std::string_view> DumpQueenAceKingSpadesModifier::PlayAnswerWatchedCards(
     const Card& simulatedCard, const AISimulationResult& result) const {
     static constexpr std::array<std::string_view, 3> honours{queenOfSpades, aceOfSpades,

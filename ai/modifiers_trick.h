@@ -79,6 +79,10 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card& simulatedCard,
+                                const AISimulationResult&) const override {
+        return !modifier_facts::HasID(simulatedCard, queenOfSpades);
+    }
 };
 
 // Min when the queen of spades is in the trick, whoever takes it. `Cards` is
@@ -149,6 +153,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 };
 
 // Min for the listed cards.
@@ -158,6 +165,9 @@ public:
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
 };
@@ -172,6 +182,9 @@ public:
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
 };
@@ -189,6 +202,9 @@ public:
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
 
@@ -218,6 +234,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    // Every other card, and any card the deciding seat leads, answers Min.
+    bool PlayAnswerReadsNoTrick(const Card& simulatedCard,
+                                const AISimulationResult& result) const override;
     std::span<const std::string_view> PlayAnswerWatchedCards(
         const Card& simulatedCard, const AISimulationResult& result) const override;
 };

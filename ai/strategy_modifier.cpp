@@ -116,9 +116,14 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
     memo.strategy_ = this;
     memo.card_ = &simulatedCard;
     memo.rules_ = &rules;
+    memo.askedOnce_.assign(playModifiers_.size(), false);
     for (std::size_t i = 0; i < playModifiers_.size(); ++i) {
         const AIStrategyModifier* modifier = playModifiers_[i].get();
         if (modifier == nullptr) {
+            continue;
+        }
+        if (modifier->PlayAnswerReadsNoTrick(simulatedCard, result)) {
+            memo.askedOnce_[i] = true;
             continue;
         }
         if (!modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
@@ -179,8 +184,12 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
                 playModifiers_[i]->GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
         }
     } else {
+        // The answers that read no trick were given for the first outcome.
+        const float* first = outcome > 0 ? memo.answers_.data() : nullptr;
         for (std::size_t i = 0; i < count; ++i) {
-            if (playModifiers_[i]) {
+            if (first != nullptr && memo.askedOnce_[i]) {
+                answers[i] = first[i];
+            } else if (playModifiers_[i]) {
                 answers[i] = playModifiers_[i]->GenerateRewardValueForPlay(rules, simulatedCard,
                                                                            trick, result);
             }

@@ -55,6 +55,14 @@ public:
                                             const AISimulationResult& /*result*/) const {
         return false;
     }
+    // True when, for this simulated card and result, the play answer does
+    // not read the trick at all (nor its outcome), so one answer serves
+    // every completion of the candidate. The same rule of saying so again
+    // holds for a class that overrides the play answer.
+    virtual bool PlayAnswerReadsNoTrick(const Card& /*simulatedCard*/,
+                                        const AISimulationResult& /*result*/) const {
+        return false;
+    }
     // The ids of the cards whose presence anywhere in the trick the play
     // answer reads, for a scorer whose answer reads only the outcome.
     virtual std::span<const std::string_view> PlayAnswerWatchedCards(

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -190,9 +191,12 @@ TEST_F(ScoringReuseTest, AScorerThatReadsOnlyTheOutcomeAnswersOncePerOutcome) {
             for (Card* card : choices) {
                 platform::Random::InitState(7);
                 scorer->CacheDataForPlay(*rules_, *card, result);
-                if (!scorer->PlayAnswerReadsOnlyOutcome(*card, result)) {
+                // A scorer that reads no trick gives one answer for the card.
+                const bool noTrick = scorer->PlayAnswerReadsNoTrick(*card, result);
+                if (!scorer->PlayAnswerReadsOnlyOutcome(*card, result) && !noTrick) {
                     continue;
                 }
+                std::optional<float> only;
                 ++reusable;
                 const auto watched = scorer->PlayAnswerWatchedCards(*card, result);
                 // Winner, points carried or not, lead card and which watched
@@ -220,6 +224,11 @@ TEST_F(ScoringReuseTest, AScorerThatReadsOnlyTheOutcomeAnswersOncePerOutcome) {
                                           holds};
                     const float answer =
                         scorer->GenerateRewardValueForPlay(*rules_, *card, trick, result);
+                    if (noTrick) {
+                        EXPECT_EQ(only.value_or(answer), answer)
+                            << type << " playing " << card->CardID() << " reads the trick";
+                        only = answer;
+                    }
                     const auto [it, added] = answers.emplace(outcome, answer);
                     EXPECT_EQ(it->second, answer)
                         << type << " playing " << card->CardID() << " after lead seat " << lead;
