@@ -19,6 +19,8 @@ class Card;
 class HeartsRules;
 class KnowledgeRepresentationModel;
 class AIStrategy;
+class RankData;
+class SuitData;
 
 // One candidate card's accumulated score over the completions it was scored on.
 class AISimulationRewardValue {
@@ -188,59 +190,87 @@ private:
 };
 
 // The play answers a strategy's scorers gave for one simulated card, by the
-// winning position and the points of the completions they were given, kept
-// for the scorers that read no more of the trick than those: a candidate's
-// completions share a handful of outcomes, and asking every scorer on every
-// completion cost most of a decision. Filled and read by AIStrategy; the
-// result forgets it whenever a cache call or new choices may change answers.
+// winning position, whether the trick carries points and which of the
+// watched cards it holds, kept for the scorers that read no more of the
+// trick than those: a candidate's completions share a handful of outcomes,
+// and asking every scorer on every completion cost most of a decision.
+// Filled and read by AIStrategy; the result forgets it whenever a cache call
+// or new choices may change answers.
 class PlayAnswerMemo {
 public:
+    // A card some scorer looks for in the trick, by its rank and suit.
+    struct WatchedCard {
+        const RankData* rank = nullptr;
+        const SuitData* suit = nullptr;
+    };
+
     void Forget() {
         strategy_ = nullptr;
         card_ = nullptr;
         rules_ = nullptr;
+        for (const Outcome& outcome : outcomes_) {
+            if (const int slot = SlotOf(outcome.winnerPosition, outcome.carries, outcome.marks);
+                slot >= 0) {
+                slots_[static_cast<std::size_t>(slot)] = 0;
+            }
+        }
         outcomes_.clear();
         answers_.clear();
-        slots_.fill(0);
-        outcomeOnlyCard_ = nullptr;
+        askedAlways_.clear();
+        askedOnce_.clear();
+        watched_.clear();
     }
 
     // The score of an outcome when it is known and no scorer of the
     // strategy asks more of a completion than its outcome; null otherwise.
     const float* KnownScore(const AIStrategy* strategy, const Card* card, const HeartsRules* rules,
-                            int winnerPosition, int points) const {
+                            const std::vector<Card*>& trick, int winnerPosition, int points) const {
         if (strategy_ != strategy || card_ != card || rules_ != rules || !askedAlways_.empty()) {
             return nullptr;
         }
-        const Outcome* outcome = Find(winnerPosition, points);
+        const Outcome* outcome = Find(winnerPosition, points > 0, MarksOf(trick));
         return outcome != nullptr ? &outcome->score : nullptr;
+    }
+    // Whether the memo was prepared for this strategy, card and rules.
+    bool Serves(const AIStrategy* strategy, const Card* card, const HeartsRules* rules) const {
+        return strategy_ == strategy && card_ == card && rules_ == rules;
+    }
+    // Whether every scorer answers from the outcome alone.
+    bool OutcomeOnly() const { return askedAlways_.empty(); }
+    // The cards whose presence in the trick the scorers read for the
+    // prepared card; bit i of a trick's marks stands for entry i.
+    const std::vector<WatchedCard>& Watched() const { return watched_; }
+    std::uint32_t MarksOf(const std::vector<Card*>& trick) const {
+        return watched_.empty() ? 0u : FindMarks(trick);
     }
 
 private:
     friend class AIStrategy;
     struct Outcome {
         int winnerPosition = -1;
-        int points = 0;
+        bool carries = false;
+        std::uint32_t marks = 0;
         float score = 0.0f;
     };
-    // Outcomes by winning position (-1 to 6) and points (0 to 31), so the
-    // lookup made for every completion is one read; any other outcome is
-    // searched for.
-    static constexpr int slotPoints = 32;
+    // Outcomes by winning position (-1 to 6), points carried or not and up
+    // to four watched cards, so the lookup made for every completion is one
+    // read; any other outcome is searched for.
     static constexpr int slotWinners = 8;
-    static int SlotOf(int winnerPosition, int points) {
-        return winnerPosition >= -1 && winnerPosition < slotWinners - 1 && points >= 0 &&
-                       points < slotPoints
-                   ? (winnerPosition + 1) * slotPoints + points
+    static constexpr std::uint32_t slotMarks = 16;
+    static int SlotOf(int winnerPosition, bool carries, std::uint32_t marks) {
+        return winnerPosition >= -1 && winnerPosition < slotWinners - 1 && marks < slotMarks
+                   ? ((static_cast<int>(marks) * slotWinners + winnerPosition + 1) * 2 +
+                      (carries ? 1 : 0))
                    : -1;
     }
-    const Outcome* Find(int winnerPosition, int points) const {
-        if (const int slot = SlotOf(winnerPosition, points); slot >= 0) {
+    const Outcome* Find(int winnerPosition, bool carries, std::uint32_t marks) const {
+        if (const int slot = SlotOf(winnerPosition, carries, marks); slot >= 0) {
             const std::uint16_t at = slots_[static_cast<std::size_t>(slot)];
             return at == 0 ? nullptr : &outcomes_[at - 1u];
         }
         for (const Outcome& outcome : outcomes_) {
-            if (outcome.winnerPosition == winnerPosition && outcome.points == points) {
+            if (outcome.winnerPosition == winnerPosition && outcome.carries == carries &&
+                outcome.marks == marks) {
                 return &outcome;
             }
         }
@@ -250,25 +280,26 @@ private:
         outcomes_.push_back(outcome);
         // At most one outcome per slot, so the slotted ones number far below
         // the index's range.
-        if (const int slot = SlotOf(outcome.winnerPosition, outcome.points); slot >= 0) {
+        if (const int slot = SlotOf(outcome.winnerPosition, outcome.carries, outcome.marks);
+            slot >= 0) {
             slots_[static_cast<std::size_t>(slot)] = static_cast<std::uint16_t>(outcomes_.size());
         }
     }
+    std::uint32_t FindMarks(const std::vector<Card*>& trick) const;
 
-    friend class AISimulationResult;
     const AIStrategy* strategy_ = nullptr;
     const Card* card_ = nullptr;
     const HeartsRules* rules_ = nullptr;
-    // Whether every scorer reads only the outcome for outcomeOnlyCard_.
-    const Card* outcomeOnlyCard_ = nullptr;
-    bool outcomeOnly_ = false;
     // The scorers asked on every completion, in order.
     std::vector<std::size_t> askedAlways_;
+    // Per scorer, whether its answer for the first outcome serves them all.
+    std::vector<bool> askedOnce_;
+    std::vector<WatchedCard> watched_;
     std::vector<Outcome> outcomes_;
     // One answer per scorer for each outcome, in the order of outcomes_.
     std::vector<float> answers_;
     // Per slot, the index into outcomes_ plus one; 0 for none yet.
-    std::array<std::uint16_t, slotWinners * slotPoints> slots_{};
+    std::array<std::uint16_t, static_cast<std::size_t>(slotWinners) * slotMarks * 2> slots_{};
 };
 
 class AISimulationResult {
@@ -351,13 +382,21 @@ public:
     float ScorePlay(Card* card, const std::vector<Card*>& trick, int winnerPosition, int points);
     // The same when the scorers' answers for this outcome are already
     // known, which spares the bookkeeping of a scoring call; null otherwise.
-    const float* KnownPlayScore(const Card* card, int winnerPosition, int points) const {
-        return playAnswers_.KnownScore(strategy_, card, rules_, winnerPosition, points);
+    const float* KnownPlayScore(const Card* card, const std::vector<Card*>& trick,
+                                int winnerPosition, int points) const {
+        return playAnswers_.KnownScore(strategy_, card, rules_, trick, winnerPosition, points);
     }
     // Whether every scorer of the strategy answers for card from the
-    // trick's winning position and points alone, so completions with the
-    // same outcome may be scored once. Asked once per candidate.
+    // trick's winning position, whether it carries points and which of the
+    // watched cards it holds, so completions alike in those may be scored
+    // once. Asked once per candidate.
     bool OutcomeDecidesPlayScore(const Card* card);
+    // The cards the scorers look for in the trick when scoring card, once
+    // OutcomeDecidesPlayScore was asked for it; empty otherwise.
+    const std::vector<PlayAnswerMemo::WatchedCard>& PlayWatchedCards(const Card* card) const {
+        static const std::vector<PlayAnswerMemo::WatchedCard> none;
+        return playAnswers_.Serves(strategy_, card, rules_) ? playAnswers_.Watched() : none;
+    }
     // Average over the positions of the trick: 1 up to the deciding seat,
     // then the chance that the seat at each later position holds its card.
     float GetWeightForTrick(const std::vector<Card*>& trick, int playerID) const;

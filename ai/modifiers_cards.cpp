@@ -45,45 +45,57 @@ float ChoicePositionModifier::PassValue(const HeartsRules& rules, const Card& si
 }
 
 float ChoicePositionModifier::PlaceOf(float value, Order order) const {
-    int distinct = 0;
-    int before = 0;
-    bool found = false;
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-        const float v = values_[i];
-        if (std::find(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(i), v) !=
-            values_.begin() + static_cast<std::ptrdiff_t>(i)) {
-            continue;
-        }
-        ++distinct;
-        if (v == value) {
-            found = true;
-        } else if (order == Order::LowestFirst ? v < value : v > value) {
-            ++before;
-        }
-    }
-    if (!found) {
+    const auto low = std::lower_bound(distinct_.begin(), distinct_.end(), value);
+    if (low == distinct_.end() || *low != value) {
         return 0.0f;
     }
+    const auto distinct = static_cast<int>(distinct_.size());
     if (distinct == 1) {
         return 1.0f;
     }
+    const auto below = static_cast<int>(low - distinct_.begin());
+    const int before = order == Order::LowestFirst ? below : distinct - 1 - below;
     return static_cast<float>(before) / static_cast<float>(distinct - 1);
+}
+
+bool ChoicePositionModifier::PlacedAlready(Placing placing, const HeartsRules* rules,
+                                           const std::vector<Card*>& choices,
+                                           const Card* excluded) {
+    if (placed_ && placedBy_ == placing && placedRules_ == rules && placedExcluded_ == excluded &&
+        placedChoices_ == choices) {
+        return true;
+    }
+    placed_ = true;
+    placedBy_ = placing;
+    placedRules_ = rules;
+    placedExcluded_ = excluded;
+    placedChoices_.assign(choices.begin(), choices.end());
+    return false;
+}
+
+void ChoicePositionModifier::KeepDistinctValues() {
+    distinct_.assign(values_.begin(), values_.end());
+    std::sort(distinct_.begin(), distinct_.end());
+    distinct_.erase(std::unique(distinct_.begin(), distinct_.end()), distinct_.end());
 }
 
 float ChoicePositionModifier::RankPlace(const HeartsRules& rules, const Card& simulatedCard,
                                         const std::vector<Card*>& choices, const Card* excluded,
                                         Order order) {
-    return CardValuePlace(simulatedCard, choices, excluded, order,
+    return CardValuePlace(Placing::Rank, &rules, simulatedCard, choices, excluded, order,
                           [&](const Card& card) { return RankValueOf(rules, card); });
 }
 
 float ChoicePositionModifier::SuitAveragePlace(const HeartsRules& rules, const Card& simulatedCard,
                                                const std::vector<Card*>& choices,
                                                const Card* excluded, Order order) {
-    TallySuits(&rules, choices, excluded);
-    values_.clear();
-    for (const SuitTally& tally : tallies_) {
-        values_.push_back(static_cast<float>(tally.rankSum) / static_cast<float>(tally.count));
+    if (!PlacedAlready(Placing::SuitAverage, &rules, choices, excluded)) {
+        TallySuits(&rules, choices, excluded);
+        values_.clear();
+        for (const SuitTally& tally : tallies_) {
+            values_.push_back(static_cast<float>(tally.rankSum) / static_cast<float>(tally.count));
+        }
+        KeepDistinctValues();
     }
     const SuitTally* own = FindTally(simulatedCard.Suit());
     if (own == nullptr) {
@@ -95,10 +107,13 @@ float ChoicePositionModifier::SuitAveragePlace(const HeartsRules& rules, const C
 float ChoicePositionModifier::SuitLengthPlace(const Card& simulatedCard,
                                               const std::vector<Card*>& choices,
                                               const Card* excluded) {
-    TallySuits(nullptr, choices, excluded);
-    values_.clear();
-    for (const SuitTally& tally : tallies_) {
-        values_.push_back(static_cast<float>(tally.count));
+    if (!PlacedAlready(Placing::SuitLength, nullptr, choices, excluded)) {
+        TallySuits(nullptr, choices, excluded);
+        values_.clear();
+        for (const SuitTally& tally : tallies_) {
+            values_.push_back(static_cast<float>(tally.count));
+        }
+        KeepDistinctValues();
     }
     const SuitTally* own = FindTally(simulatedCard.Suit());
     if (own == nullptr) {
@@ -281,7 +296,8 @@ float UsePointCardsStrategyModifier::ComputeIndex(const HeartsRules& rules,
                    ? 0.0f
                    : static_cast<float>(rules.GetPointsForCard(*card.GetCardData()));
     };
-    return CardValuePlace(simulatedCard, choices, excluded, Order::LowestFirst, pointsOf);
+    return CardValuePlace(Placing::Points, &rules, simulatedCard, choices, excluded,
+                          Order::LowestFirst, pointsOf);
 }
 
 // ---- suit majority -----------------------------------------------------------

@@ -27,6 +27,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
     // The index of the latest cache step.
     float CachedIndex() const { return index_; }
@@ -44,18 +47,25 @@ protected:
 
     void SetIndex(float index) { index_ = index; }
 
-    // Place of value among the distinct entries of values_, scaled to 0..1;
-    // 0 when value is not among them.
+    // What the places are found by; a scorer always uses one of them.
+    enum class Placing { Rank, Points, SuitAverage, SuitLength };
+
+    // Place of value among the distinct values of the choices, scaled to
+    // 0..1; 0 when value is not among them.
     float PlaceOf(float value, Order order) const;
     // Places the card by one value per card of the choices.
     template <class ValueOf>
-    float CardValuePlace(const Card& simulatedCard, const std::vector<Card*>& choices,
-                         const Card* excluded, Order order, ValueOf valueOf) {
-        values_.clear();
-        for (const Card* card : choices) {
-            if (card != nullptr && card != excluded) {
-                values_.push_back(valueOf(*card));
+    float CardValuePlace(Placing placing, const HeartsRules* rules, const Card& simulatedCard,
+                         const std::vector<Card*>& choices, const Card* excluded, Order order,
+                         ValueOf valueOf) {
+        if (!PlacedAlready(placing, rules, choices, excluded)) {
+            values_.clear();
+            for (const Card* card : choices) {
+                if (card != nullptr && card != excluded) {
+                    values_.push_back(valueOf(*card));
+                }
             }
+            KeepDistinctValues();
         }
         return PlaceOf(valueOf(simulatedCard), order);
     }
@@ -76,11 +86,27 @@ private:
                     const Card* excluded);
     const SuitTally* FindTally(const SuitData* suit) const;
 
+    // Whether values_ and tallies_ were last filled the same way for the
+    // same choices; records the choices when not. Every candidate of a
+    // decision is placed among the same choices.
+    bool PlacedAlready(Placing placing, const HeartsRules* rules, const std::vector<Card*>& choices,
+                       const Card* excluded);
+    // distinct_ from values_.
+    void KeepDistinctValues();
+
     float index_ = 0.0f;
     // Scratch buffers kept between calls: scoring runs for every candidate
     // card within one frame.
     std::vector<float> values_;
     std::vector<SuitTally> tallies_;
+    // The distinct values, lowest first.
+    std::vector<float> distinct_;
+    // What values_ were found for.
+    Placing placedBy_ = Placing::Rank;
+    const HeartsRules* placedRules_ = nullptr;
+    const Card* placedExcluded_ = nullptr;
+    std::vector<Card*> placedChoices_;
+    bool placed_ = false;
 };
 
 // The pass variant that sets aside the hand's highest card of `Suit`: that
@@ -130,6 +156,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -147,6 +176,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -162,6 +194,9 @@ public:
                                      const AISimulationResult& result) override;
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
+    }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult& result) const override {
+        return modifier_facts::DecidingSeatLeads(result);
     }
 
 protected:
@@ -211,6 +246,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -239,6 +277,9 @@ public:
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
     void Serialize(platform::json::Archive& ar) override;

@@ -1,6 +1,7 @@
 #include "ai/modifiers_trick.h"
 
 #include <algorithm>
+#include <array>
 
 #include "ai/ai_simulation_result.h"
 #include "game/card.h"
@@ -57,6 +58,12 @@ float DontWinTrickWithCardsStrategyModifier::GenerateRewardValueForPlay(const He
         return card != nullptr && HasID(*card, queenOfSpades);
     });
     return holdsQueen ? Min() : Max();
+}
+
+std::span<const std::string_view> DontWinTrickWithCardsStrategyModifier::PlayAnswerWatchedCards(
+    const Card&, const AISimulationResult&) const {
+    static constexpr std::array<std::string_view, 1> queen{queenOfSpades};
+    return queen;
 }
 
 void DontWinTrickWithCardsStrategyModifier::Serialize(platform::json::Archive& ar) {
@@ -182,11 +189,21 @@ float RandomStrategyModifier::Answer(const Card& simulatedCard) const {
     return drawn ? Max() : Min();
 }
 
-bool DumpQueenAceKingSpadesModifier::PlayAnswerReadsOnlyOutcome(
+bool DumpQueenAceKingSpadesModifier::PlayAnswerReadsNoTrick(
     const Card& simulatedCard, const AISimulationResult& result) const {
+    return PlayAnswerWatchedCards(simulatedCard, result).empty();
+}
+
+std::span<const std::string_view> DumpQueenAceKingSpadesModifier::PlayAnswerWatchedCards(
+    const Card& simulatedCard, const AISimulationResult& result) const {
+    static constexpr std::array<std::string_view, 3> honours{queenOfSpades, aceOfSpades,
+                                                             kingOfSpades};
     const bool honour = HasID(simulatedCard, queenOfSpades) || HasID(simulatedCard, aceOfSpades) ||
                         HasID(simulatedCard, kingOfSpades);
-    return !honour || DecidingSeatLeads(result);
+    if (!honour || DecidingSeatLeads(result)) {
+        return {};
+    }
+    return honours;
 }
 
 float DumpQueenAceKingSpadesModifier::GenerateRewardValueForPlay(const HeartsRules&,

@@ -79,6 +79,10 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card& simulatedCard,
+                                const AISimulationResult&) const override {
+        return !modifier_facts::HasID(simulatedCard, queenOfSpades);
+    }
 };
 
 // Min when the queen of spades is in the trick, whoever takes it. `Cards` is
@@ -90,6 +94,11 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    std::span<const std::string_view> PlayAnswerWatchedCards(
+        const Card& simulatedCard, const AISimulationResult& result) const override;
     void Serialize(platform::json::Archive& ar) override;
 
     const std::vector<std::string>& Cards() const { return cards_.IDs(); }
@@ -144,6 +153,9 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
 };
 
 // Min for the listed cards.
@@ -153,6 +165,9 @@ public:
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
 };
@@ -167,6 +182,9 @@ public:
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
 };
@@ -184,6 +202,9 @@ public:
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
 
@@ -208,10 +229,16 @@ public:
     float GenerateRewardValueForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                      const TrickCards& trick,
                                      const AISimulationResult& result) override;
-    // Only a queen, ace or king of spades played after the lead looks at
-    // the trick.
-    bool PlayAnswerReadsOnlyOutcome(const Card& simulatedCard,
-                                    const AISimulationResult& result) const override;
+    // Besides the lead card, a queen, ace or king of spades played after the
+    // lead reads only which of the three the trick holds.
+    bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
+        return true;
+    }
+    // Every other card, and any card the deciding seat leads, answers Min.
+    bool PlayAnswerReadsNoTrick(const Card& simulatedCard,
+                                const AISimulationResult& result) const override;
+    std::span<const std::string_view> PlayAnswerWatchedCards(
+        const Card& simulatedCard, const AISimulationResult& result) const override;
 };
 
 }  // namespace hearts

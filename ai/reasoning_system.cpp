@@ -262,12 +262,29 @@ float AISimulationResult::ScorePlay(Card* card, const std::vector<Card*>& trick,
 }
 
 bool AISimulationResult::OutcomeDecidesPlayScore(const Card* card) {
-    if (playAnswers_.outcomeOnlyCard_ != card) {
-        playAnswers_.outcomeOnlyCard_ = card;
-        playAnswers_.outcomeOnly_ = strategy_ != nullptr && rules_ != nullptr && card != nullptr &&
-                                    strategy_->PlayScoreReadsOnlyOutcome(*card, *this);
+    if (strategy_ == nullptr || rules_ == nullptr || card == nullptr) {
+        return false;
     }
-    return playAnswers_.outcomeOnly_;
+    if (!playAnswers_.Serves(strategy_, card, rules_)) {
+        strategy_->PreparePlayAnswers(*rules_, *card, *this, playAnswers_);
+    }
+    return playAnswers_.OutcomeOnly();
+}
+
+std::uint32_t PlayAnswerMemo::FindMarks(const std::vector<Card*>& trick) const {
+    std::uint32_t marks = 0;
+    for (const Card* card : trick) {
+        const CardData* data = card != nullptr ? card->GetCardData().get() : nullptr;
+        if (data == nullptr) {
+            continue;
+        }
+        for (std::size_t i = 0; i < watched_.size(); ++i) {
+            if (data->CompareCard(watched_[i].rank, watched_[i].suit)) {
+                marks |= std::uint32_t{1} << i;
+            }
+        }
+    }
+    return marks;
 }
 
 const std::vector<float>& AISimulationResult::ChancesOf(const Card* card) const {
@@ -399,24 +416,40 @@ struct AISimulationSystem::TrickWalk {
         std::uint64_t held = 0;
     };
 
-    TrickWalk(AISimulationResult& result, int playerID) : result(result), playerID(playerID) {}
+    // The storage of a walk, kept from decision to decision.
+    struct Buffers {
+        std::vector<Card*> trick;
+        std::vector<std::vector<Step>> steps;
+        std::vector<Outcome> outcomes;
+        std::vector<const Card*> classes;
+        std::vector<std::vector<Step>> preparedSteps;
+    };
+
+    TrickWalk(AISimulationResult& result, int playerID, Buffers& buffers)
+        : result(result),
+          playerID(playerID),
+          trick(buffers.trick),
+          steps(buffers.steps),
+          outcomes(buffers.outcomes),
+          classes(buffers.classes),
+          preparedSteps(buffers.preparedSteps) {}
 
     AISimulationResult& result;
     int playerID;
     const KnowledgeList* entries = nullptr;
-    std::vector<Card*> trick;
+    std::vector<Card*>& trick;
     // Per entry, per card.
-    std::vector<std::vector<Step>> steps;
+    std::vector<std::vector<Step>>& steps;
     Step leadStep;
     // outcomes[k]: the trick after its first k cards.
-    std::vector<Outcome> outcomes;
+    std::vector<Outcome>& outcomes;
     // The number of cards in trick.
     std::size_t depth = 0;
     // False when the walk has more distinct cards than there are bits; the
     // path is searched instead.
     bool bitsValid = false;
     // One card of each class of equal cards; a card's bit is its class's index.
-    std::vector<const Card*> classes;
+    std::vector<const Card*>& classes;
     // The classes of cards with data by their rank and suit, each slot the
     // class's index plus one; past maxHashedClasses the classes are searched.
     static constexpr int classSlotBits = 7;
@@ -424,6 +457,56 @@ struct AISimulationSystem::TrickWalk {
     std::array<std::uint8_t, std::size_t{1} << classSlotBits> classSlots{};
     // The buffers of the later seats' completions counted by outcome.
     OutcomeCount* counts = nullptr;
+
+    // The class bits of the cards the scorers look for in the trick when
+    // scoring watchFor, by the result's watched entry, and all of them.
+    static constexpr std::size_t maxWatched = 16;
+    const Card* watchFor = nullptr;
+    std::size_t watchClassCount = 0;
+    std::size_t watchCount = 0;
+    std::array<std::uint64_t, maxWatched> watchBits{};
+    std::uint64_t watchMask = 0;
+    // False when the watched cards cannot be told by their bits.
+    bool watchByBits = true;
+    // Sets the watch up for scored, once per candidate and set of classes.
+    void Watch(const Card* scored) {
+        if (watchFor == scored && watchClassCount == classes.size()) {
+            return;
+        }
+        watchFor = scored;
+        watchClassCount = classes.size();
+        const auto& watched = result.PlayWatchedCards(scored);
+        watchCount = watched.size();
+        watchMask = 0;
+        watchByBits = watchCount <= maxWatched && (watchCount == 0 || bitsValid);
+        if (!watchByBits || watchCount == 0) {
+            return;
+        }
+        for (std::size_t i = 0; i < watchCount; ++i) {
+            watchBits[i] = 0;
+            for (std::size_t c = 0; c < classes.size() && c < 64; ++c) {
+                const CardData* data = classes[c]->GetCardData().get();
+                if (data != nullptr && data->CompareCard(watched[i].rank, watched[i].suit)) {
+                    watchBits[i] = std::uint64_t{1} << c;
+                    break;
+                }
+            }
+            watchMask |= watchBits[i];
+        }
+    }
+    // The watched entries among the classes of bits, as the result's marks.
+    std::uint32_t MarksOf(std::uint64_t bits) const {
+        if ((bits & watchMask) == 0) {
+            return 0;
+        }
+        std::uint32_t marks = 0;
+        for (std::size_t i = 0; i < watchCount; ++i) {
+            if ((bits & watchBits[i]) != 0) {
+                marks |= std::uint32_t{1} << i;
+            }
+        }
+        return marks;
+    }
 
     // The chances of the seats after the deciding one, read once per
     // decision from the lists every lead narrows; Start takes them from here.
@@ -435,7 +518,7 @@ struct AISimulationSystem::TrickWalk {
     // deciding seat) and what the rules answer for it, in list order: the
     // rules look cards up by name, and every lead meets the same cards.
     const KnowledgeList* prepared = nullptr;
-    std::vector<std::vector<Step>> preparedSteps;
+    std::vector<std::vector<Step>>& preparedSteps;
     void FillRulesFacts(Step& step, const Card& card) const;
     // The bit of card's class of equal cards, adding the class when new.
     std::uint64_t BitOf(const Card* card);
@@ -504,8 +587,14 @@ struct CardKind {
     static constexpr int offSuit = INT_MIN;
     int rank = offSuit;
     int points = 0;
+    // The watched cards it is, as the result's marks.
+    std::uint32_t marks = 0;
     long long count = 0;
     long long sixths = 0;
+
+    bool Alike(const CardKind& other) const {
+        return rank == other.rank && points == other.points && marks == other.marks;
+    }
 };
 
 // The completions that reach one state of the trick: who takes it so far,
@@ -515,6 +604,7 @@ struct TrickState {
     int winner = -1;
     int best = -1;
     int points = 0;
+    std::uint32_t marks = 0;
     long long count = 0;
     long long sixths = 0;
 };
@@ -533,10 +623,13 @@ public:
         keys_.clear();
     }
     // Adds the state's completions times sign to those of its key: the
-    // winner and the points, with the best rank while later seats follow.
+    // winner, the points and the watched cards, with the best rank while
+    // later seats follow. Points and marks fit 16 bits each: a trick of a
+    // deck's cards carries far fewer, and at most 16 cards are watched.
     void Add(const TrickState& state, long long sign, bool withBest) {
         const std::uint64_t key =
-            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(state.points)) << 32) |
+            (static_cast<std::uint64_t>(static_cast<std::uint16_t>(state.points)) << 48) |
+            (static_cast<std::uint64_t>(static_cast<std::uint16_t>(state.marks)) << 32) |
             (static_cast<std::uint64_t>(static_cast<std::uint16_t>(withBest ? state.best : 0))
              << 16) |
             static_cast<std::uint16_t>(state.winner);
@@ -596,8 +689,30 @@ struct AISimulationSystem::OutcomeCount {
     };
     std::array<Seat, maxSeats> seats;
     std::size_t seatCount = 0;
+    // Per seat, its free cards of each class by the class's bit index, and
+    // the classes filled in, so a class's cards are found without a search.
+    struct ClassCards {
+        long long cards = 0;
+        long long sixths = 0;
+        const TrickWalk::Step* any = nullptr;
+    };
+    std::array<std::array<ClassCards, 64>, maxSeats> classCards{};
+    std::array<std::uint64_t, maxSeats> classesFilled{};
+    void ClearClassCards() {
+        for (std::size_t k = 0; k < maxSeats; ++k) {
+            for (std::uint64_t bits = classesFilled[k]; bits != 0; bits &= bits - 1) {
+                classCards[k][static_cast<std::size_t>(std::countr_zero(bits))] = ClassCards{};
+            }
+            classesFilled[k] = 0;
+        }
+    }
     // A seat that adds nothing: once, with no points and no weight.
-    const std::vector<CardKind> noCard{CardKind{CardKind::offSuit, 0, 1, 0}};
+    const std::vector<CardKind> noCard{CardKind{CardKind::offSuit, 0, 0, 1, 0}};
+    // Whether the points are kept only as carried or not: the scorers read
+    // no more, and with no card below 0 a trick carries points exactly when
+    // one of its cards does.
+    bool pointsCarriedOnly = false;
+    int PointsKey(int points) const { return pointsCarriedOnly ? std::min(points, 1) : points; }
     // The classes several seats share, by kind.
     std::vector<CardKind> linkedKinds;
     // The states after the seats counted so far, and after the next one.
@@ -605,18 +720,22 @@ struct AISimulationSystem::OutcomeCount {
     // By winning position and points only, signed sums of every pass.
     TrickStates outcomes;
 
-    static CardKind KindOf(const TrickWalk::Step& step, const SuitData* ledSuit) {
-        return CardKind{step.suit == ledSuit ? step.rankValue : CardKind::offSuit, step.points, 1,
-                        step.sixths};
+    CardKind KindOf(const TrickWalk::Step& step, const SuitData* ledSuit,
+                    std::uint32_t marks) const {
+        return CardKind{step.suit == ledSuit ? step.rankValue : CardKind::offSuit,
+                        PointsKey(step.points), marks, 1, step.sixths};
     }
     // Every completion with the seats' cards as the positions list them,
     // whether or not two positions hold the same card, added with sign.
     void Count(const std::array<const std::vector<CardKind>*, maxSeats>& positions,
-               const TrickWalk::Outcome& from, int firstPosition, long long sign) {
+               const TrickWalk::Outcome& from, std::uint32_t fromMarks, int firstPosition,
+               long long sign) {
         TrickStates* states = &layers[0];
         TrickStates* next = &layers[1];
         states->Clear();
-        states->Add(TrickState{from.winner, from.bestValue, from.points, 1, 0}, 1, true);
+        states->Add(
+            TrickState{from.winner, from.bestValue, PointsKey(from.points), fromMarks, 1, 0}, 1,
+            true);
         for (std::size_t k = 0; k < seatCount; ++k) {
             const bool lastSeat = k + 1 == seatCount;
             TrickStates& into = lastSeat ? outcomes : *next;
@@ -631,7 +750,8 @@ struct AISimulationSystem::OutcomeCount {
                         reached.winner = position;
                         reached.best = kind.rank;
                     }
-                    reached.points += kind.points;
+                    reached.points = PointsKey(reached.points + kind.points);
+                    reached.marks |= kind.marks;
                     reached.count = state.count * kind.count;
                     reached.sixths = state.sixths * kind.count + state.count * kind.sixths;
                     into.Add(reached, lastSeat ? sign : 1, !lastSeat);
@@ -641,6 +761,23 @@ struct AISimulationSystem::OutcomeCount {
         }
     }
 };
+
+struct AISimulationSystem::Scratch {
+    TrickWalk::Buffers walk;
+    OutcomeCount counts;
+    KnowledgeList following;
+};
+
+void AISimulationSystem::ScratchDeleter::operator()(Scratch* scratch) const {
+    delete scratch;
+}
+
+AISimulationSystem::Scratch& AISimulationSystem::ScratchSlot::Get() {
+    if (!scratch_) {
+        scratch_.reset(new Scratch());
+    }
+    return *scratch_;
+}
 
 void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* lead,
                                           const KnowledgeRepresentationModel& model) {
@@ -806,12 +943,12 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
         result.AddFinalTreeNodeForPlay(card, node, {card});
         return result;
     }
-    TrickWalk walk(result, playerID);
-    OutcomeCount counts;
-    walk.counts = &counts;
+    Scratch& scratch = scratch_.Get();
+    TrickWalk walk(result, playerID, scratch.walk);
+    walk.counts = &scratch.counts;
     walk.Prepare(lists, model);
     result.Tree().ReserveChildren(result.GetRootNode(), leads.size());
-    KnowledgeList following;
+    KnowledgeList& following = scratch.following;
     SureSuits sure(model);
     for (Card* lead : leads) {
         NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken,
@@ -918,39 +1055,42 @@ namespace {
 // sum of their weights' later terms in sixths, and one card of the group.
 struct OutcomeGroup {
     bool wins = false;
-    int points = 0;
+    bool carries = false;
+    std::uint64_t watched = 0;
     int count = 0;
     long sixths = 0;
     std::size_t first = 0;
     std::size_t second = 0;
 };
 
-// A card's outcome among at most a handful: whether it takes the trick and
-// the points it adds.
+// A card's outcome among at most a handful: whether it takes the trick,
+// whether the trick then carries points, and the watched card it is.
 template <std::size_t N>
 OutcomeGroup* GroupOf(std::array<OutcomeGroup, N>& groups, std::size_t& count, bool wins,
-                      int points, std::size_t index) {
+                      bool carries, std::uint64_t watched, std::size_t index) {
     for (std::size_t g = 0; g < count; ++g) {
-        if (groups[g].wins == wins && groups[g].points == points) {
+        if (groups[g].wins == wins && groups[g].carries == carries &&
+            groups[g].watched == watched) {
             return &groups[g];
         }
     }
     if (count == N) {
         return nullptr;
     }
-    groups[count] = OutcomeGroup{wins, points, 0, 0, index, index};
+    groups[count] = OutcomeGroup{wins, carries, watched, 0, 0, index, index};
     return &groups[count++];
 }
 
-constexpr std::size_t maxOutcomeGroups = 8;
+constexpr std::size_t maxOutcomeGroups = 16;
 
 }  // namespace
 
 void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card* scored) const {
     // Most completions of a decision end here, all for the same candidate.
-    // The last card decides only whether it takes the trick and what it adds
-    // to the points, so while the scorers read no more than that the cards
-    // are grouped by outcome and each group is scored once.
+    // The last card decides only whether it takes the trick, what it adds
+    // to the points and whether it is a card the scorers look for, so while
+    // the scorers read no more than that the cards are grouped by outcome
+    // and each group is scored once.
     AISimulationResult& result = walk.result;
     const FilteredKnowledge& knowledge = (*walk.entries)[entry];
     const std::vector<TrickWalk::Step>& steps = walk.steps[entry];
@@ -960,17 +1100,22 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
     auto wins = [&](const TrickWalk::Step& step) {
         return walk.depth == 0 || (step.suit == from.suit && step.rankValue >= from.bestValue);
     };
-    auto scoreOf = [&](std::size_t i, bool cardWins, int cardPoints) {
+    auto scoreOf = [&](std::size_t i) {
+        const TrickWalk::Step& step = steps[i];
         walk.trick.back() = knowledge.Cards[i];
-        const int winner = cardWins ? position : from.winner;
-        const int points = from.points + cardPoints;
-        const float* known = result.KnownPlayScore(scored, winner, points);
+        const int winner = wins(step) ? position : from.winner;
+        const int points = from.points + step.points;
+        const float* known = result.KnownPlayScore(scored, walk.trick, winner, points);
         return known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points);
     };
 
     std::array<OutcomeGroup, maxOutcomeGroups> groups{};
     std::size_t groupCount = 0;
     bool grouped = result.OutcomeDecidesPlayScore(scored);
+    if (grouped) {
+        walk.Watch(scored);
+        grouped = walk.watchByBits;
+    }
     bool any = false;
     for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
         const TrickWalk::Step& step = steps[i];
@@ -982,7 +1127,9 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
             break;
         }
         OutcomeGroup* group =
-            step.sixths >= 0 ? GroupOf(groups, groupCount, wins(step), step.points, i) : nullptr;
+            step.sixths >= 0 ? GroupOf(groups, groupCount, wins(step),
+                                       from.points + step.points > 0, step.bit & walk.watchMask, i)
+                             : nullptr;
         if (group == nullptr) {
             grouped = false;
             break;
@@ -1000,8 +1147,7 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
             const OutcomeGroup& group = groups[g];
             const float weightSum = static_cast<float>(group.count) * from.weightSum +
                                     static_cast<float>(group.sixths) / 6.0f;
-            sum.AddValues(scoreOf(group.first, group.wins, group.points) * weightSum / size,
-                          group.count);
+            sum.AddValues(scoreOf(group.first) * weightSum / size, group.count);
         }
     } else {
         for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
@@ -1010,7 +1156,7 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
                 continue;
             }
             const float weight = (from.weightSum + step.weight) / size;
-            sum.AddValue(scoreOf(i, wins(step), step.points) * weight);
+            sum.AddValue(scoreOf(i) * weight);
         }
     }
     target = sum;
@@ -1031,8 +1177,22 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         from.suit == nullptr) {
         return false;
     }
+    walk.Watch(scored);
+    if (!walk.watchByBits) {
+        return false;
+    }
     OutcomeCount& count = *walk.counts;
     count.seatCount = seatCount;
+    count.ClearClassCards();
+    count.pointsCarriedOnly = from.points >= 0;
+    for (std::size_t k = 0; k < seatCount && count.pointsCarriedOnly; ++k) {
+        for (const TrickWalk::Step& step : walk.steps[entry + k]) {
+            count.pointsCarriedOnly = count.pointsCarriedOnly && step.points >= 0;
+        }
+    }
+    // A card of the seats that is none of the watched ones, to fill the
+    // scored tricks where the watched cards are not.
+    Card* filler = nullptr;
     for (std::size_t k = 0; k < seatCount; ++k) {
         OutcomeCount::Seat& seat = count.seats[k];
         seat.steps.clear();
@@ -1045,10 +1205,19 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
                 continue;
             }
             seat.steps.push_back(&step);
-            const CardKind kind = OutcomeCount::KindOf(step, from.suit);
-            auto same = std::find_if(seat.kinds.begin(), seat.kinds.end(), [&](const CardKind& k) {
-                return k.rank == kind.rank && k.points == kind.points;
-            });
+            OutcomeCount::ClassCards& ofClass =
+                count.classCards[k][static_cast<std::size_t>(std::countr_zero(step.bit))];
+            ofClass.cards += 1;
+            ofClass.sixths += step.sixths;
+            ofClass.any = &step;
+            count.classesFilled[k] |= step.bit;
+            if (filler == nullptr && (step.bit & walk.watchMask) == 0) {
+                filler = (*walk.entries)[entry + k]
+                             .Cards[static_cast<std::size_t>(&step - walk.steps[entry + k].data())];
+            }
+            const CardKind kind = count.KindOf(step, from.suit, walk.MarksOf(step.bit));
+            auto same = std::find_if(seat.kinds.begin(), seat.kinds.end(),
+                                     [&](const CardKind& k) { return k.Alike(kind); });
             if (same == seat.kinds.end()) {
                 seat.kinds.push_back(kind);
             } else {
@@ -1062,13 +1231,18 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         }
     }
 
+    if (filler == nullptr) {
+        // Only watched cards: too few to be worth counting.
+        return false;
+    }
     const int firstPosition = static_cast<int>(walk.depth);
+    const std::uint32_t fromMarks = walk.MarksOf(from.held);
     count.outcomes.Clear();
     std::array<const std::vector<CardKind>*, OutcomeCount::maxSeats> positions{};
     for (std::size_t k = 0; k < seatCount; ++k) {
         positions[k] = &count.seats[k].kinds;
     }
-    count.Count(positions, from, firstPosition, 1);
+    count.Count(positions, from, fromMarks, firstPosition, 1);
 
     // The completions where two or three seats play cards of one class.
     // Cards of one class have one rank and one point value, and of equal
@@ -1076,12 +1250,7 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     // add their points: they count as no card, and the last of them as the
     // class's card with the points of all of them. Classes alike in rank and
     // points then count together, one pass for each set of seats.
-    std::array<std::uint64_t, OutcomeCount::maxSeats> seatClasses{};
-    for (std::size_t k = 0; k < seatCount; ++k) {
-        for (const TrickWalk::Step* step : count.seats[k].steps) {
-            seatClasses[k] |= step->bit;
-        }
-    }
+    const std::array<std::uint64_t, OutcomeCount::maxSeats>& seatClasses = count.classesFilled;
     auto countLinked = [&](std::array<bool, OutcomeCount::maxSeats> linked, long long sign) {
         std::uint64_t common = ~std::uint64_t{0};
         std::size_t lastLinked = 0;
@@ -1105,21 +1274,19 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
             std::array<long long, OutcomeCount::maxSeats> cards{};
             std::array<long long, OutcomeCount::maxSeats> sixths{};
             const TrickWalk::Step* any = nullptr;
+            const auto index = static_cast<std::size_t>(std::countr_zero(bit));
             for (std::size_t k = 0; k < seatCount; ++k) {
                 if (!linked[k]) {
                     continue;
                 }
-                for (const TrickWalk::Step* step : count.seats[k].steps) {
-                    if (step->bit == bit) {
-                        cards[k] += 1;
-                        sixths[k] += step->sixths;
-                        any = step;
-                    }
-                }
+                const OutcomeCount::ClassCards& ofClass = count.classCards[k][index];
+                cards[k] = ofClass.cards;
+                sixths[k] = ofClass.sixths;
+                any = ofClass.any;
                 combinations *= cards[k];
             }
-            CardKind kind = OutcomeCount::KindOf(*any, from.suit);
-            kind.points *= linkedCount;
+            CardKind kind = count.KindOf(*any, from.suit, walk.MarksOf(bit));
+            kind.points = count.PointsKey(any->points * linkedCount);
             kind.count = combinations;
             kind.sixths = 0;
             for (std::size_t k = 0; k < seatCount; ++k) {
@@ -1127,9 +1294,8 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
                     kind.sixths += sixths[k] * (combinations / cards[k]);
                 }
             }
-            auto same = std::find_if(kinds.begin(), kinds.end(), [&](const CardKind& known) {
-                return known.rank == kind.rank && known.points == kind.points;
-            });
+            auto same = std::find_if(kinds.begin(), kinds.end(),
+                                     [&](const CardKind& known) { return known.Alike(kind); });
             if (same == kinds.end()) {
                 kinds.push_back(kind);
             } else {
@@ -1142,7 +1308,7 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
                            : k == lastLinked ? &kinds
                                              : &count.noCard;
         }
-        count.Count(positions, from, firstPosition, sign);
+        count.Count(positions, from, fromMarks, firstPosition, sign);
     };
     for (std::size_t a = 0; a < seatCount; ++a) {
         for (std::size_t b = a + 1; b < seatCount; ++b) {
@@ -1160,11 +1326,29 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     if (!any) {
         return true;
     }
-    // Only the outcome is read: any cards of the seats fill the trick.
+    // Only the outcome and the watched cards are read: the watched cards an
+    // outcome holds, and any other card, fill the trick.
     const std::size_t depth = walk.depth;
-    for (std::size_t k = 0; k < seatCount; ++k) {
-        walk.trick.push_back(walk.entries->at(entry + k).Cards.front());
+    std::array<Card*, TrickWalk::maxWatched> watchedCards{};
+    for (std::size_t i = 0; i < walk.watchCount; ++i) {
+        for (std::size_t k = 0; k < seatCount && watchedCards[i] == nullptr; ++k) {
+            for (const TrickWalk::Step* step : count.seats[k].steps) {
+                if (step->bit == walk.watchBits[i]) {
+                    watchedCards[i] =
+                        (*walk.entries)[entry + k]
+                            .Cards[static_cast<std::size_t>(step - walk.steps[entry + k].data())];
+                    break;
+                }
+            }
+        }
     }
+    auto fillTrick = [&](std::uint32_t marks) {
+        walk.trick.resize(depth);
+        for (std::uint32_t later = marks & ~fromMarks; later != 0; later &= later - 1) {
+            walk.trick.push_back(watchedCards[static_cast<std::size_t>(std::countr_zero(later))]);
+        }
+        walk.trick.resize(depth + seatCount, filler);
+    };
     const auto size = static_cast<float>(depth + seatCount);
     AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
     AISimulationRewardValue sum = target;
@@ -1172,7 +1356,9 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         if (outcome.count <= 0) {
             continue;
         }
-        const float* known = result.KnownPlayScore(scored, outcome.winner, outcome.points);
+        fillTrick(outcome.marks);
+        const float* known =
+            result.KnownPlayScore(scored, walk.trick, outcome.winner, outcome.points);
         const float score =
             known != nullptr ? *known
                              : result.ScorePlay(scored, walk.trick, outcome.winner, outcome.points);
@@ -1188,9 +1374,9 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
 bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, Card* scored) const {
     // The seat before the last: its cards that do not take the trick leave
     // the trick's winner and best card as they were, so those with the same
-    // points are one group, and the last seat's cards are then grouped by
-    // outcome as on their own. A card both seats may hold is never played
-    // twice on one completion, which the counts leave out card by card.
+    // points (and the same watched card, if any) are one group, and the last
+    // seat's cards are then grouped by outcome as on their own. A card both seats may hold is never
+    // played twice on one completion, which the counts leave out card by card.
     AISimulationResult& result = walk.result;
     const std::vector<Card*>& firstCards = (*walk.entries)[entry].Cards;
     const std::vector<Card*>& lastCards = (*walk.entries)[entry + 1].Cards;
@@ -1200,6 +1386,11 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
     if (walk.depth == 0 || !walk.bitsValid) {
         return false;
     }
+    walk.Watch(scored);
+    if (!walk.watchByBits) {
+        return false;
+    }
+    const std::uint64_t watchMask = walk.watchMask;
     for (const std::vector<TrickWalk::Step>* list : {&firstSteps, &lastSteps}) {
         for (const TrickWalk::Step& step : *list) {
             if (step.sixths < 0) {
@@ -1230,6 +1421,7 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
     // The first seat's cards that do not take the trick, by their points.
     struct Stay {
         int points = 0;
+        std::uint64_t watched = 0;
         int count = 0;
         int sixths = 0;
         std::uint64_t bits = 0;
@@ -1255,8 +1447,9 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
             walkOnItsOwn(i);
             continue;
         }
+        const std::uint64_t watched = step.bit & watchMask;
         std::size_t s = 0;
-        while (s < stayCount && stays[s].points != step.points) {
+        while (s < stayCount && (stays[s].points != step.points || stays[s].watched != watched)) {
             ++s;
         }
         if (s == stayCount) {
@@ -1265,7 +1458,7 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
                 walkOnItsOwn(i);
                 continue;
             }
-            stays[stayCount++] = Stay{step.points, 0, 0, 0, i, i};
+            stays[stayCount++] = Stay{step.points, watched, 0, 0, 0, i, i};
         }
         if (stays[s].count == 1) {
             stays[s].second = i;
@@ -1307,7 +1500,9 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
                 // A first card other than this one, for the scored trick.
                 partner = same == stay.first ? stay.second : stay.first;
             }
-            OutcomeGroup* group = GroupOf(groups, groupCount, wins(from, step), step.points, j);
+            OutcomeGroup* group =
+                GroupOf(groups, groupCount, wins(from, step),
+                        from.points + stay.points + step.points > 0, step.bit & watchMask, j);
             if (group == nullptr) {
                 grouped = false;
                 break;
@@ -1324,8 +1519,8 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
             walk.trick.pop_back();
             for (std::size_t i = 0; i < firstCards.size(); ++i) {
                 const TrickWalk::Step& step = firstSteps[i];
-                if (step.points == stay.points && !wins(from, step) &&
-                    !walk.PathHolds(firstCards[i], step)) {
+                if (step.points == stay.points && (step.bit & watchMask) == stay.watched &&
+                    !wins(from, step) && !walk.PathHolds(firstCards[i], step)) {
                     walkOnItsOwn(i);
                 }
             }
@@ -1341,10 +1536,10 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
         for (std::size_t g = 0; g < groupCount; ++g) {
             const OutcomeGroup& group = groups[g];
             const int winner = group.wins ? lastPosition : from.winner;
-            const int points = from.points + stay.points + group.points;
+            const int points = from.points + stay.points + lastSteps[group.first].points;
             walk.trick[walk.depth] = firstCards[group.second];
             walk.trick[walk.depth + 1] = lastCards[group.first];
-            const float* known = result.KnownPlayScore(scored, winner, points);
+            const float* known = result.KnownPlayScore(scored, walk.trick, winner, points);
             const float score =
                 known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points);
             const float weightSum = static_cast<float>(group.count) * from.weightSum +

@@ -129,6 +129,28 @@ public:
 private:
     struct TrickWalk;
     struct OutcomeCount;
+    // The buffers of a play simulation, kept from decision to decision so
+    // that a decision allocates next to nothing; a copy of the system starts
+    // without any. Decisions never interleave, so one set serves them all.
+    struct Scratch;
+    struct ScratchDeleter {
+        void operator()(Scratch* scratch) const;
+    };
+    class ScratchSlot {
+    public:
+        ScratchSlot() = default;
+        ScratchSlot(const ScratchSlot& /*other*/) {}
+        ScratchSlot& operator=(const ScratchSlot& /*other*/) { return *this; }
+        ScratchSlot(ScratchSlot&&) noexcept = default;
+        ScratchSlot& operator=(ScratchSlot&&) noexcept = default;
+        ~ScratchSlot() = default;
+        Scratch& Get();
+
+    private:
+        std::unique_ptr<Scratch, ScratchDeleter> scratch_;
+    };
+    mutable ScratchSlot scratch_;
+
     void Simulate(TrickWalk& walk, std::size_t entry, AISimulationTreeNode& node,
                   Card* simulatedCard) const;
     // The last seat's cards when the deciding seat played before it and no

@@ -11,6 +11,18 @@ namespace hearts {
 
 namespace {
 
+const CardData* FindDeckCard(const HeartsRules& rules, std::string_view id) {
+    if (!rules.DeckData()) {
+        return nullptr;
+    }
+    for (const auto& data : rules.DeckData()->Cards()) {
+        if (data && data->ID() == id) {
+            return data.get();
+        }
+    }
+    return nullptr;
+}
+
 // The tuning balanced its weights against the number of scorers in a list, so
 // a scorer with weight 0, or one without an answer for this phase, still
 // enlarges the divisor.
@@ -98,26 +110,63 @@ float AIStrategy::CalculateRewardValueForTrick(const HeartsRules& rules, const C
     });
 }
 
+void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simulatedCard,
+                                    const AISimulationResult& result, PlayAnswerMemo& memo) const {
+    memo.Forget();
+    memo.strategy_ = this;
+    memo.card_ = &simulatedCard;
+    memo.rules_ = &rules;
+    memo.askedOnce_.assign(playModifiers_.size(), false);
+    for (std::size_t i = 0; i < playModifiers_.size(); ++i) {
+        const AIStrategyModifier* modifier = playModifiers_[i].get();
+        if (modifier == nullptr) {
+            continue;
+        }
+        if (modifier->PlayAnswerReadsNoTrick(simulatedCard, result)) {
+            memo.askedOnce_[i] = true;
+            continue;
+        }
+        if (!modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
+            memo.askedAlways_.push_back(i);
+            continue;
+        }
+        for (const std::string_view id : modifier->PlayAnswerWatchedCards(simulatedCard, result)) {
+            const CardData* data = FindDeckCard(rules, id);
+            if (data == nullptr) {
+                // A card not in the deck is never in a trick.
+                continue;
+            }
+            const bool known = std::any_of(
+                memo.watched_.begin(), memo.watched_.end(),
+                [&](const auto& watched) { return data->CompareCard(watched.rank, watched.suit); });
+            if (!known) {
+                memo.watched_.push_back({data->Rank(), data->Suit()});
+            }
+        }
+    }
+    if (memo.watched_.size() >= 32) {
+        // Marks are 32 bits: past that the trick is read card by card.
+        memo.askedAlways_.clear();
+        for (std::size_t i = 0; i < playModifiers_.size(); ++i) {
+            if (playModifiers_[i]) {
+                memo.askedAlways_.push_back(i);
+            }
+        }
+        memo.watched_.clear();
+    }
+}
+
 float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCard,
                                const TrickCards& trick, const AISimulationResult& result,
                                int winnerPosition, int points, PlayAnswerMemo& memo) {
     const std::size_t count = playModifiers_.size();
-    if (memo.strategy_ != this || memo.card_ != &simulatedCard || memo.rules_ != &rules) {
-        memo.Forget();
-        memo.strategy_ = this;
-        memo.card_ = &simulatedCard;
-        memo.rules_ = &rules;
-        memo.askedAlways_.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            const AIStrategyModifier* modifier = playModifiers_[i].get();
-            if (modifier != nullptr &&
-                !modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
-                memo.askedAlways_.push_back(i);
-            }
-        }
+    if (!memo.Serves(this, &simulatedCard, &rules)) {
+        PreparePlayAnswers(rules, simulatedCard, result, memo);
     }
 
-    const PlayAnswerMemo::Outcome* found = memo.Find(winnerPosition, points);
+    const bool carries = points > 0;
+    const std::uint32_t marks = memo.MarksOf(trick);
+    const PlayAnswerMemo::Outcome* found = memo.Find(winnerPosition, carries, marks);
     const bool known = found != nullptr;
     const std::size_t outcome =
         known ? static_cast<std::size_t>(found - memo.outcomes_.data()) : memo.outcomes_.size();
@@ -125,7 +174,7 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
         return memo.outcomes_[outcome].score;
     }
     if (!known) {
-        memo.Add({winnerPosition, points, 0.0f});
+        memo.Add({winnerPosition, carries, marks, 0.0f});
         memo.answers_.resize(memo.answers_.size() + count, 0.0f);
     }
     float* answers = memo.answers_.data() + outcome * count;
@@ -135,8 +184,12 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
                 playModifiers_[i]->GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
         }
     } else {
+        // The answers that read no trick were given for the first outcome.
+        const float* first = outcome > 0 ? memo.answers_.data() : nullptr;
         for (std::size_t i = 0; i < count; ++i) {
-            if (playModifiers_[i]) {
+            if (first != nullptr && memo.askedOnce_[i]) {
+                answers[i] = first[i];
+            } else if (playModifiers_[i]) {
                 answers[i] = playModifiers_[i]->GenerateRewardValueForPlay(rules, simulatedCard,
                                                                            trick, result);
             }

@@ -6,6 +6,7 @@
 // its modifier set and by every seat using it; its caches therefore describe
 // only the decision in progress and are rebuilt by the next cache call.
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -41,16 +42,32 @@ public:
                                              const TrickCards& trick,
                                              const AISimulationResult& result);
     // True when, for this simulated card and result, GenerateRewardValueForPlay
-    // reads the trick at most through its winning position and its points
-    // (TrickWinner, TrickCarriesPoints, DecidingSeatWins); besides those it
-    // may read only the simulated card, the rules, the result's
-    // decision-wide values and what the cache calls left. The strategy then
-    // reuses the answer for every completion of the candidate with the same
-    // outcome. A class that overrides the play answer must say so again, or
+    // reads the trick at most through its winning position, whether it
+    // carries points (TrickWinner, TrickCarriesPoints, DecidingSeatWins), its
+    // lead card, and whether it holds each card PlayAnswerWatchedCards names;
+    // besides those it may read only the simulated card, the rules, the
+    // result's decision-wide values and what the cache calls left. Every
+    // completion of a candidate shares its lead card. The strategy then
+    // reuses the answer for every completion of the candidate alike in
+    // those. A class that overrides the play answer must say so again, or
     // its answer is asked for every completion.
     virtual bool PlayAnswerReadsOnlyOutcome(const Card& /*simulatedCard*/,
                                             const AISimulationResult& /*result*/) const {
         return false;
+    }
+    // True when, for this simulated card and result, the play answer does
+    // not read the trick at all (nor its outcome), so one answer serves
+    // every completion of the candidate. The same rule of saying so again
+    // holds for a class that overrides the play answer.
+    virtual bool PlayAnswerReadsNoTrick(const Card& /*simulatedCard*/,
+                                        const AISimulationResult& /*result*/) const {
+        return false;
+    }
+    // The ids of the cards whose presence anywhere in the trick the play
+    // answer reads, for a scorer whose answer reads only the outcome.
+    virtual std::span<const std::string_view> PlayAnswerWatchedCards(
+        const Card& /*simulatedCard*/, const AISimulationResult& /*result*/) const {
+        return {};
     }
 
     virtual void Serialize(platform::json::Archive& ar);
@@ -93,14 +110,18 @@ public:
     float CalculateRewardValueForTrick(const HeartsRules& rules, const Card& simulatedCard,
                                        const TrickCards& trick, const AISimulationResult& result,
                                        int winnerPosition, int points, PlayAnswerMemo& memo) {
-        if (memo.strategy_ == this && memo.card_ == &simulatedCard && memo.rules_ == &rules &&
-            memo.askedAlways_.empty()) {
-            if (const PlayAnswerMemo::Outcome* outcome = memo.Find(winnerPosition, points)) {
+        if (memo.Serves(this, &simulatedCard, &rules) && memo.askedAlways_.empty()) {
+            if (const PlayAnswerMemo::Outcome* outcome =
+                    memo.Find(winnerPosition, points > 0, memo.MarksOf(trick))) {
                 return outcome->score;
             }
         }
         return ScoreOutcome(rules, simulatedCard, trick, result, winnerPosition, points, memo);
     }
+    // Sets memo up for simulatedCard: which scorers must be asked on every
+    // completion and which cards the others look for in the trick.
+    void PreparePlayAnswers(const HeartsRules& rules, const Card& simulatedCard,
+                            const AISimulationResult& result, PlayAnswerMemo& memo) const;
 
     // Whether every play scorer says its answer for simulatedCard reads only
     // the trick's winning position and points.

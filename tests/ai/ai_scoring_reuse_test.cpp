@@ -1,6 +1,7 @@
 // What the play simulation may reuse between completions and between
 // decisions: a scorer that says its answer reads only the trick's outcome must
-// give one answer per outcome, and a result simulated again must come out as a
+// give one answer per outcome (winner, points carried or not, lead card and
+// the watched cards it holds), and a result simulated again must come out as a
 // newly built one would.
 #include <gtest/gtest.h>
 
@@ -9,9 +10,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -101,7 +105,9 @@ protected:
         std::vector<std::unique_ptr<KnowledgeRepresentationModel>> owned;
         std::vector<KnowledgeRepresentationModel*> models;
     };
-    std::unique_ptr<Table> Deal(int handSize) {
+    std::unique_ptr<Table> Deal(int handSize) { return Deal(handSize, deck_); }
+    // The same with the deck in the given order.
+    std::unique_ptr<Table> Deal(int handSize, const std::vector<Card*>& order) {
         auto table = std::make_unique<Table>();
         table->view.rules = rules_;
         table->view.deck = deck_;
@@ -109,8 +115,8 @@ protected:
         SeatCardIDs ids;
         for (int i = 0; i < handSize * 4; ++i) {
             const int seat = (i + 1) % 4;
-            table->view.hands[seat].push_back(deck_[static_cast<std::size_t>(i)]);
-            ids[seat].push_back(deck_[static_cast<std::size_t>(i)]->CardID());
+            table->view.hands[seat].push_back(order[static_cast<std::size_t>(i)]);
+            ids[seat].push_back(order[static_cast<std::size_t>(i)]->CardID());
         }
         for (int seat = 0; seat < 4; ++seat) {
             table->owned.push_back(std::make_unique<KnowledgeRepresentationModel>(seat, 4));
@@ -168,6 +174,8 @@ const std::vector<std::pair<std::string, std::string>> ScorerTypes = {
 TEST_F(ScoringReuseTest, AScorerThatReadsOnlyTheOutcomeAnswersOncePerOutcome) {
     const int self = 1;
     const std::vector<Card*> choices = Cards("QS AS KS 2C KC 5H QH 9D 3S");
+    // Few enough cards that outcomes repeat, with the spade honours among them.
+    const std::vector<Card*> pool = Cards("2S 9S JS QS KS AS 3S 3C 7C KC 4H QH AH 6D 9D");
     std::mt19937 random(5);
     int reusable = 0;
     for (const auto& [type, members] : ScorerTypes) {
@@ -183,14 +191,21 @@ TEST_F(ScoringReuseTest, AScorerThatReadsOnlyTheOutcomeAnswersOncePerOutcome) {
             for (Card* card : choices) {
                 platform::Random::InitState(7);
                 scorer->CacheDataForPlay(*rules_, *card, result);
-                if (!scorer->PlayAnswerReadsOnlyOutcome(*card, result)) {
+                // A scorer that reads no trick gives one answer for the card.
+                const bool noTrick = scorer->PlayAnswerReadsNoTrick(*card, result);
+                if (!scorer->PlayAnswerReadsOnlyOutcome(*card, result) && !noTrick) {
                     continue;
                 }
+                std::optional<float> only;
                 ++reusable;
-                std::map<std::pair<int, int>, float> answers;
+                const auto watched = scorer->PlayAnswerWatchedCards(*card, result);
+                // Winner, points carried or not, lead card and which watched
+                // cards the trick holds.
+                using Outcome = std::tuple<int, bool, Card*, std::vector<bool>>;
+                std::map<Outcome, float> answers;
                 for (int n = 0; n < 300; ++n) {
                     std::vector<Card*> others;
-                    std::sample(deck_.begin(), deck_.end(), std::back_inserter(others), 5, random);
+                    std::sample(pool.begin(), pool.end(), std::back_inserter(others), 5, random);
                     std::erase(others, card);
                     std::shuffle(others.begin(), others.end(), random);
                     // The whole trick, or as far as a forced card scores it.
@@ -199,10 +214,21 @@ TEST_F(ScoringReuseTest, AScorerThatReadsOnlyTheOutcomeAnswersOncePerOutcome) {
                     std::vector<Card*> trick(others.begin(), others.begin() + 3);
                     trick.insert(trick.begin() + position, card);
                     trick.resize(size);
-                    const std::pair<int, int> outcome{rules_->GetTrickWinner(trick, trick.front()),
-                                                      rules_->GetPointsForTrick(trick)};
+                    std::vector<bool> holds;
+                    for (const std::string_view id : watched) {
+                        holds.push_back(std::any_of(trick.begin(), trick.end(),
+                                                    [&](Card* c) { return c->CardID() == id; }));
+                    }
+                    const Outcome outcome{rules_->GetTrickWinner(trick, trick.front()),
+                                          rules_->GetPointsForTrick(trick) > 0, trick.front(),
+                                          holds};
                     const float answer =
                         scorer->GenerateRewardValueForPlay(*rules_, *card, trick, result);
+                    if (noTrick) {
+                        EXPECT_EQ(only.value_or(answer), answer)
+                            << type << " playing " << card->CardID() << " reads the trick";
+                        only = answer;
+                    }
                     const auto [it, added] = answers.emplace(outcome, answer);
                     EXPECT_EQ(it->second, answer)
                         << type << " playing " << card->CardID() << " after lead seat " << lead;
@@ -287,6 +313,23 @@ TEST_F(ScoringReuseTest, AReasoningSystemDecidingAgainScoresAsANewOne) {
     ExpectSame(followAgain, followFresh, "following again");
 }
 
+// Seats whose play scorers look for the queen of spades in every trick, led
+// or followed, besides who takes it: the queen and the hearts both carry
+// points, so only her presence tells them apart.
+std::shared_ptr<AIReasoningSystem> WatchingReasoning() {
+    ModifierList play;
+    for (const char* text :
+         {R"({"$type": "DontWinTrickWithCardsStrategyModifier", "Weight": 3, "Min": 0, "Max": 10})",
+          R"({"$type": "LostTrickWithPointsStrategyModifier", "Weight": 1, "Min": 0, "Max": 4})"}) {
+        play.push_back(json::FromJson<std::shared_ptr<AIStrategyModifier>>(json::Parse(text)));
+    }
+    auto strategy = [&](AIStrategyType type) { return AIStrategy(type, {}, play); };
+    return std::make_shared<AIReasoningSystem>(
+        "watching", 1, std::make_shared<AIReasoningModifiers>(), AISimulationSystem{},
+        strategy(AIStrategyType::AvoidPoints), strategy(AIStrategyType::PreventShootTheMoon),
+        strategy(AIStrategyType::ShootTheMoon));
+}
+
 TEST_F(ScoringReuseTest, APlayScoredWithoutItsTreeScoresTheSame) {
     auto data = AIData::LoadPackaged();
     ASSERT_TRUE(data);
@@ -301,24 +344,43 @@ TEST_F(ScoringReuseTest, APlayScoredWithoutItsTreeScoresTheSame) {
     Play(*third, 0, third->view.hands[0].back());
     Play(*third, 1, third->view.hands[1].back());
 
-    for (const auto& [table, seat] : {std::pair{lead.get(), 0}, std::pair{fullLead.get(), 0},
-                                      std::pair{follow.get(), 1}, std::pair{third.get(), 2}}) {
+    // Second to play with the ace and king of spades in hand and the queen
+    // with an opponent (seat 1 is dealt first, seat 0 fourth), after a spade
+    // lead and after a club lead: some scorers read whether the trick holds
+    // the queen.
+    std::vector<Card*> honoursFirst = Cards("AS 4H 5D 2S KS 6H 7D 3C");
+    for (Card* card : deck_) {
+        if (std::find(honoursFirst.begin(), honoursFirst.end(), card) == honoursFirst.end()) {
+            honoursFirst.push_back(card);
+        }
+    }
+    auto spadeLed = Deal(13, honoursFirst);
+    Play(*spadeLed, 0, byID_.at("2S"));
+    auto clubLed = Deal(13, honoursFirst);
+    Play(*clubLed, 0, byID_.at("3C"));
+
+    for (const auto& [table, seat] :
+         {std::pair{lead.get(), 0}, std::pair{fullLead.get(), 0}, std::pair{follow.get(), 1},
+          std::pair{third.get(), 2}, std::pair{spadeLed.get(), 1}, std::pair{clubLed.get(), 1}}) {
         const auto& model = *table->models[static_cast<std::size_t>(seat)];
-        auto reasoning = data->GetAIReasoningSystem(12, "default");
-        const Scored recorded = Decide(*reasoning, table->view, model, seat);
-        const Scored bare = Decide(*reasoning, table->view, model, seat, false);
-        ASSERT_GT(recorded.nodes, 1u);
-        EXPECT_EQ(bare.nodes, 1u);
-        // Unrecorded completions are summed by outcome, so the totals may
-        // differ in their last bits, never in their counts.
-        ASSERT_EQ(bare.values.size(), recorded.values.size());
-        for (std::size_t i = 0; i < bare.values.size(); ++i) {
-            const auto& [card, total] = bare.values[i];
-            EXPECT_EQ(card, recorded.values[i].first);
-            EXPECT_EQ(total.second, recorded.values[i].second.second) << card->CardID();
-            EXPECT_NEAR(total.first, recorded.values[i].second.first,
-                        1e-4f * std::max(1.0f, std::abs(total.first)))
-                << card->CardID();
+        for (const bool watching : {false, true}) {
+            auto reasoning =
+                watching ? WatchingReasoning() : data->GetAIReasoningSystem(12, "default");
+            const Scored recorded = Decide(*reasoning, table->view, model, seat);
+            const Scored bare = Decide(*reasoning, table->view, model, seat, false);
+            ASSERT_GT(recorded.nodes, 1u);
+            EXPECT_EQ(bare.nodes, 1u);
+            // Unrecorded completions are summed by outcome, so the totals may
+            // differ in their last bits, never in their counts.
+            ASSERT_EQ(bare.values.size(), recorded.values.size());
+            for (std::size_t i = 0; i < bare.values.size(); ++i) {
+                const auto& [card, total] = bare.values[i];
+                EXPECT_EQ(card, recorded.values[i].first);
+                EXPECT_EQ(total.second, recorded.values[i].second.second) << card->CardID();
+                EXPECT_NEAR(total.first, recorded.values[i].second.first,
+                            1e-4f * std::max(1.0f, std::abs(total.first)))
+                    << card->CardID() << (watching ? " watching the queen" : "");
+            }
         }
     }
 }
