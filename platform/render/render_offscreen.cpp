@@ -120,13 +120,22 @@ inline __m128i Over2(__m128i dst, __m128i src) {
 inline void ShadeFour(const std::uint32_t* texels, int stride, std::int32_t tu, std::int32_t tv,
                       std::int32_t dtu, std::int32_t dtv, const __m128i* tint, bool tintOpaque,
                       bool opaque, std::uint32_t* out) {
+    // The four pixels' texture positions side by side; their texels' offsets
+    // in one multiply-add of column and row (both below 2^15, as the stride).
+    const __m128i us = _mm_set_epi32(tu + 3 * dtu, tu + 2 * dtu, tu + dtu, tu);
+    const __m128i vs = _mm_set_epi32(tv + 3 * dtv, tv + 2 * dtv, tv + dtv, tv);
+    const __m128i cells = _mm_madd_epi16(
+        _mm_or_si128(_mm_srli_epi32(us, 16), _mm_andnot_si128(_mm_set1_epi32(0xFFFF), vs)),
+        _mm_set1_epi32(1 | (stride << 16)));
+    const std::int32_t offsets[4] = {_mm_cvtsi128_si32(cells),
+                                     _mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 0x55)),
+                                     _mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 0xAA)),
+                                     _mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 0xFF))};
     // Each pixel's two texel pairs are two 8-byte loads (a row's neighbours
     // sit side by side); unpacking turns them into one register per corner.
     auto pair = [&](int i, int below) {
-        const std::int32_t u = tu + dtu * i;
-        const std::int32_t v = tv + dtv * i;
-        const std::uint32_t* t = texels + static_cast<std::size_t>(v >> 16) * stride + (u >> 16);
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + below * stride));
+        const std::uint32_t* t = texels + offsets[i] + static_cast<std::ptrdiff_t>(below) * stride;
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t));
     };
     auto corners = [&](int below, __m128i& left, __m128i& right) {
         const __m128i first = _mm_unpacklo_epi32(pair(0, below), pair(1, below));
@@ -162,12 +171,11 @@ inline void ShadeFour(const std::uint32_t* texels, int stride, std::int32_t tu, 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
         return;
     }
-    auto weights = [](std::int32_t start, std::int32_t step) {
-        const __m128i pos = _mm_set_epi32(start + 3 * step, start + 2 * step, start + step, start);
+    auto weights = [](__m128i pos) {
         return _mm_and_si128(_mm_srai_epi32(pos, 8), _mm_set1_epi32(0xFF));
     };
-    const __m128i wx = weights(tu, dtu);
-    const __m128i wy = weights(tv, dtv);
+    const __m128i wx = weights(us);
+    const __m128i wy = weights(vs);
     const __m128i wxs[2] = {SpreadWeights(_mm_unpacklo_epi32(wx, wx)),
                             SpreadWeights(_mm_unpackhi_epi32(wx, wx))};
     const __m128i wys[2] = {SpreadWeights(_mm_unpacklo_epi32(wy, wy)),
@@ -326,6 +334,7 @@ static int PaddedStride(int width) {
 void SoftwareRenderDevice::StoreTexels(Image& image, std::span<const std::uint8_t> rgba) {
     image.translucentSums.clear();
     image.changeSums.clear();
+    image.blockValues.clear();
     image.levels.clear();
     const int w = image.width;
     const int stride = PaddedStride(w);
@@ -544,6 +553,51 @@ bool SoftwareRenderDevice::RegionUniform(const Image& image, int level, int x0, 
     // No change among the texels left of x1 and above y1 makes every texel of
     // the region equal to the first but the bottom-right one, checked apart.
     return sum(x1, y1) - sum(x0, y1) - sum(x1, y0) + sum(x0, y0) == 0 && at(x1, y1) == at(x0, y0);
+}
+
+bool SoftwareRenderDevice::BlocksUniform(const Image& image, int level, int x0, int y0, int x1,
+                                         int y1, std::uint32_t value) {
+    if (image.blockValues.size() <= static_cast<std::size_t>(level)) {
+        image.blockValues.resize(static_cast<std::size_t>(level) + 1);
+    }
+    const Level& texels = image.levels[static_cast<std::size_t>(level)];
+    const int columns = (texels.width + BlockSize - 1) / BlockSize;
+    const int rows = (texels.height + BlockSize - 1) / BlockSize;
+    std::vector<std::uint64_t>& blocks = image.blockValues[static_cast<std::size_t>(level)];
+    if (blocks.empty()) {
+        blocks.assign(static_cast<std::size_t>(columns) * rows, 0);
+        for (int by = 0; by < rows; ++by) {
+            for (int bx = 0; bx < columns; ++bx) {
+                const std::uint32_t* first =
+                    &texels.texels[static_cast<std::size_t>(by) * BlockSize * texels.stride +
+                                   static_cast<std::size_t>(bx) * BlockSize];
+                bool same = true;
+                for (int y = by * BlockSize;
+                     same && y < std::min(texels.height, (by + 1) * BlockSize); ++y) {
+                    const std::uint32_t* row =
+                        &texels.texels[static_cast<std::size_t>(y) * texels.stride];
+                    for (int x = bx * BlockSize; x < std::min(texels.width, (bx + 1) * BlockSize);
+                         ++x) {
+                        same = same && row[x] == *first;
+                    }
+                }
+                if (same) {
+                    blocks[static_cast<std::size_t>(by) * columns + bx] =
+                        *first | (std::uint64_t{1} << 32);
+                }
+            }
+        }
+    }
+    const std::uint64_t want = value | (std::uint64_t{1} << 32);
+    for (int by = y0 / BlockSize; by <= y1 / BlockSize; ++by) {
+        const std::uint64_t* row = &blocks[static_cast<std::size_t>(by) * columns];
+        for (int bx = x0 / BlockSize; bx <= x1 / BlockSize; ++bx) {
+            if (row[bx] != want) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
@@ -925,7 +979,7 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
                 texels[static_cast<std::size_t>(tv0 >> 16) * ts + (tu0 >> 16)];
             const std::uint32_t last =
                 texels[static_cast<std::size_t>(lastV >> 16) * ts + (lastU >> 16)];
-            if (first == last && RegionUniform(*image, level, u0, v0, u1, v1)) {
+            if (first == last && BlocksUniform(*image, level, u0, v0, u1, v1, first)) {
                 fillSolid(row, spanStart, spanEnd, first);
                 continue;
             }
@@ -994,7 +1048,8 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             auto tv = static_cast<std::int32_t>(tv0 + dtv * skipped);
             int x = runStart;
 #if defined(__SSE2__)
-            if (flatColor || !tinted) {
+            // Columns, rows and the stride fit the offsets' 16-bit halves.
+            if ((flatColor || !tinted) && ts < 32768 && th < 32768) {
                 const __m128i tint =
                     _mm_set_epi16(static_cast<short>(flat[3]), static_cast<short>(flat[2]),
                                   static_cast<short>(flat[1]), static_cast<short>(flat[0]),

@@ -62,9 +62,13 @@ private:
         // triangle first asks whether the region it samples is opaque.
         mutable std::vector<std::vector<std::uint32_t>> translucentSums;
         // Per level, summed counts of texels that differ from their right or
-        // lower neighbour; built when a span first asks whether what it
+        // lower neighbour; built when a triangle first asks whether what it
         // samples is one colour.
         mutable std::vector<std::vector<std::uint32_t>> changeSums;
+        // Per level and block of 8x8 texels, its one value with the bit above
+        // the low 32 set, or 0 where its texels differ: small enough to stay
+        // in cache for the spans that ask, row after row.
+        mutable std::vector<std::vector<std::uint64_t>> blockValues;
         bool opaque = false;
         bool live = false;
     };
@@ -81,6 +85,11 @@ private:
     static bool RegionOpaque(const Image& image, int level, int x0, int y0, int x1, int y1);
     // Whether texels x0..x1, y0..y1 of a level are all one value.
     static bool RegionUniform(const Image& image, int level, int x0, int y0, int x1, int y1);
+    // Whether the 8x8 blocks that hold texels x0..x1, y0..y1 of a level are
+    // all of the one value given: a coarser answer from far less memory.
+    static bool BlocksUniform(const Image& image, int level, int x0, int y0, int x1, int y1,
+                              std::uint32_t value);
+    static constexpr int BlockSize = 8;
     void ApplyClear();
     // Draws the queued triangles; before anything reads or replaces pixels
     // or changes a texture they sample.

@@ -135,6 +135,8 @@ TEST(SoftwareRenderer, WideSpansMatchPixelByPixelDrawing) {
         const std::vector<std::uint8_t>* texels;
         glm::vec4 tint;
         float x0, y0, x1, y1;
+        glm::vec2 uv0{0, 0};
+        glm::vec2 uv1{1, 1};
     };
     const Case cases[] = {
         {"white, magnified", &graded, {1, 1, 1, 1}, 2.3f, 1.7f, 45.6f, 40.2f},
@@ -146,6 +148,25 @@ TEST(SoftwareRenderer, WideSpansMatchPixelByPixelDrawing) {
         {"blocks, about 1:1", &blocks, {1, 1, 1, 1}, 5.0f, 3.0f, 21.5f, 19.0f},
         {"blocks, coloured", &blocks, {0.8f, 0.3f, 0.6f, 1}, 0.5f, 0.5f, 40.0f, 47.5f},
         {"blocks, half transparent", &blocks, {1, 1, 1, 0.5f}, 1.0f, 2.0f, 47.0f, 30.0f},
+        // Rows that end a fraction of a texel before another colour.
+        {"blocks, white to its edge",
+         &blocks,
+         {1, 1, 1, 1},
+         1.0f,
+         1.0f,
+         47.0f,
+         47.0f,
+         {0, 0},
+         {0.49f, 0.6f}},
+        {"blocks, pink to its edge",
+         &blocks,
+         {1, 1, 1, 1},
+         1.0f,
+         1.0f,
+         47.0f,
+         47.0f,
+         {0.53f, 0.02f},
+         {0.97f, 0.49f}},
     };
     for (const Case& c : cases) {
         SoftwareRenderDevice device(48, 48);
@@ -154,10 +175,12 @@ TEST(SoftwareRenderer, WideSpansMatchPixelByPixelDrawing) {
         auto draw = [&](bool columns) {
             device.BeginFrame({0.1f, 0.5f, 0.3f, 0.6f});
             // Skewed, so rows start and end at varied texture positions.
-            const RenderVertex v[4] = {{{c.x0, c.y0}, c.tint, {0, 0}},
-                                       {{c.x1, c.y0 + 3.0f}, c.tint, {1, 0}},
-                                       {{c.x1 - 2.0f, c.y1}, c.tint, {1, 1}},
-                                       {{c.x0, c.y1 - 1.0f}, c.tint, {0, 1}}};
+            const glm::vec2 t0 = c.uv0;
+            const glm::vec2 t1 = c.uv1;
+            const RenderVertex v[4] = {{{c.x0, c.y0}, c.tint, t0},
+                                       {{c.x1, c.y0 + 3.0f}, c.tint, {t1.x, t0.y}},
+                                       {{c.x1 - 2.0f, c.y1}, c.tint, t1},
+                                       {{c.x0, c.y1 - 1.0f}, c.tint, {t0.x, t1.y}}};
             const int indices[6] = {0, 1, 2, 0, 2, 3};
             for (int x = 0; x < (columns ? 48 : 1); ++x) {
                 if (columns) {
@@ -242,11 +265,12 @@ TEST(SoftwareRenderer, HiddenPixelsSkippedLeaveTheSameFrame) {
         glm::vec2 uv0, uv1;
     };
     const Quad quads[] = {
-        {0, {0.1f, 0.4f, 0.2f, 1}, -5, -5, 70, 70, 0, {0, 0}, {1, 1}},            // the felt
-        {1, {1, 1, 1, 1}, 4, 6, 40, 50, 3, {0, 0}, {0.5f, 1}},                    // opaque face
-        {1, {1, 1, 1, 1}, 8, 10, 30, 30, -2, {0.5f, 0}, {1, 1}},                  // signs on it
-        {2, {0.9f, 0.8f, 0.7f, 1}, 20, 20, 60, 58, 5, {0, 0}, {1, 1}},            // opaque, on top
-        {1, {1, 1, 1, 0.5f}, 2, 30, 50, 62, 1, {0, 0}, {0.5f, 1}},                // faded
+        {0, {0.1f, 0.4f, 0.2f, 1}, -5, -5, 70, 70, 0, {0, 0}, {1, 1}},  // the felt
+        {1, {1, 1, 1, 1}, 4, 6, 40, 50, 3, {0, 0}, {0.5f, 1}},          // opaque face
+        {1, {1, 1, 1, 1}, 8, 10, 30, 30, -2, {0.5f, 0}, {1, 1}},        // signs on it
+        {2, {0.3f, 0.5f, 1, 0.6f}, 12, 14, 50, 46, 2, {0, 0}, {1, 1}},  // one colour, faded, below
+        {2, {0.9f, 0.8f, 0.7f, 1}, 20, 20, 60, 58, 5, {0, 0}, {1, 1}},  // opaque, on top
+        {1, {1, 1, 1, 0.5f}, 2, 30, 50, 62, 1, {0, 0}, {0.5f, 1}},      // faded
         {1, {0.6f, 0.6f, 1, 1}, 25, 1, 63, 40, -4, {0.1f, 0.1f}, {0.45f, 0.9f}},  // tinted
         {1, {1, 1, 1, 1}, 30, 33, 34.5f, 37.2f, 0, {0, 0}, {0.5f, 1}},            // minified face
         {0, {1, 0.2f, 0.2f, 0.4f}, 10, 40, 55, 55, 2, {0, 0}, {1, 1}},  // see-through colour
@@ -259,7 +283,7 @@ TEST(SoftwareRenderer, HiddenPixelsSkippedLeaveTheSameFrame) {
         device.BeginFrame({0, 0, 0, 1});
         for (const Quad& q : quads) {
             if (clipped) {
-                device.SetClip(&q == &quads[3] ? std::optional(platform::PixelRect{24, 0, 30, 50})
+                device.SetClip(&q == &quads[4] ? std::optional(platform::PixelRect{24, 0, 30, 50})
                                                : std::nullopt);
             }
             const RenderVertex v[4] = {{{q.x0, q.y0}, q.tint, q.uv0},
