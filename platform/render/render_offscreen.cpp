@@ -120,13 +120,22 @@ inline __m128i Over2(__m128i dst, __m128i src) {
 inline void ShadeFour(const std::uint32_t* texels, int stride, std::int32_t tu, std::int32_t tv,
                       std::int32_t dtu, std::int32_t dtv, const __m128i* tint, bool tintOpaque,
                       bool opaque, std::uint32_t* out) {
+    // The four pixels' texture positions side by side; their texels' offsets
+    // in one multiply-add of column and row (both below 2^15, as the stride).
+    const __m128i us = _mm_set_epi32(tu + 3 * dtu, tu + 2 * dtu, tu + dtu, tu);
+    const __m128i vs = _mm_set_epi32(tv + 3 * dtv, tv + 2 * dtv, tv + dtv, tv);
+    const __m128i cells = _mm_madd_epi16(
+        _mm_or_si128(_mm_srli_epi32(us, 16), _mm_andnot_si128(_mm_set1_epi32(0xFFFF), vs)),
+        _mm_set1_epi32(1 | (stride << 16)));
+    const std::int32_t offsets[4] = {_mm_cvtsi128_si32(cells),
+                                     _mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 0x55)),
+                                     _mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 0xAA)),
+                                     _mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 0xFF))};
     // Each pixel's two texel pairs are two 8-byte loads (a row's neighbours
     // sit side by side); unpacking turns them into one register per corner.
     auto pair = [&](int i, int below) {
-        const std::int32_t u = tu + dtu * i;
-        const std::int32_t v = tv + dtv * i;
-        const std::uint32_t* t = texels + static_cast<std::size_t>(v >> 16) * stride + (u >> 16);
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + below * stride));
+        const std::uint32_t* t = texels + offsets[i] + static_cast<std::ptrdiff_t>(below) * stride;
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t));
     };
     auto corners = [&](int below, __m128i& left, __m128i& right) {
         const __m128i first = _mm_unpacklo_epi32(pair(0, below), pair(1, below));
@@ -148,12 +157,25 @@ inline void ShadeFour(const std::uint32_t* texels, int stride, std::int32_t tu, 
     const __m128i allAlpha =
         _mm_and_si128(_mm_and_si128(_mm_and_si128(c00, c10), _mm_and_si128(c01, c11)), alphaMask);
     const bool solid = _mm_movemask_epi8(_mm_cmpeq_epi32(allAlpha, alphaMask)) == 0xFFFF;
-    auto weights = [](std::int32_t start, std::int32_t step) {
-        const __m128i pos = _mm_set_epi32(start + 3 * step, start + 2 * step, start + step, start);
+    // Each pixel's four corners alike (inside a card's face): the blend gives
+    // that texel exactly, and only the tint and the "over" are left.
+    const bool flatCorners =
+        _mm_movemask_epi8(
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(c00, c10), _mm_cmpeq_epi32(c00, c01)),
+                          _mm_cmpeq_epi32(c00, c11))) == 0xFFFF;
+    if (flatCorners && tint == nullptr && (opaque || solid)) {
+        __m128i result = c00;
+        if (opaque) {
+            result = _mm_or_si128(result, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+        return;
+    }
+    auto weights = [](__m128i pos) {
         return _mm_and_si128(_mm_srai_epi32(pos, 8), _mm_set1_epi32(0xFF));
     };
-    const __m128i wx = weights(tu, dtu);
-    const __m128i wy = weights(tv, dtv);
+    const __m128i wx = weights(us);
+    const __m128i wy = weights(vs);
     const __m128i wxs[2] = {SpreadWeights(_mm_unpacklo_epi32(wx, wx)),
                             SpreadWeights(_mm_unpackhi_epi32(wx, wx))};
     const __m128i wys[2] = {SpreadWeights(_mm_unpacklo_epi32(wy, wy)),
@@ -167,9 +189,14 @@ inline void ShadeFour(const std::uint32_t* texels, int stride, std::int32_t tu, 
         auto widen = [&](__m128i v) {
             return h == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
         };
-        const __m128i left = Lerp256x8(widen(c00), widen(c01), wys[h]);
-        const __m128i right = Lerp256x8(widen(c10), widen(c11), wys[h]);
-        __m128i src = Lerp256x8(left, right, wxs[h]);
+        __m128i src;
+        if (flatCorners) {
+            src = widen(c00);
+        } else {
+            const __m128i left = Lerp256x8(widen(c00), widen(c01), wys[h]);
+            const __m128i right = Lerp256x8(widen(c10), widen(c11), wys[h]);
+            src = Lerp256x8(left, right, wxs[h]);
+        }
         if (tint != nullptr) {
             src = Mul255x8(src, *tint);
         }
@@ -182,6 +209,20 @@ inline void ShadeFour(const std::uint32_t* texels, int stride, std::int32_t tu, 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
 }
 #endif
+
+// n copies of v from p on; four at a time, which -O2 does not do for a fill.
+inline void Fill(std::uint32_t* p, int n, std::uint32_t v) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+    for (; i + 4 <= n; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+    }
+#endif
+    for (; i < n; ++i) {
+        p[i] = v;
+    }
+}
 
 // Straight-alpha "over": colour by the source's coverage, alpha by union.
 inline std::uint32_t Over(std::uint32_t dst, std::uint32_t src) {
@@ -253,10 +294,11 @@ TextureHandle SoftwareRenderDevice::CreateTexture(int width, int height,
     }
     // A new image may take a freed slot or move the others.
     Flush();
-    Image image{width, height, std::vector<std::uint32_t>(bytes / 4), {}, {}, false, true};
-    std::memcpy(image.texels.data(), rgba.data(), bytes);
-    image.opaque = IsOpaque(rgba.first(bytes));
-    BuildMips(image);
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.live = true;
+    StoreTexels(image, rgba.first(bytes));
     auto slot =
         std::find_if(images_.begin(), images_.end(), [](const Image& i) { return !i.live; });
     if (slot == images_.end()) {
@@ -273,29 +315,53 @@ void SoftwareRenderDevice::UpdateTexture(TextureHandle texture,
         return;
     }
     Image& image = images_[texture - 1];
-    const std::size_t bytes = image.texels.size() * 4;
+    const std::size_t bytes =
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
     if (rgba.size() < bytes) {
         return;
     }
     Flush();
+    StoreTexels(image, rgba.first(bytes));
+}
+
+// Rows a power of two apart would all share the same few cache sets, so a
+// column of texels (a turned card walks one) would keep evicting itself; a
+// line of padding spreads them.
+static int PaddedStride(int width) {
+    return width + (width % 64 == 0 ? 16 : 0);
+}
+
+void SoftwareRenderDevice::StoreTexels(Image& image, std::span<const std::uint8_t> rgba) {
     image.translucentSums.clear();
-    std::memcpy(image.texels.data(), rgba.data(), bytes);
-    image.opaque = IsOpaque(rgba.first(bytes));
+    image.changeSums.clear();
+    image.blockValues.clear();
+    image.levels.clear();
+    const int w = image.width;
+    const int stride = PaddedStride(w);
+    Level base{w, image.height, stride,
+               std::vector<std::uint32_t>(static_cast<std::size_t>(stride) * image.height)};
+    for (int y = 0; y < image.height; ++y) {
+        std::memcpy(&base.texels[static_cast<std::size_t>(y) * stride],
+                    rgba.data() + static_cast<std::size_t>(y) * w * 4,
+                    static_cast<std::size_t>(w) * 4);
+    }
+    image.levels.push_back(std::move(base));
+    image.opaque = IsOpaque(rgba);
     BuildMips(image);
 }
 
 void SoftwareRenderDevice::BuildMips(Image& image) {
-    image.mips.clear();
-    const std::vector<std::uint32_t>* source = &image.texels;
-    int w = image.width;
-    int h = image.height;
-    int sourceStride = w;
     // Down to a quarter of the size; cards and sprites are never drawn smaller.
-    for (int level = 1; level <= 2 && w >= 2 && h >= 2; ++level) {
-        // Rows a power of two apart would all share the same few cache sets,
-        // so a column of texels (a turned card walks one) would keep evicting
-        // itself; a line of padding spreads them.
-        const int stride = w / 2 + (w / 2 % 64 == 0 ? 16 : 0);
+    for (int level = 1; level <= 2; ++level) {
+        const Level& above = image.levels.back();
+        const int w = above.width;
+        const int h = above.height;
+        if (w < 2 || h < 2) {
+            break;
+        }
+        const std::vector<std::uint32_t>* source = &above.texels;
+        const int sourceStride = above.stride;
+        const int stride = PaddedStride(w / 2);
         Level next{w / 2, h / 2, stride,
                    std::vector<std::uint32_t>(static_cast<std::size_t>(stride) * (h / 2))};
         for (int y = 0; y < next.height; ++y) {
@@ -320,11 +386,7 @@ void SoftwareRenderDevice::BuildMips(Image& image) {
                 next.texels[static_cast<std::size_t>(y) * next.stride + x] = out;
             }
         }
-        image.mips.push_back(std::move(next));
-        source = &image.mips.back().texels;
-        w = image.mips.back().width;
-        h = image.mips.back().height;
-        sourceStride = image.mips.back().stride;
+        image.levels.push_back(std::move(next));
     }
 }
 
@@ -436,13 +498,9 @@ bool SoftwareRenderDevice::RegionOpaque(const Image& image, int level, int x0, i
     if (image.translucentSums.size() <= static_cast<std::size_t>(level)) {
         image.translucentSums.resize(static_cast<std::size_t>(level) + 1);
     }
-    const int w = level == 0 ? image.width : image.mips[static_cast<std::size_t>(level - 1)].width;
-    const int h =
-        level == 0 ? image.height : image.mips[static_cast<std::size_t>(level - 1)].height;
-    const std::vector<std::uint32_t>& texels =
-        level == 0 ? image.texels : image.mips[static_cast<std::size_t>(level - 1)].texels;
-    const int rowStride =
-        level == 0 ? image.width : image.mips[static_cast<std::size_t>(level - 1)].stride;
+    const Level& texels = image.levels[static_cast<std::size_t>(level)];
+    const int w = texels.width;
+    const int h = texels.height;
     std::vector<std::uint32_t>& sums = image.translucentSums[static_cast<std::size_t>(level)];
     const auto stride = static_cast<std::size_t>(w) + 1;
     if (sums.empty()) {
@@ -450,13 +508,96 @@ bool SoftwareRenderDevice::RegionOpaque(const Image& image, int level, int x0, i
         for (int y = 0; y < h; ++y) {
             std::uint32_t row = 0;
             for (int x = 0; x < w; ++x) {
-                row += (texels[static_cast<std::size_t>(y) * rowStride + x] >> 24) != 255 ? 1u : 0u;
+                row += (texels.texels[static_cast<std::size_t>(y) * texels.stride + x] >> 24) != 255
+                           ? 1u
+                           : 0u;
                 sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
             }
         }
     }
     const auto at = [&](int x, int y) { return sums[static_cast<std::size_t>(y) * stride + x]; };
     return at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0) == 0;
+}
+
+bool SoftwareRenderDevice::RegionUniform(const Image& image, int level, int x0, int y0, int x1,
+                                         int y1) {
+    if (x1 <= x0 || y1 <= y0) {
+        return false;
+    }
+    if (image.changeSums.size() <= static_cast<std::size_t>(level)) {
+        image.changeSums.resize(static_cast<std::size_t>(level) + 1);
+    }
+    const Level& texels = image.levels[static_cast<std::size_t>(level)];
+    const int w = texels.width;
+    const int h = texels.height;
+    const auto stride = static_cast<std::size_t>(w) + 1;
+    std::vector<std::uint32_t>& sums = image.changeSums[static_cast<std::size_t>(level)];
+    const auto at = [&](int x, int y) {
+        return texels.texels[static_cast<std::size_t>(y) * texels.stride + x];
+    };
+    if (sums.empty()) {
+        // A texel counts when it differs from its right or its lower neighbour.
+        sums.assign(stride * (static_cast<std::size_t>(h) + 1), 0);
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t row = 0;
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t t = at(x, y);
+                const bool changes =
+                    (x + 1 < w && at(x + 1, y) != t) || (y + 1 < h && at(x, y + 1) != t);
+                row += changes ? 1u : 0u;
+                sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
+            }
+        }
+    }
+    const auto sum = [&](int x, int y) { return sums[static_cast<std::size_t>(y) * stride + x]; };
+    // No change among the texels left of x1 and above y1 makes every texel of
+    // the region equal to the first but the bottom-right one, checked apart.
+    return sum(x1, y1) - sum(x0, y1) - sum(x1, y0) + sum(x0, y0) == 0 && at(x1, y1) == at(x0, y0);
+}
+
+bool SoftwareRenderDevice::BlocksUniform(const Image& image, int level, int x0, int y0, int x1,
+                                         int y1, std::uint32_t value) {
+    if (image.blockValues.size() <= static_cast<std::size_t>(level)) {
+        image.blockValues.resize(static_cast<std::size_t>(level) + 1);
+    }
+    const Level& texels = image.levels[static_cast<std::size_t>(level)];
+    const int columns = (texels.width + BlockSize - 1) / BlockSize;
+    const int rows = (texels.height + BlockSize - 1) / BlockSize;
+    std::vector<std::uint64_t>& blocks = image.blockValues[static_cast<std::size_t>(level)];
+    if (blocks.empty()) {
+        blocks.assign(static_cast<std::size_t>(columns) * rows, 0);
+        for (int by = 0; by < rows; ++by) {
+            for (int bx = 0; bx < columns; ++bx) {
+                const std::uint32_t* first =
+                    &texels.texels[static_cast<std::size_t>(by) * BlockSize * texels.stride +
+                                   static_cast<std::size_t>(bx) * BlockSize];
+                bool same = true;
+                for (int y = by * BlockSize;
+                     same && y < std::min(texels.height, (by + 1) * BlockSize); ++y) {
+                    const std::uint32_t* row =
+                        &texels.texels[static_cast<std::size_t>(y) * texels.stride];
+                    for (int x = bx * BlockSize; x < std::min(texels.width, (bx + 1) * BlockSize);
+                         ++x) {
+                        same = same && row[x] == *first;
+                    }
+                }
+                if (same) {
+                    blocks[static_cast<std::size_t>(by) * columns + bx] =
+                        *first | (std::uint64_t{1} << 32);
+                }
+            }
+        }
+    }
+    const std::uint64_t want = value | (std::uint64_t{1} << 32);
+    for (int by = y0 / BlockSize; by <= y1 / BlockSize; ++by) {
+        const std::uint64_t* row = &blocks[static_cast<std::size_t>(by) * columns];
+        for (int bx = x0 / BlockSize; bx <= x1 / BlockSize; ++bx) {
+            if (row[bx] != want) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
@@ -529,23 +670,21 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         // is still at least as detailed as the screen.
         tw = image->width;
         th = image->height;
-        ts = tw;
-        texels = image->texels.data();
         plane(a.uv.x * tw, b.uv.x * tw, c.uv.x * tw, ub, udx, udy);
         plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
         const float rho =
             std::max(std::sqrt(udx * udx + vdx * vdx), std::sqrt(udy * udy + vdy * vdy));
         float scale = 1.0f;
-        while (level < static_cast<int>(image->mips.size()) && rho * scale >= 2.0f) {
+        while (level + 1 < static_cast<int>(image->levels.size()) && rho * scale >= 2.0f) {
             ++level;
             scale *= 0.5f;
         }
+        const Level& chosen = image->levels[static_cast<std::size_t>(level)];
+        ts = chosen.stride;
+        texels = chosen.texels.data();
         if (level > 0) {
-            const Level& chosen = image->mips[static_cast<std::size_t>(level - 1)];
             tw = chosen.width;
             th = chosen.height;
-            ts = chosen.stride;
-            texels = chosen.texels.data();
             plane(a.uv.x * tw, b.uv.x * tw, c.uv.x * tw, ub, udx, udy);
             plane(a.uv.y * th, b.uv.y * th, c.uv.y * th, vb, vdx, vdy);
         }
@@ -562,29 +701,33 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
 
     const std::uint32_t flatPacked = Pack(flat[0], flat[1], flat[2], flat[3]);
 
-    // An occluder writes every pixel it covers whole, whatever was there:
-    // one flat opaque colour over texels that are all opaque where it samples
-    // (a texel's margin around its corners' range, for bilinear and rounding).
-    bool occluder = flatColor && flat[3] == 255;
-    if (occluder && image != nullptr) {
+    // The texels a flat-coloured triangle can sample: a texel's margin
+    // around its corners' range, for bilinear and rounding.
+    bool sampledKnown = false;
+    int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+    if (flatColor && image != nullptr) {
         const float us[3] = {a.uv.x * tw, b.uv.x * tw, c.uv.x * tw};
         const float vs[3] = {a.uv.y * th, b.uv.y * th, c.uv.y * th};
         const float u0 = std::min({us[0], us[1], us[2]});
         const float u1 = std::max({us[0], us[1], us[2]});
         const float v0 = std::min({vs[0], vs[1], vs[2]});
         const float v1 = std::max({vs[0], vs[1], vs[2]});
-        if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1)) {
-            occluder = false;
-        } else {
+        if (std::isfinite(u0) && std::isfinite(u1) && std::isfinite(v0) && std::isfinite(v1)) {
             auto texel = [](float f, int size) {
                 return static_cast<int>(std::clamp(std::floor(f), -2.0f, size + 2.0f));
             };
-            const int x0 = std::clamp(texel(u0 - 0.5f, tw) - 1, 0, tw - 1);
-            const int x1 = std::clamp(texel(u1 - 0.5f, tw) + 2, 0, tw - 1);
-            const int y0 = std::clamp(texel(v0 - 0.5f, th) - 1, 0, th - 1);
-            const int y1 = std::clamp(texel(v1 - 0.5f, th) + 2, 0, th - 1);
-            occluder = RegionOpaque(*image, level, x0, y0, x1, y1);
+            sx0 = std::clamp(texel(u0 - 0.5f, tw) - 1, 0, tw - 1);
+            sx1 = std::clamp(texel(u1 - 0.5f, tw) + 2, 0, tw - 1);
+            sy0 = std::clamp(texel(v0 - 0.5f, th) - 1, 0, th - 1);
+            sy1 = std::clamp(texel(v1 - 0.5f, th) + 2, 0, th - 1);
+            sampledKnown = true;
         }
+    }
+    // An occluder writes every pixel it covers whole, whatever was there:
+    // one flat opaque colour over texels that are all opaque where it samples.
+    bool occluder = flatColor && flat[3] == 255;
+    if (occluder && image != nullptr) {
+        occluder = sampledKnown && RegionOpaque(*image, level, sx0, sy0, sx1, sy1);
     }
     if (coverPass && !occluder) {
         return;
@@ -604,11 +747,44 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
     const float r0 = s0 != 0.0f ? 1.0f / s0 : 0.0f;
     const float r1 = s1 != 0.0f ? 1.0f / s1 : 0.0f;
     const float r2 = s2 != 0.0f ? 1.0f / s2 : 0.0f;
+#if defined(__SSE2__)
+    // The three edges side by side (a fourth lane always inside): per lane
+    // the same multiply and add as one edge alone, so the same pixels.
+    const __m128 steps = _mm_set_ps(0.0f, -e2.dy, -e1.dy, -e0.dy);
+    const __m128 owned =
+        _mm_castsi128_ps(_mm_set_epi32(0, own2 ? -1 : 0, own1 ? -1 : 0, own0 ? -1 : 0));
+#else
     auto inside = [&](float w0, float w1, float w2) {
         return (w0 > 0.0f || (w0 == 0.0f && own0)) && (w1 > 0.0f || (w1 == 0.0f && own1)) &&
                (w2 > 0.0f || (w2 == 0.0f && own2));
     };
+#endif
     const bool tinted = !whiteTint || flat[3] != 255;
+    // Where every texel sampled is the same, the bilinear blend returns that
+    // texel exactly: a whole span is one colour, filled or blended at once.
+    auto solidSource = [&](std::uint32_t texel) {
+        return tinted ? Pack(Mul255(texel & 0xFF, flat[0]), Mul255((texel >> 8) & 0xFF, flat[1]),
+                             Mul255((texel >> 16) & 0xFF, flat[2]), Mul255(texel >> 24, flat[3]))
+                      : texel;
+    };
+    auto fillSolid = [&](std::uint32_t* row, int xs, int xe, std::uint32_t texel) {
+        // A clear texel leaves the row as it is, as a clear sample does.
+        if ((texel >> 24) == 0) {
+            return;
+        }
+        const std::uint32_t src = solidSource(texel);
+        if (opaqueFast || (src >> 24) == 255) {
+            Fill(row + xs, xe - xs + 1, src | 0xFF000000u);
+            return;
+        }
+        for (int x = xs; x <= xe; ++x) {
+            row[x] = Over(row[x], src);
+        }
+    };
+    const bool solidTriangle =
+        !coverPass && sampledKnown && RegionUniform(*image, level, sx0, sy0, sx1, sy1);
+    const std::uint32_t solidTexel =
+        solidTriangle ? texels[static_cast<std::size_t>(sy0) * ts + sx0] : 0;
 
     for (int y = minY; y <= maxY; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
@@ -650,10 +826,22 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         }
         xs = std::max(xs, minX);
         xe = std::min(xe, maxX);
+#if defined(__SSE2__)
+        const __m128 starts = _mm_set_ps(1.0f, a2, a1, a0);
+        auto insideAt = [&](int x) {
+            const __m128 w =
+                _mm_add_ps(starts, _mm_mul_ps(steps, _mm_set1_ps(static_cast<float>(x - minX))));
+            const __m128 zero = _mm_setzero_ps();
+            const __m128 in =
+                _mm_or_ps(_mm_cmpgt_ps(w, zero), _mm_and_ps(_mm_cmpeq_ps(w, zero), owned));
+            return _mm_movemask_ps(in) == 0xF;
+        };
+#else
         auto insideAt = [&](int x) {
             const auto d = static_cast<float>(x - minX);
             return inside(a0 + s0 * d, a1 + s1 * d, a2 + s2 * d);
         };
+#endif
         while (xs <= xe && !insideAt(xs)) {
             ++xs;
         }
@@ -665,7 +853,7 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         }
         std::uint32_t* top = &top_[static_cast<std::size_t>(y) * width_];
         if (coverPass) {
-            std::fill(top + xs, top + xe + 1, index);
+            Fill(top + xs, xe - xs + 1, index);
             std::uint32_t* tiles =
                 &tileTop_[static_cast<std::size_t>(y / TileHeight) * tileColumns_];
             std::fill(tiles + xs / TileWidth, tiles + xe / TileWidth + 1, index);
@@ -681,10 +869,12 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         // span is one run and the per-pixel marks need not be read.
         const std::uint32_t* tiles =
             &tileTop_[static_cast<std::size_t>(y / TileHeight) * tileColumns_];
-        const bool mayBeHidden =
-            std::any_of(tiles + spanStart / TileWidth, tiles + spanEnd / TileWidth + 1,
-                        [&](std::uint32_t t) { return t > index; });
+        // Pixels that a later opaque triangle hides may still be written (it
+        // overwrites them whole), so a span filled at once skips the marks.
         auto forEachRun = [&](auto&& shade) {
+            const bool mayBeHidden =
+                std::any_of(tiles + spanStart / TileWidth, tiles + spanEnd / TileWidth + 1,
+                            [&](std::uint32_t t) { return t > index; });
             if (!mayBeHidden) {
                 shade(spanStart, spanEnd);
                 return;
@@ -740,9 +930,13 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         };
 
         if (texels == nullptr) {
+            if (flatColor && (opaqueFast || flat[3] == 255)) {
+                Fill(row + spanStart, spanEnd - spanStart + 1, flatPacked | 0xFF000000u);
+                continue;
+            }
             forEachRun([&](int xs, int xe) {
                 if (flatColor && (opaqueFast || flat[3] == 255)) {
-                    std::fill(row + xs, row + xe + 1, flatPacked | 0xFF000000u);
+                    Fill(row + xs, xe - xs + 1, flatPacked | 0xFF000000u);
                     return;
                 }
                 for (int x = xs; x <= xe; ++x) {
@@ -757,6 +951,10 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             continue;
         }
 
+        if (solidTriangle) {
+            fillSolid(row, spanStart, spanEnd, solidTexel);
+            continue;
+        }
         // Texture position in 16.16 texels, stepped along the row.
         const auto tu0 = static_cast<std::int32_t>((ub + udx * px0 + udy * py - 0.5f) * 65536.0f);
         const auto tv0 = static_cast<std::int32_t>((vb + vdx * px0 + vdy * py - 0.5f) * 65536.0f);
@@ -771,6 +969,21 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
                               std::max<std::int64_t>(tu0, lastU) < (std::int64_t{tw - 1} << 16) &&
                               std::min<std::int64_t>(tv0, lastV) >= 0 &&
                               std::max<std::int64_t>(tv0, lastV) < (std::int64_t{th - 1} << 16);
+        if (flatColor && interior && span >= 3) {
+            // Affine along the row: the span's ends bound what it samples.
+            const auto u0 = static_cast<int>(std::min<std::int64_t>(tu0, lastU) >> 16);
+            const auto u1 = static_cast<int>(std::max<std::int64_t>(tu0, lastU) >> 16) + 1;
+            const auto v0 = static_cast<int>(std::min<std::int64_t>(tv0, lastV) >> 16);
+            const auto v1 = static_cast<int>(std::max<std::int64_t>(tv0, lastV) >> 16) + 1;
+            const std::uint32_t first =
+                texels[static_cast<std::size_t>(tv0 >> 16) * ts + (tu0 >> 16)];
+            const std::uint32_t last =
+                texels[static_cast<std::size_t>(lastV >> 16) * ts + (lastU >> 16)];
+            if (first == last && BlocksUniform(*image, level, u0, v0, u1, v1, first)) {
+                fillSolid(row, spanStart, spanEnd, first);
+                continue;
+            }
+        }
         auto shadeOne = [&](int x, std::int32_t tu, std::int32_t tv, bool inTexture) {
             const auto fx = static_cast<std::uint32_t>((tu >> 8) & 0xFF);
             const auto fy = static_cast<std::uint32_t>((tv >> 8) & 0xFF);
@@ -835,7 +1048,8 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             auto tv = static_cast<std::int32_t>(tv0 + dtv * skipped);
             int x = runStart;
 #if defined(__SSE2__)
-            if (flatColor || !tinted) {
+            // Columns, rows and the stride fit the offsets' 16-bit halves.
+            if ((flatColor || !tinted) && ts < 32768 && th < 32768) {
                 const __m128i tint =
                     _mm_set_epi16(static_cast<short>(flat[3]), static_cast<short>(flat[2]),
                                   static_cast<short>(flat[1]), static_cast<short>(flat[0]),

@@ -54,14 +54,21 @@ private:
     struct Image {
         int width = 0;
         int height = 0;
-        std::vector<std::uint32_t> texels;  // RGBA bytes in memory order
-        // Halved copies (a mip chain): a minified triangle samples the level
-        // nearest its own scale, which is both sharper than skipping texels
-        // and far lighter on memory.
-        std::vector<Level> mips;
+        // The texels, then halved copies (a mip chain): a minified triangle
+        // samples the level nearest its own scale, which is both sharper than
+        // skipping texels and far lighter on memory.
+        std::vector<Level> levels;
         // Per level, summed counts of see-through texels; built when a
         // triangle first asks whether the region it samples is opaque.
         mutable std::vector<std::vector<std::uint32_t>> translucentSums;
+        // Per level, summed counts of texels that differ from their right or
+        // lower neighbour; built when a triangle first asks whether what it
+        // samples is one colour.
+        mutable std::vector<std::vector<std::uint32_t>> changeSums;
+        // Per level and block of 8x8 texels, its one value with the bit above
+        // the low 32 set, or 0 where its texels differ: small enough to stay
+        // in cache for the spans that ask, row after row.
+        mutable std::vector<std::vector<std::uint64_t>> blockValues;
         bool opaque = false;
         bool live = false;
     };
@@ -71,8 +78,18 @@ private:
         PixelRect clip;
         RenderVertex a, b, c;
     };
+    // The texels (rows padded where their length is a power of two) and
+    // their halved copies; the summed counts are built again when asked.
+    static void StoreTexels(Image& image, std::span<const std::uint8_t> rgba);
     static void BuildMips(Image& image);
     static bool RegionOpaque(const Image& image, int level, int x0, int y0, int x1, int y1);
+    // Whether texels x0..x1, y0..y1 of a level are all one value.
+    static bool RegionUniform(const Image& image, int level, int x0, int y0, int x1, int y1);
+    // Whether the 8x8 blocks that hold texels x0..x1, y0..y1 of a level are
+    // all of the one value given: a coarser answer from far less memory.
+    static bool BlocksUniform(const Image& image, int level, int x0, int y0, int x1, int y1,
+                              std::uint32_t value);
+    static constexpr int BlockSize = 8;
     void ApplyClear();
     // Draws the queued triangles; before anything reads or replaces pixels
     // or changes a texture they sample.

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -103,43 +104,83 @@ TEST(SoftwareRenderer, SharedEdgeIsBlendedOnceAndClipLimitsDrawing) {
 
 // A span drawn whole goes through the wide path; clipped to one column at a
 // time every pixel takes the single-pixel path. Both must agree, for
-// opaque and transparent texels, tints, and rows crossing the texture's rim.
+// opaque and transparent texels, tints, rows crossing the texture's rim,
+// and spans within one colour (drawn at once) next to lone odd texels.
 TEST(SoftwareRenderer, WideSpansMatchPixelByPixelDrawing) {
     constexpr int kTex = 16;
-    std::vector<std::uint8_t> texels;
+    std::vector<std::uint8_t> graded;
+    std::vector<std::uint8_t> blocks;
     for (int y = 0; y < kTex; ++y) {
         for (int x = 0; x < kTex; ++x) {
             // Opaque left half, a transparent band, and graded alpha to the right.
             const int alpha = x < 6 ? 255 : x < 9 ? 0 : 40 + 20 * (x - 9) + y;
-            texels.insert(
-                texels.end(),
+            graded.insert(
+                graded.end(),
                 {static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16),
                  static_cast<std::uint8_t>(255 - x * 8), static_cast<std::uint8_t>(alpha)});
+            // Opaque white, see-through pink and clear quarters, each with
+            // or beside a texel of another colour.
+            std::array<std::uint8_t, 4> texel =
+                x < 8   ? std::array<std::uint8_t, 4>{255, 255, 255, 255}
+                : y < 8 ? std::array<std::uint8_t, 4>{200, 40, 90, 128}
+                        : std::array<std::uint8_t, 4>{0, 0, 0, 0};
+            if ((x == 3 && y == 11) || (x == 12 && y == 12)) {
+                texel = {30, 200, 60, 255};
+            }
+            blocks.insert(blocks.end(), texel.begin(), texel.end());
         }
     }
     struct Case {
         const char* name;
+        const std::vector<std::uint8_t>* texels;
         glm::vec4 tint;
         float x0, y0, x1, y1;
+        glm::vec2 uv0{0, 0};
+        glm::vec2 uv1{1, 1};
     };
     const Case cases[] = {
-        {"white, magnified", {1, 1, 1, 1}, 2.3f, 1.7f, 45.6f, 40.2f},
-        {"white, about 1:1", {1, 1, 1, 1}, 5.0f, 3.0f, 21.5f, 19.0f},
-        {"half transparent", {1, 1, 1, 0.5f}, 1.0f, 2.0f, 47.0f, 30.0f},
-        {"coloured", {0.8f, 0.3f, 0.6f, 1}, 0.5f, 0.5f, 40.0f, 47.5f},
-        {"minified", {1, 1, 1, 1}, 3.0f, 3.0f, 9.7f, 11.2f},
+        {"white, magnified", &graded, {1, 1, 1, 1}, 2.3f, 1.7f, 45.6f, 40.2f},
+        {"white, about 1:1", &graded, {1, 1, 1, 1}, 5.0f, 3.0f, 21.5f, 19.0f},
+        {"half transparent", &graded, {1, 1, 1, 0.5f}, 1.0f, 2.0f, 47.0f, 30.0f},
+        {"coloured", &graded, {0.8f, 0.3f, 0.6f, 1}, 0.5f, 0.5f, 40.0f, 47.5f},
+        {"minified", &graded, {1, 1, 1, 1}, 3.0f, 3.0f, 9.7f, 11.2f},
+        {"blocks, magnified", &blocks, {1, 1, 1, 1}, 2.3f, 1.7f, 45.6f, 40.2f},
+        {"blocks, about 1:1", &blocks, {1, 1, 1, 1}, 5.0f, 3.0f, 21.5f, 19.0f},
+        {"blocks, coloured", &blocks, {0.8f, 0.3f, 0.6f, 1}, 0.5f, 0.5f, 40.0f, 47.5f},
+        {"blocks, half transparent", &blocks, {1, 1, 1, 0.5f}, 1.0f, 2.0f, 47.0f, 30.0f},
+        // Rows that end a fraction of a texel before another colour.
+        {"blocks, white to its edge",
+         &blocks,
+         {1, 1, 1, 1},
+         1.0f,
+         1.0f,
+         47.0f,
+         47.0f,
+         {0, 0},
+         {0.49f, 0.6f}},
+        {"blocks, pink to its edge",
+         &blocks,
+         {1, 1, 1, 1},
+         1.0f,
+         1.0f,
+         47.0f,
+         47.0f,
+         {0.53f, 0.02f},
+         {0.97f, 0.49f}},
     };
     for (const Case& c : cases) {
         SoftwareRenderDevice device(48, 48);
-        const auto texture = device.CreateTexture(kTex, kTex, texels);
+        const auto texture = device.CreateTexture(kTex, kTex, *c.texels);
         ASSERT_NE(texture, 0u);
         auto draw = [&](bool columns) {
             device.BeginFrame({0.1f, 0.5f, 0.3f, 0.6f});
             // Skewed, so rows start and end at varied texture positions.
-            const RenderVertex v[4] = {{{c.x0, c.y0}, c.tint, {0, 0}},
-                                       {{c.x1, c.y0 + 3.0f}, c.tint, {1, 0}},
-                                       {{c.x1 - 2.0f, c.y1}, c.tint, {1, 1}},
-                                       {{c.x0, c.y1 - 1.0f}, c.tint, {0, 1}}};
+            const glm::vec2 t0 = c.uv0;
+            const glm::vec2 t1 = c.uv1;
+            const RenderVertex v[4] = {{{c.x0, c.y0}, c.tint, t0},
+                                       {{c.x1, c.y0 + 3.0f}, c.tint, {t1.x, t0.y}},
+                                       {{c.x1 - 2.0f, c.y1}, c.tint, t1},
+                                       {{c.x0, c.y1 - 1.0f}, c.tint, {t0.x, t1.y}}};
             const int indices[6] = {0, 1, 2, 0, 2, 3};
             for (int x = 0; x < (columns ? 48 : 1); ++x) {
                 if (columns) {
@@ -162,6 +203,39 @@ TEST(SoftwareRenderer, WideSpansMatchPixelByPixelDrawing) {
             worst = std::max(worst, std::abs(int{whole[i]} - int{byColumn[i]}));
         }
         EXPECT_LE(worst, 2) << c.name;
+    }
+}
+
+// A triangle that samples one colour only (most of a card's face) is drawn
+// as that colour at once; it must leave exactly what an untextured
+// triangle of the colour the texel and tint make leaves, opaque or not.
+TEST(SoftwareRenderer, OneColourRegionDrawsAsItsColour) {
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < 32 * 32; ++i) {
+        // White, with a black rim the quads below never come near.
+        const bool rim = i % 32 == 0 || i % 32 == 31 || i / 32 == 0 || i / 32 == 31;
+        const std::uint8_t v = rim ? 0 : 255;
+        texels.insert(texels.end(), {v, v, v, 255});
+    }
+    for (const glm::vec4 tint :
+         {glm::vec4(1), glm::vec4(0.8f, 0.3f, 0.6f, 1), glm::vec4(0.2f, 0.9f, 0.4f, 0.5f)}) {
+        auto draw = [&](bool textured) {
+            SoftwareRenderDevice device(40, 40);
+            const auto texture = device.CreateTexture(32, 32, texels);
+            device.BeginFrame({0.1f, 0.5f, 0.3f, 0.6f});
+            // Skewed, turned and magnified, sampling well inside the white.
+            const RenderVertex v[4] = {{{3.2f, 2.1f}, tint, {0.2f, 0.25f}},
+                                       {{35.5f, 6.3f}, tint, {0.75f, 0.2f}},
+                                       {{31.4f, 37.0f}, tint, {0.8f, 0.7f}},
+                                       {{1.3f, 30.2f}, tint, {0.3f, 0.8f}}};
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            device.DrawTriangles(textured ? texture : 0, v, indices);
+            device.EndFrame();
+            std::vector<std::uint8_t> frame;
+            EXPECT_TRUE(device.ReadFrame(frame));
+            return frame;
+        };
+        EXPECT_EQ(draw(true), draw(false)) << "tint alpha " << tint.a;
     }
 }
 
@@ -191,11 +265,12 @@ TEST(SoftwareRenderer, HiddenPixelsSkippedLeaveTheSameFrame) {
         glm::vec2 uv0, uv1;
     };
     const Quad quads[] = {
-        {0, {0.1f, 0.4f, 0.2f, 1}, -5, -5, 70, 70, 0, {0, 0}, {1, 1}},            // the felt
-        {1, {1, 1, 1, 1}, 4, 6, 40, 50, 3, {0, 0}, {0.5f, 1}},                    // opaque face
-        {1, {1, 1, 1, 1}, 8, 10, 30, 30, -2, {0.5f, 0}, {1, 1}},                  // signs on it
-        {2, {0.9f, 0.8f, 0.7f, 1}, 20, 20, 60, 58, 5, {0, 0}, {1, 1}},            // opaque, on top
-        {1, {1, 1, 1, 0.5f}, 2, 30, 50, 62, 1, {0, 0}, {0.5f, 1}},                // faded
+        {0, {0.1f, 0.4f, 0.2f, 1}, -5, -5, 70, 70, 0, {0, 0}, {1, 1}},  // the felt
+        {1, {1, 1, 1, 1}, 4, 6, 40, 50, 3, {0, 0}, {0.5f, 1}},          // opaque face
+        {1, {1, 1, 1, 1}, 8, 10, 30, 30, -2, {0.5f, 0}, {1, 1}},        // signs on it
+        {2, {0.3f, 0.5f, 1, 0.6f}, 12, 14, 50, 46, 2, {0, 0}, {1, 1}},  // one colour, faded, below
+        {2, {0.9f, 0.8f, 0.7f, 1}, 20, 20, 60, 58, 5, {0, 0}, {1, 1}},  // opaque, on top
+        {1, {1, 1, 1, 0.5f}, 2, 30, 50, 62, 1, {0, 0}, {0.5f, 1}},      // faded
         {1, {0.6f, 0.6f, 1, 1}, 25, 1, 63, 40, -4, {0.1f, 0.1f}, {0.45f, 0.9f}},  // tinted
         {1, {1, 1, 1, 1}, 30, 33, 34.5f, 37.2f, 0, {0, 0}, {0.5f, 1}},            // minified face
         {0, {1, 0.2f, 0.2f, 0.4f}, 10, 40, 55, 55, 2, {0, 0}, {1, 1}},  // see-through colour
@@ -208,7 +283,7 @@ TEST(SoftwareRenderer, HiddenPixelsSkippedLeaveTheSameFrame) {
         device.BeginFrame({0, 0, 0, 1});
         for (const Quad& q : quads) {
             if (clipped) {
-                device.SetClip(&q == &quads[3] ? std::optional(platform::PixelRect{24, 0, 30, 50})
+                device.SetClip(&q == &quads[4] ? std::optional(platform::PixelRect{24, 0, 30, 50})
                                                : std::nullopt);
             }
             const RenderVertex v[4] = {{{q.x0, q.y0}, q.tint, q.uv0},
