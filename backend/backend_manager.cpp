@@ -246,7 +246,10 @@ void BackendManager::OnLoginSuccess(const LoginResult& result) {
         pendingResent_ = true;
         // Requests that an earlier run issued and never saw answered go
         // first; the login's answer predates them, so it is read again once
-        // they have ended and the mirror is built from that one.
+        // they have ended and the mirror is built from that one. A grant's
+        // later steps died with the earlier run: the progression owes them.
+        resent_ = playfab_.OnPendingResent.Add(
+            [this](const PendingRequest& request) { progression_->OweFollowUpOf(request); });
         if (playfab_.ResendPending(result.PlayFabId, [this]() { Login(); })) {
             return;
         }
@@ -353,6 +356,8 @@ void BackendManager::CompleteLoading() {
     if (events_.OnRefreshBackendData.HasListeners()) {
         events_.OnRefreshBackendData.Invoke();
     }
+    resent_.Reset();
+    progression_->SettleOwedLevelUps();
     gameEnd_ = NotificationManager::RegisterObserverToEvent<GameEndEventArgs>(
         &NotificationManager::GameEndEvent(), this, &BackendManager::OnGameEnd);
     AnalyticsManager::LogLoginSuccess(playfab_.GetPlayfabId());

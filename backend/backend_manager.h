@@ -159,6 +159,8 @@ private:
     bool playingOffline_ = false;
     // The requests of an earlier run are sent again after the first login.
     bool pendingResent_ = false;
+    // What a resent request's issuer owes, settled once loading is done.
+    platform::Subscription resent_;
 };
 
 }  // namespace hearts

@@ -367,8 +367,14 @@ bool PlayFabBridge::ResendPending(const std::string& account, std::function<void
         auto action = std::make_shared<APIAction>(
             APIActionData(ResendAPIActionPrefix + request.Name, true, ApiActionSpinnerType::Never,
                           APIActionFailureHandlingType::AutoRetry),
-            [this, request](APIAction& a) { SendPending(a, request); }, finish, finish,
-            request.RequestId);
+            [this, request](APIAction& a) { SendPending(a, request); },
+            [this, request, finish]() {
+                if (OnPendingResent.HasListeners()) {
+                    OnPendingResent.Invoke(request);
+                }
+                finish();
+            },
+            finish, request.RequestId);
         action->SetJournaled(true);
         action->SetStatus(APIActionStatus::WaitingToRun);
         Log("QueueAction", *action);

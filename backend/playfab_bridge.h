@@ -211,6 +211,9 @@ public:
     // Requests of other accounts stay in the file and are not sent.
     bool ResendPending(const std::string& account, std::function<void()> done);
     static constexpr const char* ResendAPIActionPrefix = "Resend:";
+    // Raised when a request of an earlier run has been answered with success:
+    // what its issuer would have done next never ran in that run.
+    platform::Event<const PendingRequest&> OnPendingResent;
 
     // ---- the account, from the login answer ----
     void SetLoginInfo(LoginResult result) { loginResult_ = std::move(result); }

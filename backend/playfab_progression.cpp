@@ -5,6 +5,7 @@
 
 #include "backend/backend_consts.h"
 #include "backend/backend_manager.h"
+#include "backend/pending_request_journal.h"
 #include "backend/playfab_bridge.h"
 #include "backend/playfab_catalog.h"
 #include "backend/playfab_inventory.h"
@@ -956,98 +957,175 @@ void PlayFabProgression::OnLevelingUp(int xpGain, int gamePlacement) {
                     : 0;
             AnalyticsManager::LogXPEarned(tableValue,
                                           tableValue != 0 ? (xpGain / tableValue) * 100 : 0);
-            record->XPAfterGain = GetPlayerXp();
-            if (record->XPAfterGain < GetRequiredXpForNextPlayerLevel()) {
-                Raise(Backend().Events().OnPlayerLevelUpdated, *record);
-                return;
-            }
-            auto item = playerProgressionTable_.find(levels_.PlayerLevel.CurrentLevel + 1);
-            if (item == playerProgressionTable_.end() || !playerProgressionStore_) {
-                DebugLogger::LogError("No next player level to buy");
-                failed();
-                return;
-            }
-            const std::string itemId = item->second;
-            Backend().PlayFab().RequestPurchaseItem(
-                itemId, *playerProgressionStore_,
-                APIActionData(PlayerLevelUpAPIAction, false, ApiActionSpinnerType::Always,
-                              APIActionFailureHandlingType::AutoRetry),
-                [this, record, itemId, failed]() {
-                    const int level = GetPlayerLevel();
-                    auto* backend = BackendManager::Instance();
-                    for (const auto& [unlockLevel, location] : locationUnlockTable_) {
-                        if (unlockLevel == level && !location.empty() &&
-                            !IsLocationUnlocked(location)) {
-                            UnlockLocation(location, true, false);
-                            record->UnlockedLocation = location;
-                        }
-                        if (unlockLevel == level) {
-                            break;
-                        }
-                    }
-                    const CatalogItem* bought =
-                        catalog() != nullptr ? catalog()->GetItem(itemId) : nullptr;
-                    if (bought != nullptr && bought->Bundle) {
-                        if (auto hc = FindAmount(bought->Bundle->BundledVirtualCurrencies,
-                                                 BackendConsts::Currency_Diamond)) {
-                            record->HardCurrencyLevelUpReward = static_cast<int>(*hc);
-                        }
-                    }
-                    record->HardCurrencyTotal =
-                        inventory()->GetCurrency(std::string(BackendConsts::Currency_Diamond));
-                    record->LeveledUp = true;
-                    record->LevelAfterLevelUp = level;
-                    record->XPAfterLevelUp = GetPlayerXp();
-                    record->XPCapAfterLevelUp = GetRequiredXpForNextPlayerLevel();
-
-                    std::vector<std::string> unlockedNow;
-                    std::vector<std::string> grants;
-                    auto* manager = GameInstanceManager::Instance();
-                    if (backend != nullptr && backend->TitleData().PowerUpUnlockData) {
-                        try {
-                            for (const auto& row :
-                                 backend->TitleData().PowerUpUnlockData->GetAllPowerUpItemDatas()) {
-                                if (record->LevelAfterLevelUp >= row.UnlockLevel &&
-                                    UnlockPowerup(row.ID)) {
-                                    unlockedNow.push_back(row.ID);
-                                    const PowerupData* data = manager != nullptr
-                                                                  ? manager->GetPowerupData(row.ID)
-                                                                  : nullptr;
-                                    for (int i = 0; data != nullptr && i < row.InitialCount; ++i) {
-                                        grants.push_back(data->PlayfabItemID);
-                                    }
-                                }
-                            }
-                        } catch (const std::exception& e) {
-                            DebugLogger::LogException(e);
-                        }
-                    }
-                    if (grants.empty()) {
-                        FinishLevelUp(record);
-                        return;
-                    }
-                    Backend().PlayFab().RequestGrantItems(
-                        APIActionData(PlayerLevelUpAPIAction, false, ApiActionSpinnerType::Always,
-                                      APIActionFailureHandlingType::AutoRetry),
-                        grants,
-                        [this, record, unlockedNow]() {
-                            record->UnlockedPowerUps = unlockedNow;
-                            FinishLevelUp(record);
-                        },
-                        failed);
-                },
-                failed);
+            AfterPlayerXpAdded(record, failed, nullptr);
         },
         failed);
 }
 
-void PlayFabProgression::FinishLevelUp(const std::shared_ptr<PlayerLevelUpdatedData>& record) {
+void PlayFabProgression::AfterPlayerXpAdded(const LevelUpRecord& record,
+                                            std::function<void()> failed,
+                                            std::function<void()> ended) {
+    record->XPAfterGain = GetPlayerXp();
+    if (record->XPAfterGain < GetRequiredXpForNextPlayerLevel()) {
+        Raise(Backend().Events().OnPlayerLevelUpdated, *record);
+        if (ended) {
+            ended();
+        }
+        return;
+    }
+    auto item = playerProgressionTable_.find(levels_.PlayerLevel.CurrentLevel + 1);
+    if (item == playerProgressionTable_.end() || !playerProgressionStore_) {
+        DebugLogger::LogError("No next player level to buy");
+        failed();
+        return;
+    }
+    const std::string itemId = item->second;
+    Backend().PlayFab().RequestPurchaseItem(
+        itemId, *playerProgressionStore_,
+        APIActionData(PlayerLevelUpAPIAction, false, ApiActionSpinnerType::Always,
+                      APIActionFailureHandlingType::AutoRetry),
+        [this, record, itemId, failed, ended]() {
+            AfterPlayerLevelBought(record, itemId, failed, ended);
+        },
+        failed);
+}
+
+void PlayFabProgression::AfterPlayerLevelBought(const LevelUpRecord& record,
+                                                const std::string& itemId,
+                                                std::function<void()> failed,
+                                                std::function<void()> ended) {
+    const int level = GetPlayerLevel();
+    auto* backend = BackendManager::Instance();
+    for (const auto& [unlockLevel, location] : locationUnlockTable_) {
+        if (unlockLevel == level && !location.empty() && !IsLocationUnlocked(location)) {
+            UnlockLocation(location, true, false);
+            record->UnlockedLocation = location;
+        }
+        if (unlockLevel == level) {
+            break;
+        }
+    }
+    const CatalogItem* bought = catalog() != nullptr ? catalog()->GetItem(itemId) : nullptr;
+    if (bought != nullptr && bought->Bundle) {
+        if (auto hc = FindAmount(bought->Bundle->BundledVirtualCurrencies,
+                                 BackendConsts::Currency_Diamond)) {
+            record->HardCurrencyLevelUpReward = static_cast<int>(*hc);
+        }
+    }
+    record->HardCurrencyTotal =
+        inventory()->GetCurrency(std::string(BackendConsts::Currency_Diamond));
+    record->LeveledUp = true;
+    record->LevelAfterLevelUp = level;
+    record->XPAfterLevelUp = GetPlayerXp();
+    record->XPCapAfterLevelUp = GetRequiredXpForNextPlayerLevel();
+
+    std::vector<std::string> unlockedNow;
+    std::vector<std::string> grants;
+    auto* manager = GameInstanceManager::Instance();
+    if (backend != nullptr && backend->TitleData().PowerUpUnlockData) {
+        try {
+            for (const auto& row :
+                 backend->TitleData().PowerUpUnlockData->GetAllPowerUpItemDatas()) {
+                if (record->LevelAfterLevelUp >= row.UnlockLevel && UnlockPowerup(row.ID)) {
+                    unlockedNow.push_back(row.ID);
+                    const PowerupData* data =
+                        manager != nullptr ? manager->GetPowerupData(row.ID) : nullptr;
+                    for (int i = 0; data != nullptr && i < row.InitialCount; ++i) {
+                        grants.push_back(data->PlayfabItemID);
+                    }
+                }
+            }
+        } catch (const std::exception& e) {
+            DebugLogger::LogException(e);
+        }
+    }
+    if (grants.empty()) {
+        FinishLevelUp(record, ended);
+        return;
+    }
+    Backend().PlayFab().RequestGrantItems(
+        APIActionData(PlayerLevelUpAPIAction, false, ApiActionSpinnerType::Always,
+                      APIActionFailureHandlingType::AutoRetry),
+        grants,
+        [this, record, unlockedNow, ended]() {
+            record->UnlockedPowerUps = unlockedNow;
+            FinishLevelUp(record, ended);
+        },
+        failed);
+}
+
+void PlayFabProgression::FinishLevelUp(const LevelUpRecord& record,
+                                       const std::function<void()>& ended) {
     Raise(Backend().Events().OnPlayerLevelUpdated, *record);
     if (auto* flags = Flags(); flags != nullptr && !flags->LevelUpFTUEComplete()) {
         AnalyticsManager::LogFTUELevelUpComplete();
         flags->SetLevelUpFTUEComplete(true);
     }
     AnalyticsManager::LogLevelAchieved(record->LevelAfterLevelUp);
+    if (ended) {
+        ended();
+    }
+}
+
+void PlayFabProgression::OweFollowUpOf(const PendingRequest& request) {
+    if (request.Name == GainPlayerXPAPIAction && request.Call == "ExecuteCloudScript") {
+        // The amount only fills the report; the check reads the balance.
+        int amount = 0;
+        const platform::json::Json& body = request.Body;
+        if (body.is_object() && body.contains("FunctionParameter") &&
+            body["FunctionParameter"].is_object()) {
+            const platform::json::Json& args = body["FunctionParameter"];
+            if (args.value("Currency", std::string()) != BackendConsts::Currency_PlayerXp) {
+                return;
+            }
+            if (auto it = args.find("Amount"); it != args.end() && it->is_number_integer()) {
+                amount = it->get<int>();
+            }
+        }
+        owedLevelUps_.push_back({amount, {}});
+    } else if (request.Name == PlayerLevelUpAPIAction && request.Call == "PurchaseItem") {
+        const std::string itemId =
+            request.Body.is_object() ? request.Body.value("ItemId", std::string()) : std::string();
+        if (!itemId.empty()) {
+            owedLevelUps_.push_back({0, itemId});
+        }
+    }
+}
+
+void PlayFabProgression::SettleOwedLevelUps() {
+    // Iterates rather than recurses when a step ends at once (a gain that
+    // pays for no level): an earlier run may have left many gains.
+    if (inSettleLoop_) {
+        return;
+    }
+    inSettleLoop_ = true;
+    while (!settlingOwed_ && !owedLevelUps_.empty()) {
+        const OwedLevelUp owed = owedLevelUps_.front();
+        owedLevelUps_.pop_front();
+        settlingOwed_ = true;
+        auto ended = [this]() {
+            settlingOwed_ = false;
+            SettleOwedLevelUps();
+        };
+        auto failed = [this, ended]() {
+            Raise(Backend().Events().OnPlayerLevelRequestFailed);
+            ended();
+        };
+        auto record = std::make_shared<PlayerLevelUpdatedData>();
+        if (!owed.boughtItemId.empty()) {
+            AfterPlayerLevelBought(record, owed.boughtItemId, failed, ended);
+            continue;
+        }
+        if (levels_.PlayerLevel.IsMaxLevel()) {
+            settlingOwed_ = false;
+            continue;
+        }
+        record->XPGained = owed.xpGained;
+        record->XPBeforeGain = GetPlayerXp() - owed.xpGained;
+        record->XPCapBeforeGain = GetRequiredXpForNextPlayerLevel();
+        AfterPlayerXpAdded(record, failed, ended);
+    }
+    inSettleLoop_ = false;
 }
 
 void PlayFabProgression::Debug_LevelUpPlayer() {

@@ -3,7 +3,9 @@
 // stores: player experience "PX" and level "PL", each location's experience
 // currency and levels bought from its progression store, the souvenir owed
 // for every location level, and the experience grant after a game.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +25,7 @@ class PlayFabBridge;
 class PlayFabCatalog;
 class PlayFabInventory;
 class PlayFabStore;
+struct PendingRequest;
 struct RoundEndEventArgs;
 struct TrickEndEventArgs;
 enum class RewardedVideoLocation;
@@ -176,6 +179,14 @@ public:
     }
     void OnLevelingUp(int xpGain, int gamePlacement);
     void Debug_LevelUpPlayer();
+    // An experience gain or level purchase of an earlier run, answered with
+    // success only at this start: the steps that follow it in a grant never
+    // ran. Other requests are ignored.
+    void OweFollowUpOf(const PendingRequest& request);
+    // Runs the owed steps, one grant after another: a gain buys the level it
+    // pays for (one at most), a bought level makes its unlocks and grants.
+    void SettleOwedLevelUps();
+    std::size_t OwedLevelUps() const { return owedLevelUps_.size() + (settlingOwed_ ? 1 : 0); }
     int LastPlacement() const { return lastPlacement_; }
 
 private:
@@ -186,7 +197,16 @@ private:
     void SetFirstTimeSetIfNeeded();
     void RefreshUnlockedSouvenirStores();
     void ShowSouvenirVideo(const SouvenirOption& option);
-    void FinishLevelUp(const std::shared_ptr<PlayerLevelUpdatedData>& record);
+    // The steps of a grant after its experience was added (from the check
+    // for the next level on) and after its level was bought. `failed` runs
+    // when a request of theirs is reported failed, `ended` (may be empty)
+    // after the report was raised.
+    using LevelUpRecord = std::shared_ptr<PlayerLevelUpdatedData>;
+    void AfterPlayerXpAdded(const LevelUpRecord& record, std::function<void()> failed,
+                            std::function<void()> ended);
+    void AfterPlayerLevelBought(const LevelUpRecord& record, const std::string& itemId,
+                                std::function<void()> failed, std::function<void()> ended);
+    void FinishLevelUp(const LevelUpRecord& record, const std::function<void()>& ended);
 
     PlayFabInventory* inventory() const;
     PlayFabCatalog* catalog() const;
@@ -213,6 +233,14 @@ private:
     bool locationProgressionTablesSet_ = false;
     bool locationsNextLevelsSet_ = false;
     int nextLevelsFetched_ = 0;
+    struct OwedLevelUp {
+        int xpGained = 0;
+        // Set when the level was bought: only its unlocks are owed.
+        std::string boughtItemId;
+    };
+    std::deque<OwedLevelUp> owedLevelUps_;
+    bool settlingOwed_ = false;
+    bool inSettleLoop_ = false;
     platform::SubscriptionSet subscriptions_;
 };
 

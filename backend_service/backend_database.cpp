@@ -1,6 +1,7 @@
 #include "backend_service/backend_database.h"
 
 #include "platform/io/json.h"
+#include "platform/io/log.h"
 
 namespace platform::backend {
 
@@ -116,6 +117,27 @@ ItemInstance ReadItem(const SqliteStatement& row) {
 
 BackendDatabase::BackendDatabase(const std::filesystem::path& path) : db_(path) {
     db_.ExecuteScript(kSchema);
+    // Each commit that records a request id writes a page of its own to the
+    // log besides the call's: a checkpoint on the calls' thread would make
+    // every few hundredth call wait for two disk syncs.
+    checkpointer_ = std::make_unique<BackendCheckpointer>(path);
+    db_.SetWalHook([this](int frames) {
+        if (!checkpointer_->Committed(frames)) {
+            return;
+        }
+        // Inside SQLite's callback: nothing may be thrown through it.
+        try {
+            db_.CheckpointPassive();
+        } catch (const SqliteError& e) {
+            Log::Warning(std::string("[BackendService] ") + e.what());
+        }
+    });
+}
+
+BackendDatabase::~BackendDatabase() {
+    db_.SetWalHook(nullptr);
+    checkpointer_.reset();
+    // The calls' connection closes last and checkpoints the rest of the log.
 }
 
 std::optional<AccountRecord> BackendDatabase::FindAccount(const char* sql, std::string_view key) {

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "backend/client/backend_client.h"
+#include "backend_service/backend_checkpointer.h"
 #include "backend_service/backend_sqlite.h"
 
 namespace platform::backend {
@@ -36,6 +38,9 @@ public:
 
     // Opens or creates the file and its tables. Throws SqliteError.
     explicit BackendDatabase(const std::filesystem::path& path);
+    ~BackendDatabase();
+    BackendDatabase(const BackendDatabase&) = delete;
+    BackendDatabase& operator=(const BackendDatabase&) = delete;
 
     SqliteTransaction Begin() { return SqliteTransaction(db_); }
 
@@ -85,6 +90,8 @@ private:
     std::optional<AccountRecord> FindAccount(const char* sql, std::string_view key);
 
     SqliteDatabase db_;
+    // Checkpoints off the calls' thread; gone before db_ closes.
+    std::unique_ptr<BackendCheckpointer> checkpointer_;
 };
 
 }  // namespace platform::backend

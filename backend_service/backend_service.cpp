@@ -260,11 +260,14 @@ Json AnswerToJson(const UpdateUserDataResult& r) {
 void AnswerFromJson(const Json& j, UpdateUserDataResult& r) {
     r.DataVersion = j.value("DataVersion", 0u);
 }
+// Kept small, since every applied script stores one: the function's name is
+// the call's ("ExecuteCloudScript:" + name) and is put back from it, and the
+// logs are stored only when there are any.
 Json AnswerToJson(const ExecuteCloudScriptResult& r) {
-    Json j{{"FunctionName", r.FunctionName},
-           {"FunctionResult", r.FunctionResult},
-           {"Logs", r.Logs},
-           {"Error", nullptr}};
+    Json j{{"FunctionResult", r.FunctionResult}, {"Error", nullptr}};
+    if (!r.Logs.empty()) {
+        j["Logs"] = r.Logs;
+    }
     if (r.Error) {
         j["Error"] = Json{{"Error", r.Error->Error}, {"Message", r.Error->Message}};
     }
@@ -277,6 +280,15 @@ void AnswerFromJson(const Json& j, ExecuteCloudScriptResult& r) {
     if (auto e = j.find("Error"); e != j.end() && e->is_object()) {
         r.Error = ScriptExecutionError{
             e->value("Error", std::string()), e->value("Message", std::string()), {}};
+    }
+}
+// What a stored answer leaves out because its call says it.
+template <class R>
+void RestoreFromCall(std::string_view, R&) {}
+void RestoreFromCall(std::string_view call, ExecuteCloudScriptResult& r) {
+    constexpr std::string_view kPrefix = "ExecuteCloudScript:";
+    if (r.FunctionName.empty() && call.starts_with(kPrefix)) {
+        r.FunctionName = std::string(call.substr(kPrefix.size()));
     }
 }
 Json AnswerToJson(const UnlockContainerItemResult& r) {
@@ -474,6 +486,7 @@ std::function<R()> LocalBackendService::Once(std::string call, std::string reque
             }
             R stored;
             AnswerFromJson(Json::parse(applied->Answer), stored);
+            RestoreFromCall(call, stored);
             return stored;
         }
         R result = work();

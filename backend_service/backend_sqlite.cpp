@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/io/log.h"
@@ -140,6 +141,35 @@ void SqliteDatabase::ExecuteScript(const char* sql) {
         sqlite3_free(message);
         throw SqliteError("SQLite failed: " + text);
     }
+}
+
+void SqliteDatabase::SetWalHook(std::function<void(int frames)> hook) {
+    walHook_ = std::move(hook);
+    if (walHook_) {
+        sqlite3_wal_hook(db_.get(), &SqliteDatabase::OnWalCommit, this);
+    } else {
+        // SQLite's default: a checkpoint after a commit that leaves 1000 frames.
+        sqlite3_wal_autocheckpoint(db_.get(), 1000);
+    }
+}
+
+int SqliteDatabase::OnWalCommit(void* self, sqlite3* /*db*/, const char* /*name*/, int frames) {
+    auto* database = static_cast<SqliteDatabase*>(self);
+    if (database->walHook_) {
+        database->walHook_(frames);
+    }
+    return SQLITE_OK;
+}
+
+int SqliteDatabase::CheckpointPassive() {
+    int logFrames = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                             &logFrames, nullptr);
+    // Busy: another connection held what it needed; it is tried again later.
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+        throw SqliteError(fmt::format("SQLite checkpoint failed: {}", sqlite3_errmsg(db_.get())));
+    }
+    return std::max(logFrames, 0);
 }
 
 bool SqliteDatabase::InTransaction() const {

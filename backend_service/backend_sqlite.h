@@ -4,6 +4,7 @@
 // parameter, never spliced into the text.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,6 +66,9 @@ class SqliteDatabase {
 public:
     // Creates the file and its folder when missing. Throws SqliteError.
     explicit SqliteDatabase(const std::filesystem::path& path);
+    // The write-ahead-log hook points at this object.
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
     // For fixed schema texts only; several statements may follow each other.
     void ExecuteScript(const char* sql);
@@ -74,13 +78,26 @@ public:
     SqliteStatement& Cached(std::string_view sql);
     bool InTransaction() const;
 
+    // Runs after every commit with the number of frames in the write-ahead
+    // log, in place of SQLite's own checkpoint after a commit; an empty hook
+    // gives that back.
+    void SetWalHook(std::function<void(int frames)> hook);
+    // Copies the write-ahead log into the database file, waiting for no
+    // reader or writer: what it can, all when nothing else runs, and then
+    // the next writer starts the log from its beginning. Returns the log's
+    // length in frames. Throws SqliteError.
+    int CheckpointPassive();
+
 private:
+    static int OnWalCommit(void* self, sqlite3* db, const char* name, int frames);
+
     struct Closer {
         void operator()(sqlite3* db) const;
     };
     // Declared after the connection, so finalized before it closes.
     std::unique_ptr<sqlite3, Closer> db_;
     std::map<std::string, SqliteStatement, std::less<>> cached_;
+    std::function<void(int)> walHook_;
 };
 
 // Everything between construction and Commit() is applied together or not at

@@ -4,8 +4,10 @@
 // choices), for a new account and for a returning one. Reports the frames it
 // takes beside the time.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -119,10 +121,22 @@ void BM_ServiceContentLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ServiceContentLoad)->Unit(benchmark::kMillisecond);
 
+// A request id spelled as the client's (a GUID), from a generator cheap
+// enough not to count: the client's own ids are random, so they land all
+// over the table's key order, unlike a counter's.
+std::string RandomRequestId(std::mt19937_64& random) {
+    const std::uint64_t high = random();
+    const std::uint64_t low = random();
+    return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", high >> 32, (high >> 16) & 0xffff,
+                       high & 0xffff, low >> 48, low & 0xffffffffffffULL);
+}
+
 // The service's cost of one state-changing call ("modifyCurrency"), answered
-// at zero latency: without a request id, with a new id each time (looked up,
-// applied and recorded) and with a repeated id (answered from the record).
-// The difference between the first two is what the id check costs.
+// at zero latency: without a request id (0), with a new id each time (looked
+// up, applied and recorded), counted up (1) or random as the client's (3),
+// and with a repeated id (2, answered from the record). The difference
+// between 0 and 1 or 3 is what the id check costs. The time is the whole
+// process's, so that work moved to the service's own thread still counts.
 void BM_ServiceCallRequestId(benchmark::State& state) {
     platform::Log::SetStderr(false);
     const int mode = static_cast<int>(state.range(0));
@@ -138,8 +152,12 @@ void BM_ServiceCallRequestId(benchmark::State& state) {
         engine.Step();
     }
     long n = 0;
+    std::mt19937_64 ids(7);
     for (auto _ : state) {
-        const std::string id = mode == 0 ? "" : mode == 1 ? "id-" + std::to_string(n++) : "same";
+        const std::string id = mode == 0   ? ""
+                               : mode == 1 ? "id-" + std::to_string(n++)
+                               : mode == 3 ? RandomRequestId(ids)
+                                           : "same";
         bool done = false;
         service.ExecuteCloudScript(
             {"modifyCurrency", {{"Currency", "HC"}, {"Amount", 1}}, id},
@@ -153,7 +171,9 @@ BENCHMARK(BM_ServiceCallRequestId)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->ArgNames({"id"})
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

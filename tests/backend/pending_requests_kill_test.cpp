@@ -123,15 +123,18 @@ TEST_F(PendingRequestsKillTest, AKillAtAnyMomentLeavesAFileThatReadsAndEveryRequ
             ++gains;
         }
     }
-    EXPECT_EQ(ServiceBalances().at("PX"), moved) << "the ledger adds up";
+    // A resent gain whose answer the kill took buys the level it pays for.
+    auto levels = LevelUps();
+    EXPECT_EQ(ServiceBalances().at("PX"), moved - levels.spent["PX"]) << "the ledger adds up";
+    EXPECT_EQ(ServiceBalances().at("PL"), 1 + levels.levels) << "each level bought once";
     EXPECT_EQ(moved, gains) << "each gain applied with its own amount";
     EXPECT_LE(gains, (runs + 1) * kGains) << "nothing applied more often than issued";
     EXPECT_EQ(Inventory().Currencies(), ServiceBalances());
     std::printf(
         "[ kills ] %d kills over a %.0f ms life (seed %u): %d left a pending file with %zu "
-        "requests in all; %d gains applied\n",
-        runs, static_cast<double>(lifetime.count()) / 1000.0, seed, withFile, pendingAtKills,
-        gains);
+        "requests in all; %d gains applied, %d levels bought\n",
+        runs, static_cast<double>(lifetime.count()) / 1000.0, seed, withFile, pendingAtKills, gains,
+        levels.levels);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "backend/pending_request_journal.h"
 #include "backend/playfab_store.h"
 #include "meta/meta_records.h"
+#include "meta/player_records.h"
 #include "meta/powerup_quick_store.h"
 #include "platform/io/log.h"
 #include "platform/io/storage.h"
@@ -165,6 +166,65 @@ INSTANTIATE_TEST_SUITE_P(Kills, KilledWithRequestsPendingTest, ::testing::Values
                              }
                              return name;
                          });
+
+// A grant is a chain: the experience, then the level it pays for, then the
+// level's unlocks. A process that dies with one link applied and its answer
+// lost never runs the next; the next start sends the link again and runs the
+// rest, so the level is bought, and unlocks, exactly once.
+TEST_F(BackendFlowTest, AGrantCutShortByAKillIsFinishedAtTheNextStart) {
+    struct Case {
+        const char* name;
+        const char* lost;  // the call applied whose answer the kill takes
+        const char* applied;
+        int value;
+    };
+    const Case cases[] = {
+        {"experience added", "modifyCurrency", "PX", 400},
+        {"level bought", "PurchaseItem", "PL", 2},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            // A new account for each case.
+            Kill();
+            std::filesystem::remove(platform::FileStore::PathOf("Login.json"));
+            NextProcess();
+        }
+        first = false;
+        ASSERT_TRUE(StartBackend());
+        ASSERT_EQ(ServiceBalances().at("PL"), 1);
+        service_->InjectFailure(c.lost, Code::ConnectionError, 1, true);
+        Progression().OnLevelingUp(400, 0);
+        ASSERT_TRUE(engine().RunUntil(
+            [&]() { return service_->Database().Balance(PlayFabId(), c.applied) == c.value; }, 20));
+        Kill();
+
+        NextProcess();
+        std::vector<PlayerLevelUpdatedData> reports;
+        platform::Subscription levels = backend_->Events().OnPlayerLevelUpdated.Add(
+            [&reports](const PlayerLevelUpdatedData& d) { reports.push_back(d); });
+        ASSERT_TRUE(StartBackend(400));
+        const auto balances = ServiceBalances();
+        EXPECT_EQ(balances.at("PL"), 2);
+        EXPECT_EQ(balances.at("PX"), 300) << "one level per grant: the rest waits";
+        EXPECT_EQ(ServiceUses("Consumable.Undo"), 3) << "the new level's power-up, granted once";
+        EXPECT_TRUE(backend_->UserData().UnlockedPowerupsData->Contains("Undo"));
+        EXPECT_EQ(Progression().GetPlayerLevel(), 2);
+        EXPECT_EQ(Inventory().Currencies(), balances);
+        EXPECT_EQ(Inventory().GetConsumableAmount("Consumable.Undo"), 3);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports.front().LeveledUp);
+        EXPECT_EQ(reports.front().LevelAfterLevelUp, 2);
+        ASSERT_TRUE(reports.front().UnlockedPowerUps);
+        EXPECT_EQ(*reports.front().UnlockedPowerUps, std::vector<std::string>{"Undo"});
+
+        // Nothing is owed any more: a further start buys nothing.
+        ASSERT_TRUE(Restart());
+        EXPECT_EQ(ServiceBalances(), balances);
+        EXPECT_EQ(ServiceUses("Consumable.Undo"), 3);
+    }
+}
 
 // A pending file that is not what this client writes is outside input: it
 // is logged and moved aside, and the start goes on as if nothing was pending.

@@ -207,11 +207,15 @@ TEST_F(BackendSoakTest, RandomFailuresNeitherHangNorLoseNorDoubleAChange) {
             ++consumed;
         }
     }
+    // A resent gain whose answer a kill took buys the level it pays for.
+    auto levels = LevelUps();
     const auto balances = ServiceBalances();
-    EXPECT_EQ(balances.at("PX"), moved["PX"]);
+    EXPECT_EQ(balances.at("PX"), moved["PX"] - levels.spent["PX"]);
+    EXPECT_EQ(balances.at("PL"), 1 + levels.levels) << "a level was bought twice";
     EXPECT_EQ(balances.at("LP"), moved["LP"]);
-    EXPECT_EQ(balances.at("HC"), 50 + moved["HC"] - 20 * packs);
-    EXPECT_EQ(ServiceUses("Consumable.Undo"), 5 * packs - consumed);
+    EXPECT_EQ(balances.at("HC"), 50 + moved["HC"] - 20 * packs + levels.currencies["HC"]);
+    EXPECT_EQ(ServiceUses("Consumable.Undo"),
+              5 * packs - consumed + levels.uses["Consumable.Undo"]);
     EXPECT_EQ(moved["PX"], 40 * applied["PX"]) << "a gain was applied with another amount";
 
     // Nothing the client was told succeeded is missing, nothing issued is
@@ -237,6 +241,7 @@ TEST_F(BackendSoakTest, RandomFailuresNeitherHangNorLoseNorDoubleAChange) {
               << ", packs " << purchases_.issued << "/" << purchases_.succeeded << "/" << packs
               << ", video rewards " << rewards_.issued << "/" << rewards_.succeeded << "/"
               << applied["HC"] << ", uses " << uses_.issued << "/-/" << consumed << "\n"
+              << "[ soak ] levels bought after a resent gain: " << levels.levels << "\n"
               << "[ soak ] service: HC " << balances.at("HC") << ", PX " << balances.at("PX")
               << ", LP " << balances.at("LP") << ", Undo uses " << ServiceUses("Consumable.Undo")
               << "\n";

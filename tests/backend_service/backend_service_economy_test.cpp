@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -493,6 +495,65 @@ TEST_F(EconomyTest, ARepeatedRequestIdIsAnsweredWithoutApplyingAgain) {
     Await(elsewhere);
     ASSERT_TRUE(elsewhere.result && !elsewhere.result->Error);
     EXPECT_EQ(*service().Database().Balance(other, "PX"), 40);
+}
+
+// The stored answer of a script is kept small; a repeat must still get what
+// the first call answered, a script's own refusal included.
+TEST_F(EconomyTest, ARepeatedScriptGetsTheAnswerOfTheFirstCall) {
+    const Json arguments[] = {
+        {{"Currency", "PX"}, {"Amount", 40}},
+        {{"Currency", "PX"}, {"Amount", 1 << 30}},  // refused by the script
+    };
+    int n = 0;
+    for (const Json& args : arguments) {
+        SCOPED_TRACE(args.dump());
+        const std::string id = "script-" + std::to_string(n++);
+        Answer<ExecuteCloudScriptResult> first;
+        Answer<ExecuteCloudScriptResult> repeat;
+        service().ExecuteCloudScript({"modifyCurrency", args, id}, first.Ok(), first.Err());
+        Await(first);
+        service().ExecuteCloudScript({"modifyCurrency", args, id}, repeat.Ok(), repeat.Err());
+        Await(repeat);
+        ASSERT_TRUE(first.result && repeat.result);
+        EXPECT_EQ(repeat.result->FunctionName, "modifyCurrency");
+        EXPECT_EQ(repeat.result->FunctionResult, first.result->FunctionResult);
+        EXPECT_EQ(repeat.result->Logs, first.result->Logs);
+        ASSERT_EQ(repeat.result->Error.has_value(), first.result->Error.has_value());
+        if (first.result->Error) {
+            EXPECT_EQ(repeat.result->Error->Error, first.result->Error->Error);
+            EXPECT_EQ(repeat.result->Error->Message, first.result->Error->Message);
+        }
+    }
+    EXPECT_EQ(Balance("PX"), 40);
+}
+
+// Calls without a pause never leave the write-ahead log fully copied back,
+// which is what lets it start again from its beginning: it must still stay
+// bounded, and what was committed must be in the file once the service is
+// gone.
+TEST_F(EconomyTest, CallsWithoutAPauseKeepTheLogBounded) {
+    const auto wal = service().DatabasePath().string() + "-wal";
+    std::uintmax_t largest = 0;
+    constexpr int kCalls = 6000;
+    for (int i = 0; i < kCalls; ++i) {
+        Answer<ExecuteCloudScriptResult> a;
+        service().ExecuteCloudScript(
+            {"modifyCurrency", {{"Currency", "PX"}, {"Amount", 1}}, "call-" + std::to_string(i)},
+            a.Ok(), a.Err());
+        Await(a);
+        ASSERT_TRUE(a.result && !a.result->Error);
+        if (i % 500 == 0) {
+            largest = std::max(largest, std::filesystem::file_size(wal));
+        }
+    }
+    // Each call writes two or three pages of 4 KiB to the log: without a
+    // start again it would hold them all.
+    EXPECT_LT(largest, std::uintmax_t{kCalls} * 2 * 4096);
+    service_.reset();
+    EXPECT_FALSE(std::filesystem::exists(wal)) << "the last connection copies the rest back";
+    service_ = MakeService();
+    EXPECT_EQ(*service().Database().Balance(player_, "PX"), kCalls);
+    EXPECT_EQ(service().Database().AppliedCount(player_), kCalls);
 }
 
 TEST_F(EconomyTest, UserDataUpdatesAreBoundedAndVersioned) {

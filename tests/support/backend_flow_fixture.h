@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -131,6 +132,45 @@ protected:
             n += item.ItemId == itemId ? 1 : 0;
         }
         return n;
+    }
+
+    // What the account's applied player-level purchases and level-up grants
+    // moved, read from the service's ledger of applied requests: a ledger
+    // of experience gains must take these off to add up to the balances.
+    struct LevelUpLedger {
+        int levels = 0;
+        std::map<std::string, int> spent;       // currency paid for the levels
+        std::map<std::string, int> currencies;  // currency the level bundles brought
+        std::map<std::string, int> uses;        // item uses the level-ups granted
+    };
+    LevelUpLedger LevelUps() {
+        LevelUpLedger ledger;
+        const auto* catalog = service_->Content().Catalog("");
+        for (const auto& row : service_->Database().AppliedRequests(PlayFabId())) {
+            const auto answer = platform::json::Json::parse(row.Answer);
+            if (row.Call == "PurchaseItem") {
+                const auto& items = answer["Items"];
+                if (items.empty() ||
+                    !items[0]["ItemId"].get<std::string>().starts_with("PlayerLevel.")) {
+                    continue;
+                }
+                const auto bought = platform::backend::ItemInstanceFromJson(items[0]);
+                ++ledger.levels;
+                ledger.spent[bought.UnitCurrency] += static_cast<int>(bought.UnitPrice);
+                const auto* item = catalog != nullptr ? catalog->Find(bought.ItemId) : nullptr;
+                if (item != nullptr && item->Bundle) {
+                    for (const auto& [code, amount] : item->Bundle->BundledVirtualCurrencies) {
+                        ledger.currencies[code] += static_cast<int>(amount);
+                    }
+                }
+            } else if (row.Call == "ExecuteCloudScript:grantItems" && answer["Error"].is_null()) {
+                for (const auto& granted : answer["FunctionResult"]["ItemGrantResults"]) {
+                    const auto item = platform::backend::ItemInstanceFromJson(granted);
+                    ledger.uses[item.ItemId] += item.UsesIncrementedBy.value_or(1);
+                }
+            }
+        }
+        return ledger;
     }
 
     // Chooses the free souvenir owed at the location and waits for the purchase.
