@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -131,9 +130,29 @@ public:
         int PlayerID() const { return playerID_; }
 
     private:
+        friend class KnowledgeRepresentationModel;
+
+        // The model's own way in: each card also by its place in the model's
+        // card records, so membership is a bit and a removal compares
+        // integers. A hand filled through the public calls alone keeps no
+        // places and is searched by id.
+        static constexpr std::int32_t NoSlot = -1;
+        bool AddCardAt(std::int32_t slot, const std::string& cardID, Card* card);
+        bool RemoveCardAt(std::int32_t slot);
+        bool HasSlot(std::int32_t slot) const;
+        // RemoveSuit, answering the places of the cards removed.
+        void RemoveSuitSlots(const SuitData* suit, std::vector<std::int32_t>& removed);
+
+        void Append(std::int32_t slot, const std::string& cardID, Card* card);
+        void EraseAt(std::size_t position);
+        void SetSlotBit(std::int32_t slot, bool on);
+
         int playerID_ = -1;
         std::vector<std::pair<std::string, Card*>> hand_;
+        std::vector<std::int32_t> slots_;  // beside hand_: each card's place, or NoSlot
+        std::vector<std::uint64_t> slotBits_;
         std::vector<const SuitData*> suitsInHand_;
+        std::vector<int> suitCounts_;  // beside suitsInHand_: the cards of each suit
     };
 
     // Card id -> record, in the order cards were first seen this round. The
@@ -142,33 +161,39 @@ public:
     // snapshot is a copy of the flat records alone.
     class CardKnowledge {
     public:
-        struct Snapshot {
-            std::shared_ptr<const std::vector<std::string>> ids;
-            std::vector<KRCard> cards;
-        };
+        using IDList = std::shared_ptr<const std::vector<std::string>>;
 
         CardKnowledge();
 
         KRCard* Find(const std::string& cardID);
         const KRCard* Find(const std::string& cardID) const;
+        // The record's index, or -1.
+        std::int32_t IndexOf(const std::string& cardID) const;
         KRCard& Insert(const std::string& cardID, KRCard card);
         void Clear();
         std::size_t Size() const { return cards_.size(); }
         // The id and the record at index i, in the order first seen.
         const std::string& IDAt(std::size_t i) const { return (*ids_)[i]; }
         const KRCard& CardAt(std::size_t i) const { return cards_[i]; }
+        KRCard& CardAt(std::size_t i) { return cards_[i]; }
 
-        Snapshot Save() const { return {ids_, cards_}; }
-        // Takes the snapshot's records in place of its own.
-        void Restore(Snapshot snapshot);
+        IDList IDs() const { return ids_; }
+        const std::vector<KRCard>& Cards() const { return cards_; }
+        // Takes saved records (and the ids they were saved with) in place of
+        // its own.
+        void Restore(IDList ids, const KRCard* cards, std::size_t count);
 
     private:
         void RebuildIndex();
+        void IndexAt(std::size_t i);
 
         // Written in place while no snapshot shares it, copied first otherwise.
         std::shared_ptr<std::vector<std::string>> ids_;
         std::vector<KRCard> cards_;
-        std::unordered_map<std::string, std::size_t> index_;
+        // Open addressing over the ids (two or three characters, looked up
+        // on every update and by the simulation): each slot holds an index
+        // into cards_, or -1.
+        std::vector<std::int32_t> index_;
     };
 
     KnowledgeRepresentationModel(int playerID, int playerCount);
@@ -202,11 +227,23 @@ public:
 
 private:
     KRPlayerHand* HandOf(int playerID);
+    void RemoveCardAt(int playerID, std::int32_t slot);
+
+    // One saved state: the ids it had and where its records sit in
+    // savedCards_, where every snapshot's records lie back to back, so that
+    // saving and undoing allocate nothing once the game is under way.
+    struct Snapshot {
+        CardKnowledge::IDList ids;
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
 
     int playerID_ = -1;
     std::vector<KRPlayerHand> handKnowledge_;
     CardKnowledge cardKnowledge_;
-    std::vector<CardKnowledge::Snapshot> cardKnowledgeHistory_;
+    std::vector<Snapshot> cardKnowledgeHistory_;
+    std::vector<KRCard> savedCards_;
+    std::vector<std::int32_t> removedSlots_;  // scratch of RemoveSuit
 };
 
 // The inferences drawn from the game's deal, pass and play, applied to every

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -64,16 +65,28 @@ public:
         return true;
     }
 
+    // The answer per type is kept until a component is added, removed or
+    // marked for destruction: frames ask the same objects for the same types
+    // over and over, and the search casts through RTTI.
     template <class T>
     T* GetComponent() const {
+        const std::type_info* type = &typeid(T);
+        for (const LookupEntry& entry : lookups_) {
+            if (entry.type == type) {
+                return static_cast<T*>(entry.found);
+            }
+        }
+        T* found = nullptr;
         for (const auto& c : components_) {
             if (!c->destroying_) {
                 if (auto* t = dynamic_cast<T*>(c.get())) {
-                    return t;
+                    found = t;
+                    break;
                 }
             }
         }
-        return nullptr;
+        RememberLookup(type, found);
+        return found;
     }
 
     template <class T>
@@ -146,8 +159,17 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void PropagateActive(bool wasActive);
 
+    struct LookupEntry {
+        const std::type_info* type;
+        void* found;  // the cast pointer (or null), as GetComponent<type> returns it
+    };
+    void RememberLookup(const std::type_info* type, void* found) const;
+    // Called whenever the list of live components changes.
+    void ForgetLookups() { lookups_.clear(); }
+
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<LookupEntry> lookups_;
     bool activeSelf_ = true;
     bool destroying_ = false;
     int layer_ = 0;
