@@ -346,7 +346,7 @@ std::int32_t KnowledgeRepresentationModel::CardKnowledge::IndexOf(const std::str
 KnowledgeRepresentationModel::KRCard* KnowledgeRepresentationModel::CardKnowledge::Find(
     const std::string& cardID) {
     const std::int32_t i = IndexOf(cardID);
-    return i < 0 ? nullptr : &cards_[static_cast<std::size_t>(i)];
+    return i < 0 ? nullptr : &MutableAt(static_cast<std::size_t>(i));
 }
 
 const KnowledgeRepresentationModel::KRCard* KnowledgeRepresentationModel::CardKnowledge::Find(
@@ -355,18 +355,40 @@ const KnowledgeRepresentationModel::KRCard* KnowledgeRepresentationModel::CardKn
     return i < 0 ? nullptr : &cards_[static_cast<std::size_t>(i)];
 }
 
+void KnowledgeRepresentationModel::CardKnowledge::Note(std::size_t i) {
+    if (saved_.empty()) {
+        return;
+    }
+    const Saved& last = saved_.back();
+    // A record made after the save goes when the save is undone.
+    if (i >= last.count || notedFor_[i] == last.stamp) {
+        return;
+    }
+    changes_.emplace_back(i, cards_[i]);
+    notedFor_[i] = last.stamp;
+}
+
+KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledge::MutableAt(
+    std::size_t i) {
+    Note(i);
+    return cards_[i];
+}
+
 KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledge::Insert(
     const std::string& cardID, KRCard card) {
     if (KRCard* existing = Find(cardID)) {
         *existing = card;
         return *existing;
     }
-    // Snapshots keep the id list they were taken with.
+    // Saved states keep the id list they were saved with.
     if (ids_.use_count() > 1) {
         ids_ = std::make_shared<std::vector<std::string>>(*ids_);
     }
     ids_->push_back(cardID);
     cards_.push_back(card);
+    // What was at this index when the last save was made (before a clear)
+    // is noted already.
+    notedFor_.push_back(saved_.empty() ? 0 : saved_.back().stamp);
     // At most half full, so a search meets an empty slot soon.
     if (index_.size() < 2 * ids_->size()) {
         RebuildIndex();
@@ -377,20 +399,39 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::Clear() {
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+        Note(i);
+    }
     ids_ = std::make_shared<std::vector<std::string>>();
     cards_.clear();
+    notedFor_.clear();
     std::fill(index_.begin(), index_.end(), -1);
 }
 
-void KnowledgeRepresentationModel::CardKnowledge::Restore(IDList ids, const KRCard* cards,
-                                                          std::size_t count) {
-    const bool sameIDs = ids == ids_;
-    // Written in place again only once no snapshot shares it (see Insert).
-    ids_ = std::const_pointer_cast<std::vector<std::string>>(std::move(ids));
-    cards_.assign(cards, cards + count);
-    if (!sameIDs) {
+void KnowledgeRepresentationModel::CardKnowledge::Save() {
+    saved_.push_back({ids_, cards_.size(), changes_.size(), nextStamp_++});
+}
+
+bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
+    if (saved_.empty()) {
+        return false;
+    }
+    Saved last = std::move(saved_.back());
+    saved_.pop_back();
+    cards_.resize(last.count);
+    notedFor_.resize(last.count, 0);
+    // Newest first, so a record noted twice ends as it was at the save.
+    for (std::size_t c = changes_.size(); c > last.firstChange; --c) {
+        const auto& [i, before] = changes_[c - 1];
+        cards_[i] = before;
+    }
+    changes_.resize(last.firstChange);
+    if (last.ids != ids_) {
+        // Written in place again only once no saved state shares it (see Insert).
+        ids_ = std::const_pointer_cast<std::vector<std::string>>(std::move(last.ids));
         RebuildIndex();
     }
+    return true;
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::IndexAt(std::size_t i) {
@@ -422,9 +463,17 @@ KnowledgeRepresentationModel::KnowledgeRepresentationModel(int playerID, int pla
 
 void KnowledgeRepresentationModel::ResetKnowledge(int playerCount) {
     cardKnowledge_.Clear();
-    handKnowledge_.clear();
-    for (int seat = 0; seat < playerCount; ++seat) {
-        handKnowledge_.emplace_back(seat);
+    // The hands of every deal but the first are emptied in place, so they
+    // keep the room their cards took.
+    if (static_cast<int>(handKnowledge_.size()) != std::max(playerCount, 0)) {
+        handKnowledge_.clear();
+        for (int seat = 0; seat < playerCount; ++seat) {
+            handKnowledge_.emplace_back(seat);
+        }
+        return;
+    }
+    for (KRPlayerHand& hand : handKnowledge_) {
+        hand.RemoveAllCards();
     }
 }
 
@@ -446,7 +495,11 @@ const KnowledgeRepresentationModel::KRPlayerHand* KnowledgeRepresentationModel::
 bool KnowledgeRepresentationModel::AddCard(int playerID, const std::string& cardID, Card* card) {
     std::int32_t slot = cardKnowledge_.IndexOf(cardID);
     if (slot >= 0) {
-        cardKnowledge_.CardAt(static_cast<std::size_t>(slot)).AddPlayer(playerID);
+        // A record that would not change is not noted for undo.
+        const auto at = static_cast<std::size_t>(slot);
+        if (!cardKnowledge_.CardAt(at).DoesPlayerHaveCard(playerID)) {
+            cardKnowledge_.MutableAt(at).AddPlayer(playerID);
+        }
     } else {
         cardKnowledge_.Insert(cardID, KRCard(card, playerID));
         slot = static_cast<std::int32_t>(cardKnowledge_.Size() - 1);
@@ -458,7 +511,10 @@ bool KnowledgeRepresentationModel::AddCard(int playerID, const std::string& card
 // Every card of a model's hands has a record (the hands change only with
 // their records), so a card without one is in no hand.
 void KnowledgeRepresentationModel::RemoveCardAt(int playerID, std::int32_t slot) {
-    cardKnowledge_.CardAt(static_cast<std::size_t>(slot)).RemovePlayer(playerID);
+    const auto at = static_cast<std::size_t>(slot);
+    if (cardKnowledge_.CardAt(at).DoesPlayerHaveCard(playerID)) {
+        cardKnowledge_.MutableAt(at).RemovePlayer(playerID);
+    }
     if (KRPlayerHand* hand = HandOf(playerID)) {
         hand->RemoveCardAt(slot);
     }
@@ -489,7 +545,10 @@ void KnowledgeRepresentationModel::RemoveSuit(int playerID, const SuitData* suit
     removedSlots_.clear();
     hand->RemoveSuitSlots(suit, removedSlots_);
     for (const std::int32_t slot : removedSlots_) {
-        cardKnowledge_.CardAt(static_cast<std::size_t>(slot)).RemovePlayer(playerID);
+        const auto at = static_cast<std::size_t>(slot);
+        if (cardKnowledge_.CardAt(at).DoesPlayerHaveCard(playerID)) {
+            cardKnowledge_.MutableAt(at).RemovePlayer(playerID);
+        }
     }
 }
 
@@ -550,20 +609,14 @@ float KnowledgeRepresentationModel::GetPercentagePlayerHasCard(int playerID,
 }
 
 void KnowledgeRepresentationModel::SaveHandKnowledge() {
-    // KRCard holds its seat list by value, so the copy is already deep.
-    const std::vector<KRCard>& cards = cardKnowledge_.Cards();
-    cardKnowledgeHistory_.push_back({cardKnowledge_.IDs(), savedCards_.size(), cards.size()});
-    savedCards_.insert(savedCards_.end(), cards.begin(), cards.end());
+    // KRCard holds its seat list by value, so what is noted is a deep copy.
+    cardKnowledge_.Save();
 }
 
 void KnowledgeRepresentationModel::UndoHandKnowledge() {
-    if (cardKnowledgeHistory_.empty()) {
+    if (!cardKnowledge_.Undo()) {
         return;
     }
-    Snapshot& top = cardKnowledgeHistory_.back();
-    cardKnowledge_.Restore(std::move(top.ids), savedCards_.data() + top.first, top.count);
-    savedCards_.resize(top.first);
-    cardKnowledgeHistory_.pop_back();
     for (KRPlayerHand& hand : handKnowledge_) {
         hand.RemoveAllCards();
         for (std::size_t i = 0; i < cardKnowledge_.Size(); ++i) {

@@ -155,16 +155,19 @@ public:
         std::vector<int> suitCounts_;  // beside suitsInHand_: the cards of each suit
     };
 
-    // Card id -> record, in the order cards were first seen this round. The
-    // ids sit apart from the records and are shared with the snapshots taken
-    // while they stay the same (all of a round after its deal), so a
-    // snapshot is a copy of the flat records alone.
+    // Card id -> record, in the order cards were first seen this round,
+    // with the states saved before each update. A saved state keeps only
+    // what changed after it: the first change of a record after a save
+    // notes the record as it was, and the ids are shared with the saved
+    // states while they stay the same (all of a round after its deal). A
+    // play changes a record or a few, so saving costs next to nothing.
     class CardKnowledge {
     public:
         using IDList = std::shared_ptr<const std::vector<std::string>>;
 
         CardKnowledge();
 
+        // The record to change (noted for the last save first), or null.
         KRCard* Find(const std::string& cardID);
         const KRCard* Find(const std::string& cardID) const;
         // The record's index, or -1.
@@ -175,25 +178,40 @@ public:
         // The id and the record at index i, in the order first seen.
         const std::string& IDAt(std::size_t i) const { return (*ids_)[i]; }
         const KRCard& CardAt(std::size_t i) const { return cards_[i]; }
-        KRCard& CardAt(std::size_t i) { return cards_[i]; }
+        // The record at index i to change, noted for the last save first.
+        KRCard& MutableAt(std::size_t i);
 
-        IDList IDs() const { return ids_; }
-        const std::vector<KRCard>& Cards() const { return cards_; }
-        // Takes saved records (and the ids they were saved with) in place of
-        // its own.
-        void Restore(IDList ids, const KRCard* cards, std::size_t count);
+        void Save();
+        // Back to the last saved state; false, with nothing changed, when
+        // nothing is saved.
+        bool Undo();
+        std::size_t SavedCount() const { return saved_.size(); }
 
     private:
+        struct Saved {
+            IDList ids;
+            std::size_t count = 0;        // records then
+            std::size_t firstChange = 0;  // its part of changes_
+            std::uint64_t stamp = 0;
+        };
+
+        void Note(std::size_t i);
         void RebuildIndex();
         void IndexAt(std::size_t i);
 
-        // Written in place while no snapshot shares it, copied first otherwise.
+        // Written in place while no saved state shares it, copied first otherwise.
         std::shared_ptr<std::vector<std::string>> ids_;
         std::vector<KRCard> cards_;
+        // Beside cards_: the save a record was last noted for (or made under).
+        std::vector<std::uint64_t> notedFor_;
         // Open addressing over the ids (two or three characters, looked up
         // on every update and by the simulation): each slot holds an index
         // into cards_, or -1.
         std::vector<std::int32_t> index_;
+        std::vector<Saved> saved_;
+        // Records as they were before their first change after a save.
+        std::vector<std::pair<std::size_t, KRCard>> changes_;
+        std::uint64_t nextStamp_ = 1;
     };
 
     KnowledgeRepresentationModel(int playerID, int playerCount);
@@ -223,26 +241,16 @@ public:
     int PlayerCount() const { return static_cast<int>(handKnowledge_.size()); }
     const KRPlayerHand* GetHand(int playerID) const;
     const CardKnowledge& GetCardKnowledge() const { return cardKnowledge_; }
-    std::size_t HistorySize() const { return cardKnowledgeHistory_.size(); }
+    std::size_t HistorySize() const { return cardKnowledge_.SavedCount(); }
 
 private:
     KRPlayerHand* HandOf(int playerID);
     void RemoveCardAt(int playerID, std::int32_t slot);
 
-    // One saved state: the ids it had and where its records sit in
-    // savedCards_, where every snapshot's records lie back to back, so that
-    // saving and undoing allocate nothing once the game is under way.
-    struct Snapshot {
-        CardKnowledge::IDList ids;
-        std::size_t first = 0;
-        std::size_t count = 0;
-    };
-
     int playerID_ = -1;
     std::vector<KRPlayerHand> handKnowledge_;
+    // The card records with their history (the saved states for undo).
     CardKnowledge cardKnowledge_;
-    std::vector<Snapshot> cardKnowledgeHistory_;
-    std::vector<KRCard> savedCards_;
     std::vector<std::int32_t> removedSlots_;  // scratch of RemoveSuit
 };
 

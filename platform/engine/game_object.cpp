@@ -62,7 +62,7 @@ int GameObject::SceneHandle() const {
     return t->GetGameObject().scene_;
 }
 
-void GameObject::RememberLookup(const std::type_info* type, void* found) const {
+void GameObject::RememberLookup(const std::type_info* type, const void* found) const {
     // A handful of types per object is the common case; an object asked for
     // many more starts over rather than growing without bound.
     constexpr std::size_t MaxLookups = 8;

@@ -73,7 +73,7 @@ public:
         const std::type_info* type = &typeid(T);
         for (const LookupEntry& entry : lookups_) {
             if (entry.type == type) {
-                return static_cast<T*>(entry.found);
+                return static_cast<T*>(const_cast<void*>(entry.found));
             }
         }
         T* found = nullptr;
@@ -92,13 +92,7 @@ public:
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (const auto& c : components_) {
-            if (!c->destroying_) {
-                if (auto* t = dynamic_cast<T*>(c.get())) {
-                    out.push_back(t);
-                }
-            }
-        }
+        AppendComponents<T>(out);
         return out;
     }
 
@@ -144,13 +138,40 @@ private:
     friend class Component;
 
     template <class T>
+    void AppendComponents(std::vector<T*>& out) const {
+        // An object known to hold no T (the usual answer) is not searched;
+        // a search notes the first it finds, which is GetComponent's answer.
+        const std::type_info* type = &typeid(T);
+        bool known = false;
+        for (const LookupEntry& entry : lookups_) {
+            if (entry.type == type) {
+                if (entry.found == nullptr) {
+                    return;
+                }
+                known = true;
+                break;
+            }
+        }
+        T* first = nullptr;
+        for (const auto& c : components_) {
+            if (!c->destroying_) {
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    out.push_back(t);
+                    first = first == nullptr ? t : first;
+                }
+            }
+        }
+        if (!known) {
+            RememberLookup(type, first);
+        }
+    }
+
+    template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) {
             return;
         }
-        for (T* t : GetComponents<T>()) {
-            out.push_back(t);
-        }
+        AppendComponents<T>(out);
         for (Transform* child : transform_.Children()) {
             child->GetGameObject().CollectInChildren<T>(out, includeInactive);
         }
@@ -161,9 +182,9 @@ private:
 
     struct LookupEntry {
         const std::type_info* type;
-        void* found;  // the cast pointer (or null), as GetComponent<type> returns it
+        const void* found;  // the cast pointer (or null), as GetComponent<type> returns it
     };
-    void RememberLookup(const std::type_info* type, void* found) const;
+    void RememberLookup(const std::type_info* type, const void* found) const;
     // Called whenever the list of live components changes.
     void ForgetLookups() { lookups_.clear(); }
 
