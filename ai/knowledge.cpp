@@ -154,16 +154,67 @@ float KnowledgeRepresentationModel::KRCard::GetPercentagePlayerHasCard(int playe
 
 // ---- KRPlayerHand ------------------------------------------------------------
 
+void KnowledgeRepresentationModel::KRPlayerHand::SetSlotBit(std::int32_t slot, bool on) {
+    if (slot < 0) {
+        return;
+    }
+    const auto word = static_cast<std::size_t>(slot) / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(slot) % 64);
+    if (word >= slotBits_.size()) {
+        if (!on) {
+            return;
+        }
+        slotBits_.resize(word + 1, 0);
+    }
+    slotBits_[word] = on ? (slotBits_[word] | bit) : (slotBits_[word] & ~bit);
+}
+
+bool KnowledgeRepresentationModel::KRPlayerHand::HasSlot(std::int32_t slot) const {
+    const auto word = static_cast<std::size_t>(slot) / 64;
+    return slot >= 0 && word < slotBits_.size() &&
+           (slotBits_[word] >> (static_cast<unsigned>(slot) % 64) & 1u) != 0;
+}
+
+void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot,
+                                                        const std::string& cardID, Card* card) {
+    hand_.emplace_back(cardID, card);
+    slots_.push_back(slot);
+    SetSlotBit(slot, true);
+    const SuitData* suit = DataOf(*card).Suit();
+    const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
+    if (it == suitsInHand_.end()) {
+        suitsInHand_.push_back(suit);
+        suitCounts_.push_back(1);
+    } else {
+        ++suitCounts_[static_cast<std::size_t>(it - suitsInHand_.begin())];
+    }
+}
+
+void KnowledgeRepresentationModel::KRPlayerHand::EraseAt(std::size_t position) {
+    const SuitData* suit = DataOf(*hand_[position].second).Suit();
+    SetSlotBit(slots_[position], false);
+    hand_.erase(hand_.begin() + static_cast<std::ptrdiff_t>(position));
+    slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(position));
+    // The suit goes with the last card of it (suits compare as pointers).
+    const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
+    const auto at = static_cast<std::size_t>(it - suitsInHand_.begin());
+    if (it != suitsInHand_.end() && --suitCounts_[at] == 0) {
+        suitsInHand_.erase(it);
+        suitCounts_.erase(suitCounts_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+}
+
 bool KnowledgeRepresentationModel::KRPlayerHand::AddCard(const std::string& cardID, Card* card) {
-    if (HasCard(cardID)) {
+    return AddCardAt(NoSlot, cardID, card);
+}
+
+bool KnowledgeRepresentationModel::KRPlayerHand::AddCardAt(std::int32_t slot,
+                                                           const std::string& cardID, Card* card) {
+    if (slot >= 0 ? HasSlot(slot) : HasCard(cardID)) {
         DebugLogger::Log("kr player hand already contains card id: " + cardID);
         return false;
     }
-    hand_.emplace_back(cardID, card);
-    const SuitData* suit = DataOf(*card).Suit();
-    if (std::find(suitsInHand_.begin(), suitsInHand_.end(), suit) == suitsInHand_.end()) {
-        suitsInHand_.push_back(suit);
-    }
+    Append(slot, cardID, card);
     return true;
 }
 
@@ -173,15 +224,42 @@ bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCard(const std::string& c
     if (it == hand_.end()) {
         return false;
     }
-    const SuitData* suit = DataOf(*it->second).Suit();
-    hand_.erase(it);
-    const bool suitLeft = std::any_of(hand_.begin(), hand_.end(), [&](const auto& entry) {
-        return DataOf(*entry.second).CompareSuit(suit);
-    });
-    if (!suitLeft) {
-        std::erase(suitsInHand_, suit);
-    }
+    EraseAt(static_cast<std::size_t>(it - hand_.begin()));
     return true;
+}
+
+bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCardAt(std::int32_t slot) {
+    if (!HasSlot(slot)) {
+        return false;
+    }
+    const auto it = std::find(slots_.begin(), slots_.end(), slot);
+    EraseAt(static_cast<std::size_t>(it - slots_.begin()));
+    return true;
+}
+
+void KnowledgeRepresentationModel::KRPlayerHand::RemoveSuitSlots(
+    const SuitData* suit, std::vector<std::int32_t>& removed) {
+    const auto at = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
+    if (at == suitsInHand_.end()) {
+        return;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < hand_.size(); ++i) {
+        if (DataOf(*hand_[i].second).CompareSuit(suit)) {
+            removed.push_back(slots_[i]);
+            SetSlotBit(slots_[i], false);
+            continue;
+        }
+        if (kept != i) {
+            hand_[kept] = std::move(hand_[i]);
+            slots_[kept] = slots_[i];
+        }
+        ++kept;
+    }
+    hand_.resize(kept);
+    slots_.resize(kept);
+    suitCounts_.erase(suitCounts_.begin() + (at - suitsInHand_.begin()));
+    suitsInHand_.erase(at);
 }
 
 std::vector<std::string> KnowledgeRepresentationModel::KRPlayerHand::RemoveSuit(
@@ -190,20 +268,22 @@ std::vector<std::string> KnowledgeRepresentationModel::KRPlayerHand::RemoveSuit(
     if (std::find(suitsInHand_.begin(), suitsInHand_.end(), suit) == suitsInHand_.end()) {
         return removed;
     }
-    std::erase_if(hand_, [&](const auto& entry) {
-        if (!DataOf(*entry.second).CompareSuit(suit)) {
-            return false;
+    for (const auto& entry : hand_) {
+        if (DataOf(*entry.second).CompareSuit(suit)) {
+            removed.push_back(entry.first);
         }
-        removed.push_back(entry.first);
-        return true;
-    });
-    std::erase(suitsInHand_, suit);
+    }
+    std::vector<std::int32_t> slots;
+    RemoveSuitSlots(suit, slots);
     return removed;
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::RemoveAllCards() {
     hand_.clear();
+    slots_.clear();
+    slotBits_.clear();
     suitsInHand_.clear();
+    suitCounts_.clear();
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::HasCard(const std::string& cardID) const {
@@ -232,19 +312,66 @@ std::vector<Card*> KnowledgeRepresentationModel::KRPlayerHand::GetCards() const 
 
 // ---- CardKnowledge -----------------------------------------------------------
 
+namespace {
+
+std::size_t HashID(const std::string& cardID) {
+    std::size_t h = 2166136261u;
+    for (const char c : cardID) {
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return h ^ (h >> 7);
+}
+
+}  // namespace
+
 KnowledgeRepresentationModel::CardKnowledge::CardKnowledge()
     : ids_(std::make_shared<std::vector<std::string>>()) {}
 
+std::int32_t KnowledgeRepresentationModel::CardKnowledge::IndexOf(const std::string& cardID) const {
+    if (index_.empty()) {
+        return -1;
+    }
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t at = HashID(cardID) & mask;; at = (at + 1) & mask) {
+        const std::int32_t i = index_[at];
+        if (i < 0) {
+            return -1;
+        }
+        if (SameID((*ids_)[static_cast<std::size_t>(i)], cardID)) {
+            return i;
+        }
+    }
+}
+
 KnowledgeRepresentationModel::KRCard* KnowledgeRepresentationModel::CardKnowledge::Find(
     const std::string& cardID) {
-    const auto it = index_.find(cardID);
-    return it == index_.end() ? nullptr : &cards_[it->second];
+    const std::int32_t i = IndexOf(cardID);
+    return i < 0 ? nullptr : &MutableAt(static_cast<std::size_t>(i));
 }
 
 const KnowledgeRepresentationModel::KRCard* KnowledgeRepresentationModel::CardKnowledge::Find(
     const std::string& cardID) const {
-    const auto it = index_.find(cardID);
-    return it == index_.end() ? nullptr : &cards_[it->second];
+    const std::int32_t i = IndexOf(cardID);
+    return i < 0 ? nullptr : &cards_[static_cast<std::size_t>(i)];
+}
+
+void KnowledgeRepresentationModel::CardKnowledge::Note(std::size_t i) {
+    if (saved_.empty()) {
+        return;
+    }
+    const Saved& last = saved_.back();
+    // A record made after the save goes when the save is undone.
+    if (i >= last.count || notedFor_[i] == last.stamp) {
+        return;
+    }
+    changes_.emplace_back(i, cards_[i]);
+    notedFor_[i] = last.stamp;
+}
+
+KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledge::MutableAt(
+    std::size_t i) {
+    Note(i);
+    return cards_[i];
 }
 
 KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledge::Insert(
@@ -253,36 +380,77 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
         *existing = card;
         return *existing;
     }
-    // Snapshots keep the id list they were taken with.
+    // Saved states keep the id list they were saved with.
     if (ids_.use_count() > 1) {
         ids_ = std::make_shared<std::vector<std::string>>(*ids_);
     }
     ids_->push_back(cardID);
-    index_.emplace(cardID, cards_.size());
     cards_.push_back(card);
+    // What was at this index when the last save was made (before a clear)
+    // is noted already.
+    notedFor_.push_back(saved_.empty() ? 0 : saved_.back().stamp);
+    // At most half full, so a search meets an empty slot soon.
+    if (index_.size() < 2 * ids_->size()) {
+        RebuildIndex();
+    } else {
+        IndexAt(ids_->size() - 1);
+    }
     return cards_.back();
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::Clear() {
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+        Note(i);
+    }
     ids_ = std::make_shared<std::vector<std::string>>();
     cards_.clear();
-    index_.clear();
+    notedFor_.clear();
+    std::fill(index_.begin(), index_.end(), -1);
 }
 
-void KnowledgeRepresentationModel::CardKnowledge::Restore(Snapshot snapshot) {
-    const bool sameIDs = snapshot.ids == ids_;
-    // Written in place again only once no snapshot shares it (see Insert).
-    ids_ = std::const_pointer_cast<std::vector<std::string>>(std::move(snapshot.ids));
-    cards_ = std::move(snapshot.cards);
-    if (!sameIDs) {
+void KnowledgeRepresentationModel::CardKnowledge::Save() {
+    saved_.push_back({ids_, cards_.size(), changes_.size(), nextStamp_++});
+}
+
+bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
+    if (saved_.empty()) {
+        return false;
+    }
+    Saved last = std::move(saved_.back());
+    saved_.pop_back();
+    cards_.resize(last.count);
+    notedFor_.resize(last.count, 0);
+    // Newest first, so a record noted twice ends as it was at the save.
+    for (std::size_t c = changes_.size(); c > last.firstChange; --c) {
+        const auto& [i, before] = changes_[c - 1];
+        cards_[i] = before;
+    }
+    changes_.resize(last.firstChange);
+    if (last.ids != ids_) {
+        // Written in place again only once no saved state shares it (see Insert).
+        ids_ = std::const_pointer_cast<std::vector<std::string>>(std::move(last.ids));
         RebuildIndex();
     }
+    return true;
+}
+
+void KnowledgeRepresentationModel::CardKnowledge::IndexAt(std::size_t i) {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t at = HashID((*ids_)[i]) & mask;
+    while (index_[at] >= 0) {
+        at = (at + 1) & mask;
+    }
+    index_[at] = static_cast<std::int32_t>(i);
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::RebuildIndex() {
-    index_.clear();
+    std::size_t size = std::max<std::size_t>(index_.size(), 64);
+    while (size < 2 * ids_->size()) {
+        size *= 2;
+    }
+    index_.assign(size, -1);
     for (std::size_t i = 0; i < ids_->size(); ++i) {
-        index_.emplace((*ids_)[i], i);
+        IndexAt(i);
     }
 }
 
@@ -295,9 +463,17 @@ KnowledgeRepresentationModel::KnowledgeRepresentationModel(int playerID, int pla
 
 void KnowledgeRepresentationModel::ResetKnowledge(int playerCount) {
     cardKnowledge_.Clear();
-    handKnowledge_.clear();
-    for (int seat = 0; seat < playerCount; ++seat) {
-        handKnowledge_.emplace_back(seat);
+    // The hands of every deal but the first are emptied in place, so they
+    // keep the room their cards took.
+    if (static_cast<int>(handKnowledge_.size()) != std::max(playerCount, 0)) {
+        handKnowledge_.clear();
+        for (int seat = 0; seat < playerCount; ++seat) {
+            handKnowledge_.emplace_back(seat);
+        }
+        return;
+    }
+    for (KRPlayerHand& hand : handKnowledge_) {
+        hand.RemoveAllCards();
     }
 }
 
@@ -317,27 +493,47 @@ const KnowledgeRepresentationModel::KRPlayerHand* KnowledgeRepresentationModel::
 }
 
 bool KnowledgeRepresentationModel::AddCard(int playerID, const std::string& cardID, Card* card) {
-    if (KRCard* known = cardKnowledge_.Find(cardID)) {
-        known->AddPlayer(playerID);
+    std::int32_t slot = cardKnowledge_.IndexOf(cardID);
+    if (slot >= 0) {
+        // A record that would not change is not noted for undo.
+        const auto at = static_cast<std::size_t>(slot);
+        if (!cardKnowledge_.CardAt(at).DoesPlayerHaveCard(playerID)) {
+            cardKnowledge_.MutableAt(at).AddPlayer(playerID);
+        }
     } else {
         cardKnowledge_.Insert(cardID, KRCard(card, playerID));
+        slot = static_cast<std::int32_t>(cardKnowledge_.Size() - 1);
     }
     KRPlayerHand* hand = HandOf(playerID);
-    return hand != nullptr && hand->AddCard(cardID, card);
+    return hand != nullptr && hand->AddCardAt(slot, cardID, card);
+}
+
+// Every card of a model's hands has a record (the hands change only with
+// their records), so a card without one is in no hand.
+void KnowledgeRepresentationModel::RemoveCardAt(int playerID, std::int32_t slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    if (cardKnowledge_.CardAt(at).DoesPlayerHaveCard(playerID)) {
+        cardKnowledge_.MutableAt(at).RemovePlayer(playerID);
+    }
+    if (KRPlayerHand* hand = HandOf(playerID)) {
+        hand->RemoveCardAt(slot);
+    }
 }
 
 void KnowledgeRepresentationModel::RemoveCard(int playerID, const std::string& cardID) {
-    if (KRCard* known = cardKnowledge_.Find(cardID)) {
-        known->RemovePlayer(playerID);
-    }
-    if (KRPlayerHand* hand = HandOf(playerID)) {
-        hand->RemoveCard(cardID);
+    const std::int32_t slot = cardKnowledge_.IndexOf(cardID);
+    if (slot >= 0) {
+        RemoveCardAt(playerID, slot);
     }
 }
 
 void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const std::string& cardID) {
+    const std::int32_t slot = cardKnowledge_.IndexOf(cardID);
+    if (slot < 0) {
+        return;
+    }
     for (int seat = 0; seat < PlayerCount(); ++seat) {
-        RemoveCard(seat, cardID);
+        RemoveCardAt(seat, slot);
     }
 }
 
@@ -346,9 +542,12 @@ void KnowledgeRepresentationModel::RemoveSuit(int playerID, const SuitData* suit
     if (hand == nullptr) {
         return;
     }
-    for (const std::string& cardID : hand->RemoveSuit(suit)) {
-        if (KRCard* known = cardKnowledge_.Find(cardID)) {
-            known->RemovePlayer(playerID);
+    removedSlots_.clear();
+    hand->RemoveSuitSlots(suit, removedSlots_);
+    for (const std::int32_t slot : removedSlots_) {
+        const auto at = static_cast<std::size_t>(slot);
+        if (cardKnowledge_.CardAt(at).DoesPlayerHaveCard(playerID)) {
+            cardKnowledge_.MutableAt(at).RemovePlayer(playerID);
         }
     }
 }
@@ -385,12 +584,13 @@ bool KnowledgeRepresentationModel::IsGuarenteedToHaveSuit(int playerID,
     if (hand == nullptr) {
         return false;
     }
-    for (const auto& [cardID, card] : hand->Entries()) {
-        if (!DataOf(*card).CompareSuit(suit)) {
+    for (std::size_t i = 0; i < hand->hand_.size(); ++i) {
+        if (!DataOf(*hand->hand_[i].second).CompareSuit(suit)) {
             continue;
         }
-        const KRCard* known = cardKnowledge_.Find(cardID);
-        if (known != nullptr && known->GetPercentagePlayerHasCard(playerID) >= 1.0f) {
+        const std::int32_t slot = hand->slots_[i];
+        const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(slot));
+        if (known.GetPercentagePlayerHasCard(playerID) >= 1.0f) {
             return true;
         }
     }
@@ -409,22 +609,21 @@ float KnowledgeRepresentationModel::GetPercentagePlayerHasCard(int playerID,
 }
 
 void KnowledgeRepresentationModel::SaveHandKnowledge() {
-    // KRCard holds its seat list by value, so the copy is already deep.
-    cardKnowledgeHistory_.push_back(cardKnowledge_.Save());
+    // KRCard holds its seat list by value, so what is noted is a deep copy.
+    cardKnowledge_.Save();
 }
 
 void KnowledgeRepresentationModel::UndoHandKnowledge() {
-    if (cardKnowledgeHistory_.empty()) {
+    if (!cardKnowledge_.Undo()) {
         return;
     }
-    cardKnowledge_.Restore(std::move(cardKnowledgeHistory_.back()));
-    cardKnowledgeHistory_.pop_back();
     for (KRPlayerHand& hand : handKnowledge_) {
         hand.RemoveAllCards();
         for (std::size_t i = 0; i < cardKnowledge_.Size(); ++i) {
             const KRCard& known = cardKnowledge_.CardAt(i);
             if (known.DoesPlayerHaveCard(hand.PlayerID()) && known.GetCard() != nullptr) {
-                hand.AddCard(cardKnowledge_.IDAt(i), known.GetCard());
+                hand.AddCardAt(static_cast<std::int32_t>(i), cardKnowledge_.IDAt(i),
+                               known.GetCard());
             }
         }
     }
@@ -514,9 +713,9 @@ void KnowledgeUpdater::CardPlayed(const std::vector<KnowledgeRepresentationModel
         lead = card;
     }
     const CardData& played = DataOf(*card);
-    const std::vector<Card*> deck = game.DeckCards();
+    // Only the rare forced plays read the whole deck.
     auto removeFromSeat = [&](auto&& shouldRemove) {
-        for (Card* other : deck) {
+        for (Card* other : game.DeckCards()) {
             if (shouldRemove(DataOf(*other))) {
                 for (KnowledgeRepresentationModel* model : models) {
                     model->RemoveCard(playerID, IdOf(*other));

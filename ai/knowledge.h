@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -131,44 +130,88 @@ public:
         int PlayerID() const { return playerID_; }
 
     private:
+        friend class KnowledgeRepresentationModel;
+
+        // The model's own way in: each card also by its place in the model's
+        // card records, so membership is a bit and a removal compares
+        // integers. A hand filled through the public calls alone keeps no
+        // places and is searched by id.
+        static constexpr std::int32_t NoSlot = -1;
+        bool AddCardAt(std::int32_t slot, const std::string& cardID, Card* card);
+        bool RemoveCardAt(std::int32_t slot);
+        bool HasSlot(std::int32_t slot) const;
+        // RemoveSuit, answering the places of the cards removed.
+        void RemoveSuitSlots(const SuitData* suit, std::vector<std::int32_t>& removed);
+
+        void Append(std::int32_t slot, const std::string& cardID, Card* card);
+        void EraseAt(std::size_t position);
+        void SetSlotBit(std::int32_t slot, bool on);
+
         int playerID_ = -1;
         std::vector<std::pair<std::string, Card*>> hand_;
+        std::vector<std::int32_t> slots_;  // beside hand_: each card's place, or NoSlot
+        std::vector<std::uint64_t> slotBits_;
         std::vector<const SuitData*> suitsInHand_;
+        std::vector<int> suitCounts_;  // beside suitsInHand_: the cards of each suit
     };
 
-    // Card id -> record, in the order cards were first seen this round. The
-    // ids sit apart from the records and are shared with the snapshots taken
-    // while they stay the same (all of a round after its deal), so a
-    // snapshot is a copy of the flat records alone.
+    // Card id -> record, in the order cards were first seen this round,
+    // with the states saved before each update. A saved state keeps only
+    // what changed after it: the first change of a record after a save
+    // notes the record as it was, and the ids are shared with the saved
+    // states while they stay the same (all of a round after its deal). A
+    // play changes a record or a few, so saving costs next to nothing.
     class CardKnowledge {
     public:
-        struct Snapshot {
-            std::shared_ptr<const std::vector<std::string>> ids;
-            std::vector<KRCard> cards;
-        };
+        using IDList = std::shared_ptr<const std::vector<std::string>>;
 
         CardKnowledge();
 
+        // The record to change (noted for the last save first), or null.
         KRCard* Find(const std::string& cardID);
         const KRCard* Find(const std::string& cardID) const;
+        // The record's index, or -1.
+        std::int32_t IndexOf(const std::string& cardID) const;
         KRCard& Insert(const std::string& cardID, KRCard card);
         void Clear();
         std::size_t Size() const { return cards_.size(); }
         // The id and the record at index i, in the order first seen.
         const std::string& IDAt(std::size_t i) const { return (*ids_)[i]; }
         const KRCard& CardAt(std::size_t i) const { return cards_[i]; }
+        // The record at index i to change, noted for the last save first.
+        KRCard& MutableAt(std::size_t i);
 
-        Snapshot Save() const { return {ids_, cards_}; }
-        // Takes the snapshot's records in place of its own.
-        void Restore(Snapshot snapshot);
+        void Save();
+        // Back to the last saved state; false, with nothing changed, when
+        // nothing is saved.
+        bool Undo();
+        std::size_t SavedCount() const { return saved_.size(); }
 
     private:
-        void RebuildIndex();
+        struct Saved {
+            IDList ids;
+            std::size_t count = 0;        // records then
+            std::size_t firstChange = 0;  // its part of changes_
+            std::uint64_t stamp = 0;
+        };
 
-        // Written in place while no snapshot shares it, copied first otherwise.
+        void Note(std::size_t i);
+        void RebuildIndex();
+        void IndexAt(std::size_t i);
+
+        // Written in place while no saved state shares it, copied first otherwise.
         std::shared_ptr<std::vector<std::string>> ids_;
         std::vector<KRCard> cards_;
-        std::unordered_map<std::string, std::size_t> index_;
+        // Beside cards_: the save a record was last noted for (or made under).
+        std::vector<std::uint64_t> notedFor_;
+        // Open addressing over the ids (two or three characters, looked up
+        // on every update and by the simulation): each slot holds an index
+        // into cards_, or -1.
+        std::vector<std::int32_t> index_;
+        std::vector<Saved> saved_;
+        // Records as they were before their first change after a save.
+        std::vector<std::pair<std::size_t, KRCard>> changes_;
+        std::uint64_t nextStamp_ = 1;
     };
 
     KnowledgeRepresentationModel(int playerID, int playerCount);
@@ -198,15 +241,17 @@ public:
     int PlayerCount() const { return static_cast<int>(handKnowledge_.size()); }
     const KRPlayerHand* GetHand(int playerID) const;
     const CardKnowledge& GetCardKnowledge() const { return cardKnowledge_; }
-    std::size_t HistorySize() const { return cardKnowledgeHistory_.size(); }
+    std::size_t HistorySize() const { return cardKnowledge_.SavedCount(); }
 
 private:
     KRPlayerHand* HandOf(int playerID);
+    void RemoveCardAt(int playerID, std::int32_t slot);
 
     int playerID_ = -1;
     std::vector<KRPlayerHand> handKnowledge_;
+    // The card records with their history (the saved states for undo).
     CardKnowledge cardKnowledge_;
-    std::vector<CardKnowledge::Snapshot> cardKnowledgeHistory_;
+    std::vector<std::int32_t> removedSlots_;  // scratch of RemoveSuit
 };
 
 // The inferences drawn from the game's deal, pass and play, applied to every

@@ -184,6 +184,46 @@ void BM_AutoGames(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoGames)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The games of one counted run, apart from the warm-up game that loads the
+// table scene the first time: the one function an instruction counter
+// brackets (valgrind --tool=callgrind --toggle-collect='*PlayCountedGames*').
+[[gnu::noinline]] long PlayCountedGames(AutoGameRig& rig, int games) {
+    long frames = 0;
+    for (int i = 0; i < games; ++i) {
+        const long taken = rig.PlayOne(100000);
+        if (taken == 0) {
+            return 0;
+        }
+        frames += taken;
+    }
+    return frames;
+}
+
+// A fixed number of games per iteration, for counting instructions per game
+// under a simulator, where a timed run would stop after a single game.
+void BM_AutoGamesCounted(benchmark::State& state) {
+    AutoGameRig rig(true);
+    if (!rig.Ready() || rig.PlayOne(100000) == 0) {
+        state.SkipWithError("the AI-only set-up could not be loaded or its first game did not end");
+        return;
+    }
+    const int games = static_cast<int>(state.range(0));
+    long frames = 0;
+    for (auto _ : state) {
+        const long taken = PlayCountedGames(rig, games);
+        if (taken == 0) {
+            state.SkipWithError("a game did not end");
+            return;
+        }
+        frames += taken;
+    }
+    state.SetItemsProcessed(state.iterations() * games);
+    state.counters["frames_per_game"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations() * games);
+    state.counters["errors"] = static_cast<double>(rig.ErrorCount());
+}
+BENCHMARK(BM_AutoGamesCounted)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The same games without the AI's tuning data: every seat then has no
 // reasoning and sends the first legal card (logging a bad choice each
 // time), which leaves the cost of the game loop, the engine and the scene

@@ -76,13 +76,26 @@ void CardAtlasSetter::SetUVOffset(float backScaleX, float backScaleY, float back
     mesh->GetUVs(0, working);
     const UVData back{backScaleX, backScaleY, backOffsetX, backOffsetY};
     const int submeshes = std::min(mesh->SubMeshCount(), CardSubmeshCount);
-    std::vector<int> used;
+    bool same =
+        verticesMesh_ == mesh && submeshVertices_.size() == static_cast<std::size_t>(submeshes);
+    for (int k = 0; same && k < submeshes; ++k) {
+        same = mesh->GetTriangles(k).size() == submeshIndexCounts_[static_cast<std::size_t>(k)];
+    }
+    if (!same) {
+        submeshVertices_.assign(static_cast<std::size_t>(submeshes), {});
+        submeshIndexCounts_.assign(static_cast<std::size_t>(submeshes), 0);
+        for (int k = 0; k < submeshes; ++k) {
+            std::vector<int>& used = submeshVertices_[static_cast<std::size_t>(k)];
+            used = mesh->GetTriangles(k);
+            submeshIndexCounts_[static_cast<std::size_t>(k)] = used.size();
+            std::sort(used.begin(), used.end());
+            used.erase(std::unique(used.begin(), used.end()), used.end());
+        }
+        verticesMesh_ = mesh;
+    }
     for (int k = 0; k < submeshes; ++k) {
-        used = mesh->GetTriangles(k);
-        std::sort(used.begin(), used.end());
-        used.erase(std::unique(used.begin(), used.end()), used.end());
         const UVData r = RectangleFor(k, back);
-        for (int v : used) {
+        for (int v : submeshVertices_[static_cast<std::size_t>(k)]) {
             const glm::vec2 o = originalUVs_[static_cast<std::size_t>(v)];
             working[static_cast<std::size_t>(v)] = {r.OffsetX() + r.OffsetScaleX() * o.x,
                                                     r.OffsetY() + r.OffsetScaleY() * o.y};

@@ -92,6 +92,11 @@ private:
     // The mesh whose coordinates were captured, so that a second
     // initialisation does not capture already remapped ones.
     const platform::Mesh* capturedMesh_ = nullptr;
+    // Each submesh's vertices, each once, in order, for the mesh named: a
+    // card's look is set again at every game, and its triangles stay.
+    std::vector<std::vector<int>> submeshVertices_;
+    std::vector<std::size_t> submeshIndexCounts_;
+    const platform::Mesh* verticesMesh_ = nullptr;
     float prevOffsetScaleX_ = 0.0f;
     float prevOffsetScaleY_ = 0.0f;
     float prevOffsetX_ = 0.0f;

@@ -48,13 +48,12 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
         Random::InitState(*config_.seed);
     }
     RegisterPlatformComponents();
+    ForgetSceneFiles();
     Time::MutableState() = Time::State{};
     wallStart_ = lastWall_ = WallSeconds();
 
-    scenes_.push_back({nextSceneHandle_++, -1, "DontDestroyOnLoad", true});
-    keptScene_ = scenes_.back().handle;
-    scenes_.push_back({nextSceneHandle_++, -1, "Untitled", true});
-    activeScene_ = scenes_.back().handle;
+    keptScene_ = AddScene(-1, "DontDestroyOnLoad");
+    activeScene_ = AddScene(-1, "Untitled");
 
     if (auto list = Resources::LoadJson("scenes/build", /*quiet=*/true); list && list->is_array()) {
         for (const auto& name : *list) {
@@ -76,6 +75,7 @@ Engine::~Engine() {
     objects_.clear();
     components_.clear();
     Resources::ClearCache();
+    ForgetSceneFiles();
     g_current = nullptr;
 }
 
@@ -345,6 +345,7 @@ void Engine::RequestDestroy(GameObject& object) {
         for (auto& c : g->components_) {
             c->destroying_ = true;
         }
+        g->ForgetLookups();
     }
     destroyQueue_.push_back(&object);
 }
@@ -354,6 +355,9 @@ void Engine::RequestDestroy(Component& component) {
         return;
     }
     component.destroying_ = true;
+    if (component.gameObject_ != nullptr) {
+        component.gameObject_->ForgetLookups();
+    }
     componentDestroyQueue_.push_back(&component);
 }
 
@@ -390,6 +394,7 @@ void Engine::DestroyPending() {
             removedComponents_.insert(c);
             auto& list = owner->components_;
             std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+            owner->ForgetLookups();
         }
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
@@ -443,6 +448,7 @@ void Engine::DestroyObjectNow(GameObject& object) {
             // Components go before their object, newest first.
             while (!g->components_.empty()) {
                 g->components_.pop_back();
+                g->ForgetLookups();
             }
             objects_.erase(node);
         }
@@ -471,13 +477,20 @@ void Engine::FinishBatch() {
 
 // ---- scenes ------------------------------------------------------------------
 
+int Engine::AddScene(int buildIndex, std::string name) {
+    const int handle = nextSceneHandle_++;
+    scenes_.push_back({handle, buildIndex, std::move(name), true});
+    loadedScenes_.push_back(handle);
+    return handle;
+}
+
+// Handles are numbered from 1 in the order scenes are made and a scene's
+// record is never dropped, so a handle is its record's place in the list.
 const Engine::SceneData* Engine::Scene(int handle) const {
-    for (const auto& s : scenes_) {
-        if (s.handle == handle) {
-            return &s;
-        }
+    if (handle < 1 || handle > static_cast<int>(scenes_.size())) {
+        return nullptr;
     }
-    return nullptr;
+    return &scenes_[static_cast<std::size_t>(handle - 1)];
 }
 
 bool Engine::SetActiveSceneHandle(int handle) {
@@ -490,27 +503,29 @@ bool Engine::SetActiveSceneHandle(int handle) {
 }
 
 int Engine::SceneHandleByBuildIndex(int buildIndex) const {
-    for (const auto& s : scenes_) {
-        if (s.loaded && s.buildIndex == buildIndex && buildIndex >= 0) {
-            return s.handle;
+    if (buildIndex < 0) {
+        return 0;
+    }
+    for (int handle : loadedScenes_) {
+        if (Scene(handle)->buildIndex == buildIndex) {
+            return handle;
         }
     }
     return 0;
 }
 
 int Engine::SceneHandleByName(std::string_view name) const {
-    for (const auto& s : scenes_) {
-        if (s.loaded && s.name == name && s.handle != keptScene_) {
-            return s.handle;
+    for (int handle : loadedScenes_) {
+        if (handle != keptScene_ && Scene(handle)->name == name) {
+            return handle;
         }
     }
     return 0;
 }
 
 int Engine::LoadedSceneCount() const {
-    return static_cast<int>(std::count_if(scenes_.begin(), scenes_.end(), [this](const auto& s) {
-        return s.loaded && s.handle != keptScene_;
-    }));
+    return static_cast<int>(std::count_if(loadedScenes_.begin(), loadedScenes_.end(),
+                                          [this](int handle) { return handle != keptScene_; }));
 }
 
 std::shared_ptr<AsyncOperation> Engine::QueueSceneLoad(int buildIndex, LoadSceneMode mode) {
@@ -555,24 +570,23 @@ bool Engine::LoadSceneNow(int buildIndex, LoadSceneMode mode) {
     }
     if (mode == LoadSceneMode::Single) {
         std::vector<int> loaded;
-        for (const auto& s : scenes_) {
-            if (s.loaded && s.handle != keptScene_) {
-                loaded.push_back(s.handle);
+        for (int handle : loadedScenes_) {
+            if (handle != keptScene_) {
+                loaded.push_back(handle);
             }
         }
         for (int h : loaded) {
             UnloadSceneNow(h, /*replaceActive=*/false);
         }
     }
-    SceneData data{nextSceneHandle_++, buildIndex,
-                   buildScenes_[static_cast<std::size_t>(buildIndex)], true};
-    scenes_.push_back(data);
-    const bool ok = LoadSceneObjects(data.name, data.handle);
+    const std::string name = buildScenes_[static_cast<std::size_t>(buildIndex)];
+    const int handle = AddScene(buildIndex, name);
+    const bool ok = LoadSceneObjects(name, handle);
     if (mode == LoadSceneMode::Single || Scene(activeScene_) == nullptr ||
         !Scene(activeScene_)->loaded) {
-        activeScene_ = data.handle;
+        activeScene_ = handle;
     }
-    sceneLoaded_.Invoke(SceneRef(data.handle));
+    sceneLoaded_.Invoke(SceneRef(handle));
     return ok;
 }
 
@@ -584,22 +598,20 @@ void Engine::UnloadSceneNow(int handle, bool replaceActive) {
     inDestroy_ = false;
     DestroyPending();
     inDestroy_ = wasInDestroy;
-    for (auto& s : scenes_) {
-        if (s.handle == handle) {
-            s.loaded = false;
-        }
+    if (handle >= 1 && handle <= static_cast<int>(scenes_.size())) {
+        scenes_[static_cast<std::size_t>(handle - 1)].loaded = false;
     }
+    std::erase(loadedScenes_, handle);
     if (activeScene_ == handle) {
         activeScene_ = 0;
-        for (const auto& s : scenes_) {
-            if (s.loaded && s.handle != keptScene_) {
-                activeScene_ = s.handle;
+        for (int loaded : loadedScenes_) {
+            if (loaded != keptScene_) {
+                activeScene_ = loaded;
             }
         }
         if (activeScene_ == 0 && replaceActive) {
             // New objects always need a scene to live in.
-            scenes_.push_back({nextSceneHandle_++, -1, "Untitled", true});
-            activeScene_ = scenes_.back().handle;
+            activeScene_ = AddScene(-1, "Untitled");
         }
     }
     sceneUnloaded_.Invoke(SceneRef(handle));

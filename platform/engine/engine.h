@@ -131,6 +131,8 @@ private:
     void CollectSubtree(GameObject& object, std::vector<GameObject*>& out);
     void FinishBatch();
     void ForEachLiveComponent(const std::function<void(Component&)>& fn);
+    // A new loaded scene's record; its handle.
+    int AddScene(int buildIndex, std::string name);
 
     EngineConfig config_;
     RoutineScheduler routines_;
@@ -146,6 +148,9 @@ private:
     bool inDestroy_ = false;
 
     std::vector<SceneData> scenes_;
+    // The handles of the loaded scenes, oldest first: searches by build index
+    // or name look only at these, however many scenes came and went.
+    std::vector<int> loadedScenes_;
     std::vector<std::string> buildScenes_;
     int nextSceneHandle_ = 1;
     int activeScene_ = 0;

@@ -62,10 +62,21 @@ int GameObject::SceneHandle() const {
     return t->GetGameObject().scene_;
 }
 
+void GameObject::RememberLookup(const std::type_info* type, const void* found) const {
+    // A handful of types per object is the common case; an object asked for
+    // many more starts over rather than growing without bound.
+    constexpr std::size_t MaxLookups = 8;
+    if (lookups_.size() >= MaxLookups) {
+        lookups_.clear();
+    }
+    lookups_.push_back({type, found});
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
     components_.push_back(std::move(component));
+    ForgetLookups();
     Engine::Current().Attached(c);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -64,28 +65,34 @@ public:
         return true;
     }
 
+    // The answer per type is kept until a component is added, removed or
+    // marked for destruction: frames ask the same objects for the same types
+    // over and over, and the search casts through RTTI.
     template <class T>
     T* GetComponent() const {
+        const std::type_info* type = &typeid(T);
+        for (const LookupEntry& entry : lookups_) {
+            if (entry.type == type) {
+                return static_cast<T*>(const_cast<void*>(entry.found));
+            }
+        }
+        T* found = nullptr;
         for (const auto& c : components_) {
             if (!c->destroying_) {
                 if (auto* t = dynamic_cast<T*>(c.get())) {
-                    return t;
+                    found = t;
+                    break;
                 }
             }
         }
-        return nullptr;
+        RememberLookup(type, found);
+        return found;
     }
 
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (const auto& c : components_) {
-            if (!c->destroying_) {
-                if (auto* t = dynamic_cast<T*>(c.get())) {
-                    out.push_back(t);
-                }
-            }
-        }
+        AppendComponents<T>(out);
         return out;
     }
 
@@ -131,13 +138,40 @@ private:
     friend class Component;
 
     template <class T>
+    void AppendComponents(std::vector<T*>& out) const {
+        // An object known to hold no T (the usual answer) is not searched;
+        // a search notes the first it finds, which is GetComponent's answer.
+        const std::type_info* type = &typeid(T);
+        bool known = false;
+        for (const LookupEntry& entry : lookups_) {
+            if (entry.type == type) {
+                if (entry.found == nullptr) {
+                    return;
+                }
+                known = true;
+                break;
+            }
+        }
+        T* first = nullptr;
+        for (const auto& c : components_) {
+            if (!c->destroying_) {
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    out.push_back(t);
+                    first = first == nullptr ? t : first;
+                }
+            }
+        }
+        if (!known) {
+            RememberLookup(type, first);
+        }
+    }
+
+    template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) {
             return;
         }
-        for (T* t : GetComponents<T>()) {
-            out.push_back(t);
-        }
+        AppendComponents<T>(out);
         for (Transform* child : transform_.Children()) {
             child->GetGameObject().CollectInChildren<T>(out, includeInactive);
         }
@@ -146,8 +180,17 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void PropagateActive(bool wasActive);
 
+    struct LookupEntry {
+        const std::type_info* type;
+        const void* found;  // the cast pointer (or null), as GetComponent<type> returns it
+    };
+    void RememberLookup(const std::type_info* type, const void* found) const;
+    // Called whenever the list of live components changes.
+    void ForgetLookups() { lookups_.clear(); }
+
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<LookupEntry> lookups_;
     bool activeSelf_ = true;
     bool destroying_ = false;
     int layer_ = 0;

@@ -1,6 +1,8 @@
 #include "platform/engine/object_template.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -452,28 +454,60 @@ GameObject* Instantiate(std::string_view path, const glm::vec3& position, const 
     return tmpl ? Instantiate(*tmpl, position, rotation, parent) : nullptr;
 }
 
-bool LoadSceneObjects(std::string_view sceneName, int sceneHandle) {
-    const std::string path = "scenes/" + std::string(sceneName);
+namespace {
+
+// Scene files as read and checked, by file, for the engine's run: a scene
+// loaded again (the lobby after every game) is built from what was read the
+// first time. A file that failed is read again, and fails loudly, each time.
+std::map<std::string, std::shared_ptr<const json::Json>>& SceneFiles() {
+    static std::map<std::string, std::shared_ptr<const json::Json>> files;
+    return files;
+}
+
+std::shared_ptr<const json::Json> ReadSceneFile(std::string_view sceneName,
+                                                const std::string& path) {
+    const std::string file = Resources::FileOf(path).string();
+    auto& files = SceneFiles();
+    if (auto it = files.find(file); it != files.end()) {
+        return it->second;
+    }
     auto data = Resources::LoadJson(path);
     if (!data) {
-        return false;
+        return nullptr;
     }
     auto objects = data->find("objects");
     if (objects == data->end() || !objects->is_array()) {
         Log::Error("Scene \"" + std::string(sceneName) + "\" has no object list");
-        return false;
+        return nullptr;
     }
     for (const auto& node : *objects) {
         if (auto problem = ValidateTemplateNode(node, path); !problem.empty()) {
             Log::Error(problem);
-            return false;
+            return nullptr;
         }
+    }
+    auto read = std::make_shared<const json::Json>(std::move(*data));
+    files.emplace(file, read);
+    return read;
+}
+
+}  // namespace
+
+void ForgetSceneFiles() {
+    SceneFiles().clear();
+}
+
+bool LoadSceneObjects(std::string_view sceneName, int sceneHandle) {
+    const std::string path = "scenes/" + std::string(sceneName);
+    const std::shared_ptr<const json::Json> data = ReadSceneFile(sceneName, path);
+    if (!data) {
+        return false;
     }
     Engine& engine = Engine::Current();
     Engine::InstantiationBatch batch(engine);
     // References reach across the whole scene, as within one template.
     TemplateInstance instance(path);
-    for (const auto& node : *objects) {
+    for (const auto& node : data->at("objects")) {
         BuildNode(node, nullptr, sceneHandle, instance, 0);
     }
     instance.ResolveAll();

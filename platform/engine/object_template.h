@@ -279,7 +279,10 @@ GameObject* Instantiate(std::string_view path, const glm::vec3& position, const 
                         Transform* parent = nullptr);
 
 // Builds a scene's objects from <data>/scenes/<name>.json ({"objects": [nodes]}).
+// Each file is read and checked once per engine run.
 bool LoadSceneObjects(std::string_view sceneName, int sceneHandle);
+// Lets go of the scene files read so far (a new engine reads them again).
+void ForgetSceneFiles();
 
 // Checks a node tree: component types known, animation cues received.
 // Returns the first problem, or an empty text.

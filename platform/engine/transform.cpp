@@ -9,8 +9,20 @@
 
 namespace platform {
 
+void Transform::Changed() {
+    if (!toWorldHeld_) {
+        return;  // nor is anything below held
+    }
+    toWorldHeld_ = false;
+    toLocalHeld_ = false;
+    for (Transform* child : children_) {
+        child->Changed();
+    }
+}
+
 void Transform::SetLocalRotation(const glm::quat& q) {
     localRotation_ = glm::normalize(q);
+    Changed();
 }
 
 glm::vec3 Transform::LocalEulerAngles() const {
@@ -18,6 +30,7 @@ glm::vec3 Transform::LocalEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     localRotation_ = Euler(degrees);
+    Changed();
 }
 
 glm::mat4 Transform::LocalMatrix() const {
@@ -28,15 +41,29 @@ glm::mat4 Transform::LocalMatrix() const {
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
+    if (toWorldHeld_) {
+        return toWorld_;
+    }
+    if (parent_ != nullptr) {
+        parent_->LocalToWorldMatrix();  // held first: see toWorldHeld_
+    }
+    // Multiplied from this transform up, as always, so the result is the
+    // same to the last bit.
     glm::mat4 m = LocalMatrix();
     for (const Transform* p = parent_; p != nullptr; p = p->parent_) {
         m = p->LocalMatrix() * m;
     }
+    toWorld_ = m;
+    toWorldHeld_ = true;
     return m;
 }
 
 glm::mat4 Transform::WorldToLocalMatrix() const {
-    return glm::inverse(LocalToWorldMatrix());
+    if (!toLocalHeld_) {
+        toLocal_ = glm::inverse(LocalToWorldMatrix());
+        toLocalHeld_ = true;
+    }
+    return toLocal_;
 }
 
 glm::vec3 Transform::Position() const {
@@ -48,6 +75,7 @@ glm::vec3 Transform::Position() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
     localPosition_ = parent_ == nullptr ? p : parent_->InverseTransformPoint(p);
+    Changed();
 }
 
 glm::quat Transform::Rotation() const {
@@ -61,6 +89,7 @@ glm::quat Transform::Rotation() const {
 void Transform::SetRotation(const glm::quat& q) {
     localRotation_ = parent_ == nullptr ? glm::normalize(q)
                                         : glm::normalize(glm::inverse(parent_->Rotation()) * q);
+    Changed();
 }
 
 glm::vec3 Transform::EulerAngles() const {
@@ -172,6 +201,7 @@ void Transform::DetachFromParent() {
         auto& s = parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), this), s.end());
         parent_ = nullptr;
+        Changed();
     }
 }
 
@@ -191,6 +221,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent != nullptr) {
         parent_ = parent;
         parent->children_.push_back(this);
+        Changed();
     }
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -199,6 +230,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = glm::vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
                                 parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                                 parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
+        Changed();
     }
     if (Engine::HasCurrent()) {
         Engine& engine = Engine::Current();

@@ -20,11 +20,17 @@ public:
     GameObject& GetGameObject() const { return *owner_; }
 
     const glm::vec3& LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        Changed();
+    }
     const glm::quat& LocalRotation() const { return localRotation_; }
     void SetLocalRotation(const glm::quat& q);
     const glm::vec3& LocalScale() const { return localScale_; }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        Changed();
+    }
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -69,6 +75,8 @@ private:
     friend class GameObject;
     friend class Engine;
     void DetachFromParent();
+    // Drops the world matrices kept for this transform and those below it.
+    void Changed();
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -76,6 +84,15 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    // The world matrix and its inverse, computed as before but once until
+    // this transform or one above it changes: reparenting and placing a
+    // card ask for its containers' matrices again and again. A transform
+    // holds a matrix only while its parent holds one too, so dropping stops
+    // where nothing is held.
+    mutable glm::mat4 toWorld_{1.0f};
+    mutable glm::mat4 toLocal_{1.0f};
+    mutable bool toWorldHeld_ = false;
+    mutable bool toLocalHeld_ = false;
 };
 
 }  // namespace platform

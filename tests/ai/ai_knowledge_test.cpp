@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -243,6 +244,86 @@ TEST_F(KnowledgeTest, UndoSteppingBackOverANewDealRestoresTheRoundBefore) {
     }
     EXPECT_EQ(Model(0).GetNumberOfCards(0), 13) << "back to the first deal";
     EXPECT_EQ(Model(3).GetPercentagePlayerHasCard(3, *C("AS")), 1.0f);
+}
+
+// Everything a model holds: each seat's possible hand and suits (as sets:
+// an undo rebuilds the hands in record order), then every card record, in
+// its order, with its seats in theirs.
+std::string Dump(const KnowledgeRepresentationModel& model) {
+    std::ostringstream out;
+    for (int seat = 0; seat < model.PlayerCount(); ++seat) {
+        std::set<std::string> cards;
+        for (const auto& entry : model.GetHand(seat)->Entries()) {
+            cards.insert(entry.first);
+        }
+        std::set<std::string> suits;
+        for (const SuitData* suit : model.GetSuitsForPlayer(seat)) {
+            suits.insert(suit->ID());
+        }
+        out << seat << ":";
+        for (const std::string& id : cards) {
+            out << " " << id;
+        }
+        out << " /";
+        for (const std::string& id : suits) {
+            out << " " << id;
+        }
+        out << "\n";
+    }
+    const auto& records = model.GetCardKnowledge();
+    for (std::size_t i = 0; i < records.Size(); ++i) {
+        out << records.IDAt(i) << "=";
+        for (int seat : records.CardAt(i).Players()) {
+            out << seat;
+        }
+        out << " ";
+    }
+    return out.str();
+}
+
+// Each undo, one by one, gives back exactly what each model held before the
+// event it steps over, across a pass, a void, a forced discard and lead,
+// plays of cards known and unknown, and a second deal.
+TEST_F(KnowledgeTest, EachUndoGivesBackExactlyTheStateBeforeItsEvent) {
+    std::vector<std::vector<std::string>> before;
+    auto step = [&](auto&& event) {
+        std::vector<std::string> dumps;
+        for (KnowledgeRepresentationModel* model : models_) {
+            dumps.push_back(Dump(*model));
+        }
+        before.push_back(std::move(dumps));
+        event();
+    };
+    step([&] { DealBySuit(); });
+    step([&] {
+        KnowledgeUpdater::CardsPassed(models_, table_,
+                                      {{0, 1, {"2C", "3C", "4C"}}, {2, 3, {"2H", "QH", "AH"}}});
+    });
+    step([&] { Play(1, "2C", "2C"); });
+    step([&] { Play(2, "9D", "2C"); });  // void in clubs
+    step([&] { Play(3, "2H", "2C"); });
+    table_.firstTrick = true;
+    step([&] { Play(0, "KH", "5C"); });  // points on the first trick
+    table_.firstTrick = false;
+    step([&] { Play(3, "3H", "3H", /*brokeHearts=*/true); });  // hearts led unbroken
+    SeatCardIDs reversed;
+    for (std::size_t i = 0; i < table_.deck.size(); ++i) {
+        reversed[static_cast<int>(i % 4)].push_back(
+            table_.deck[table_.deck.size() - 1 - i]->CardID());
+    }
+    step([&] { KnowledgeUpdater::CardsDealt(models_, table_, reversed); });
+    step([&] { Play(2, "AS", "AS"); });
+
+    for (std::size_t event = before.size(); event-- > 0;) {
+        for (KnowledgeRepresentationModel* model : models_) {
+            model->UndoHandKnowledge();
+        }
+        for (std::size_t seat = 0; seat < models_.size(); ++seat) {
+            EXPECT_EQ(Dump(*models_[seat]), before[event][seat])
+                << "model " << seat << ", undoing event " << event;
+        }
+    }
+    EXPECT_EQ(Model(0).HistorySize(), 0u);
 }
 
 TEST_F(KnowledgeTest, HandAndCardRecordsStayInStep) {

@@ -164,6 +164,79 @@ TEST_F(EngineTest, ReparentingKeepsTheWorldOrTheLocalPoseAndOrdersSiblings) {
     EXPECT_EQ(a.GetTransform().Parent(), nullptr) << "a cycle is refused";
 }
 
+class DerivedProbe : public EngineProbe {};
+
+// Lookups by type are remembered per object; each add, destroy request and
+// removal must show in the next answer, for the type and its bases alike.
+TEST_F(LifecycleTest, ComponentLookupsFollowEveryAddAndRemoval) {
+    GameObject& g = GameObject::Create("g");
+    EXPECT_EQ(g.GetComponent<EngineProbe>(), nullptr);
+    EXPECT_TRUE(g.GetComponents<EngineProbe>().empty());
+    auto& plain = g.AddComponent<EngineProbe>();
+    EXPECT_EQ(g.GetComponent<EngineProbe>(), &plain);
+    EXPECT_EQ(g.GetComponent<DerivedProbe>(), nullptr);
+    EXPECT_TRUE(g.GetComponents<DerivedProbe>().empty());
+
+    auto& derived = g.AddComponent<DerivedProbe>();
+    EXPECT_EQ(g.GetComponent<DerivedProbe>(), &derived);
+    EXPECT_EQ(g.GetComponent<EngineProbe>(), &plain) << "the first of the type";
+    EXPECT_EQ(g.GetComponents<EngineProbe>().size(), 2u);
+    EXPECT_EQ(g.GetComponent<Component>(), &plain);
+
+    GameObject::Destroy(&plain);
+    EXPECT_EQ(g.GetComponent<EngineProbe>(), &derived) << "a dying component is skipped at once";
+    EXPECT_EQ(g.GetComponents<EngineProbe>().size(), 1u);
+    engine().Step();
+    EXPECT_EQ(g.GetComponent<EngineProbe>(), &derived);
+
+    GameObject& child = GameObject::Create("child", &g.GetTransform());
+    EXPECT_EQ(child.GetComponentInParent<DerivedProbe>(), &derived);
+    EXPECT_EQ(g.GetComponentsInChildren<EngineProbe>().size(), 1u);
+    auto& below = child.AddComponent<EngineProbe>();
+    EXPECT_EQ(child.GetComponentInParent<EngineProbe>(), &below);
+    EXPECT_EQ(g.GetComponentsInChildren<EngineProbe>(),
+              (std::vector<EngineProbe*>{&derived, &below}));
+    GameObject::Destroy(&child);
+    EXPECT_EQ(g.GetComponentsInChildren<EngineProbe>(true).size(), 1u)
+        << "the dying child is skipped";
+}
+
+// World matrices are kept between changes; each change above a transform
+// must show in its world pose, and each reparenting in both directions.
+TEST_F(EngineTest, WorldPosesFollowEveryChangeAboveThem) {
+    auto near = [](const glm::vec3& a, const glm::vec3& b) {
+        return glm::all(glm::epsilonEqual(a, b, 1e-4f));
+    };
+    GameObject& a = GameObject::Create("a");
+    GameObject& b = GameObject::Create("b", &a.GetTransform());
+    GameObject& c = GameObject::Create("c", &b.GetTransform());
+    a.GetTransform().SetLocalPosition({10, 0, 0});
+    b.GetTransform().SetLocalPosition({0, 5, 0});
+    c.GetTransform().SetLocalPosition({1, 0, 0});
+    platform::Transform& t = c.GetTransform();
+    EXPECT_TRUE(near(t.Position(), {11, 5, 0}));
+
+    a.GetTransform().SetLocalPosition({20, 0, 0});
+    EXPECT_TRUE(near(t.Position(), {21, 5, 0})) << "the grandparent moved";
+    b.GetTransform().SetLocalEulerAngles({0, 0, 90});
+    EXPECT_TRUE(near(t.Position(), {20, 6, 0})) << "the parent turned";
+    b.GetTransform().SetLocalScale({2, 2, 2});
+    EXPECT_TRUE(near(t.Position(), {20, 7, 0})) << "the parent grew";
+    EXPECT_TRUE(near(b.GetTransform().InverseTransformPoint(t.Position()), t.LocalPosition()));
+
+    GameObject& d = GameObject::Create("d");
+    d.GetTransform().SetPosition({0, 0, -3});
+    t.SetParent(&d.GetTransform(), false);
+    EXPECT_TRUE(near(t.Position(), {1, 0, -3}));
+    t.SetParent(&b.GetTransform(), true);
+    EXPECT_TRUE(near(t.Position(), {1, 0, -3})) << "the world pose stays";
+    a.GetTransform().SetPosition({30, 0, 0});
+    EXPECT_TRUE(near(t.Position(), {11, 0, -3}));
+    t.SetParent(nullptr, true);
+    a.GetTransform().SetPosition({0, 0, 0});
+    EXPECT_TRUE(near(t.Position(), {11, 0, -3})) << "a root no longer follows";
+}
+
 TEST_F(LifecycleTest, RemovingAComponentLeavesItsObject) {
     GameObject& g = GameObject::Create("g");
     g.AddComponent<EngineProbe>();

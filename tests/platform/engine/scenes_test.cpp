@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/engine/scene.h"
 #include "tests/support/engine_fixture.h"
 
@@ -56,6 +58,32 @@ TEST_F(EngineTest, ASceneCanHoldTemplateInstancesAndUnloadRunsTheirDestroy) {
     SceneManager::UnloadSceneAsync(2);
     engine().Step();
     EXPECT_EQ(TestRecorder::live, 0);
+}
+
+// The scene file is read once; every load builds its objects anew, and the
+// records of the scenes that came and went stay answerable by handle.
+TEST_F(EngineTest, ASceneLoadedAgainIsBuiltAfreshAndOldHandlesReadUnloaded) {
+    TestRecorder::live = 0;
+    std::vector<platform::SceneRef> games;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(SceneManager::LoadScene(2));
+        games.push_back(SceneManager::GetActiveScene());
+        ASSERT_NE(GameObject::Find("Table"), nullptr) << round;
+        EXPECT_EQ(TestRecorder::live, 2) << "only the newest table lives, " << round;
+        ASSERT_TRUE(SceneManager::LoadScene(1));
+        EXPECT_EQ(GameObject::Find("Table"), nullptr) << round;
+        EXPECT_EQ(TestRecorder::live, 1) << "the lobby's own, " << round;
+    }
+    EXPECT_EQ(SceneManager::SceneCount(), 1);
+    EXPECT_EQ(SceneManager::GetSceneByName("Lobby").Handle(),
+              SceneManager::GetActiveScene().Handle());
+    EXPECT_FALSE(SceneManager::GetSceneByName("Game").IsValid());
+    for (const platform::SceneRef& game : games) {
+        EXPECT_TRUE(game.IsValid());
+        EXPECT_FALSE(game.IsLoaded());
+        EXPECT_EQ(game.Name(), "Game");
+    }
+    EXPECT_NE(games[0].Handle(), games[2].Handle());
 }
 
 TEST_F(EngineTest, UnknownScenesAreRefused) {
