@@ -3,18 +3,30 @@
 // top level by duplicate matches against the search seat.
 //
 //   tune_ai --report [--record FILE] [--deals N] [--workers N] [--worlds N]
-//           [--levels 1,6,12] [--sparring both|heuristic|search]
+//           [--levels 1,6,12] [--sparring both|heuristic|search] [--diagnose]
+//           [--first-deal N] [--compare FILE]
 //   tune_ai --tune --out FILE --log FILE [--record FILE] [--generations N]
 //           [--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N]
+//           [--moon-defence]
+//
+// Level 0 in --levels seats a search player in the level's chair, the
+// yardstick for the levels' figures. --diagnose adds, for each match, when
+// the level chose to stop a moon and whether it could have. --compare plays
+// the same deals under another record and prints the difference deal by
+// deal. --moon-defence seeds the tuning with the moon-defence scorers.
 //
 // The tuning plays deals 0.. of the fixed series; the report plays deals
-// from 1,000,000 on, which the tuning never sees.
+// from 1,000,000 on, which the tuning never sees (--first-deal 0 reports on
+// the tuning's own deals, to look into them without touching the held-out
+// ones).
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -34,9 +46,11 @@ constexpr int TopLevel = 12;
 
 struct Options {
     std::string record;
+    std::string compare;
     std::string out;
     std::string log;
     int deals = 500;
+    int firstDeal = HeldOutFirstDeal;
     int workers = 4;
     int worlds = bench::SearchSettings{}.worlds;
     int generations = 10;
@@ -46,6 +60,8 @@ struct Options {
     std::string sparring = "both";
     bool report = false;
     bool tune = false;
+    bool diagnose = false;
+    bool moonDefence = false;
 };
 
 std::vector<int> ParseLevels(const std::string& text) {
@@ -53,8 +69,11 @@ std::vector<int> ParseLevels(const std::string& text) {
     std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
+        if (item.empty() || std::isdigit(static_cast<unsigned char>(item.front())) == 0) {
+            continue;
+        }
         const int level = std::atoi(item.c_str());
-        if (level > 0) {
+        if (level >= bench::YardstickLevel) {
             levels.push_back(level);
         }
     }
@@ -67,6 +86,14 @@ bool Parse(int argc, char** argv, Options& o) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--report") {
             o.report = true;
+        } else if (arg == "--compare" && hasValue) {
+            o.compare = argv[++i];
+        } else if (arg == "--first-deal" && hasValue) {
+            o.firstDeal = std::atoi(argv[++i]);
+        } else if (arg == "--moon-defence") {
+            o.moonDefence = true;
+        } else if (arg == "--diagnose") {
+            o.diagnose = true;
         } else if (arg == "--tune") {
             o.tune = true;
         } else if (arg == "--record" && hasValue) {
@@ -122,12 +149,16 @@ bool ReadJson(const std::string& path, Json& json) {
 }
 
 // The tunable values: every strategy and scorer weight, and every
-// threshold given as a fraction.
+// threshold given as a fraction. The prevent strategy's pass scorers are left
+// out: a pass never chooses that strategy, so their values change nothing.
 void CollectTunables(const Json& json, const std::string& at, std::vector<std::string>& out) {
     if (json.is_object()) {
         for (auto it = json.begin(); it != json.end(); ++it) {
             const std::string& key = it.key();
             const std::string path = at + "/" + key;
+            if (key == "PreventShootTheMoonPassModifiers") {
+                continue;
+            }
             const bool fraction =
                 key.size() > 9 && key.ends_with("Threshold") && it->is_number_float();
             if ((key == "Weight" && it->is_number()) || fraction) {
@@ -139,6 +170,38 @@ void CollectTunables(const Json& json, const std::string& at, std::vector<std::s
     } else if (json.is_array()) {
         for (std::size_t i = 0; i < json.size(); ++i) {
             CollectTunables(json[i], at + "/" + std::to_string(i), out);
+        }
+    }
+}
+
+bool HoldsScorer(const Json& list, const std::string& type) {
+    return list.is_array() && std::any_of(list.begin(), list.end(), [&](const Json& scorer) {
+               return scorer.is_object() && scorer.value("$type", std::string()) == type;
+           });
+}
+
+// Where the moon diagnosis found the level's defence: a shooter is seldom
+// stopped once the level notices it, since by then the level has passed and
+// shed the high hearts that could still take a trick from it. The avoid
+// pass gets a scorer that keeps the ace and king of hearts, and the prevent
+// play one that rewards taking a trick with points (the taking answer is
+// Min, so Min 1 and Max 0 reward it), both for the search to weigh.
+void AddMoonDefence(Json& record) {
+    for (Json& set : record["AIModifiers"]["livetest1"]) {
+        Json& pass = set["AvoidPointsPassModifiers"];
+        if (!HoldsScorer(pass, "DontUseCardsStrategyModifier")) {
+            pass.push_back(Json{{"$type", "DontUseCardsStrategyModifier"},
+                                {"Weight", 3.0},
+                                {"Min", 0.0},
+                                {"Max", 1.0},
+                                {"Cards", Json::array({"AH", "KH"})}});
+        }
+        Json& play = set["PreventShootTheMoonPlayModifiers"];
+        if (!HoldsScorer(play, "LostTrickWithPointsStrategyModifier")) {
+            play.push_back(Json{{"$type", "LostTrickWithPointsStrategyModifier"},
+                                {"Weight", 1.0},
+                                {"Min", 1.0},
+                                {"Max", 0.0}});
         }
     }
 }
@@ -175,9 +238,31 @@ bench::SearchSettings Settings(const Options& o) {
     return settings;
 }
 
+// The level's points a hand under the record less those under the other
+// record, deal by deal (both matches deal the same cards in the same
+// order), with a 95% interval: the cards' luck cancels out.
+void PrintDifference(const bench::MatchResult& mine, const bench::MatchResult& other) {
+    const std::size_t n = std::min(mine.dealMeans.size(), other.dealMeans.size());
+    if (n < 2) {
+        return;
+    }
+    double sum = 0.0, sumSquares = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = mine.dealMeans[i] - other.dealMeans[i];
+        sum += d;
+        sumSquares += d * d;
+    }
+    const double mean = sum / static_cast<double>(n);
+    const double variance =
+        std::max(0.0, (sumSquares - static_cast<double>(n) * mean * mean) / (n - 1.0));
+    std::printf("level %2d: %+.3f +/- %.3f points a hand against the compared record (%.3f)\n",
+                mine.level, mean, 1.96 * std::sqrt(variance / static_cast<double>(n)), other.mean);
+}
+
 int Report(const Options& o) {
     Json json;
-    if (!ReadJson(o.record, json)) {
+    Json compared;
+    if (!ReadJson(o.record, json) || (!o.compare.empty() && !ReadJson(o.compare, compared))) {
         return 1;
     }
     bench::StrengthMatch match(hearts::AIData::Load(json));
@@ -185,9 +270,17 @@ int Report(const Options& o) {
         std::fprintf(stderr, "the rules, the deck or the AI record could not be loaded\n");
         return 1;
     }
-    const auto deals = bench::DealSeries(HeldOutFirstDeal, o.deals);
+    std::unique_ptr<bench::StrengthMatch> other;
+    if (!o.compare.empty()) {
+        other = std::make_unique<bench::StrengthMatch>(hearts::AIData::Load(compared));
+        if (!other->Ready()) {
+            std::fprintf(stderr, "the compared record could not be loaded\n");
+            return 1;
+        }
+    }
+    const auto deals = bench::DealSeries(o.firstDeal, o.deals);
     std::printf("search seat: %d worlds a decision; deals %d.. (%d hands a level)\n", o.worlds,
-                HeldOutFirstDeal, o.deals * 4);
+                o.firstDeal, o.deals * 4);
     for (auto sparring : {bench::Sparring::Heuristic, bench::Sparring::Search}) {
         const bool heuristic = sparring == bench::Sparring::Heuristic;
         if (o.sparring != "both" && (o.sparring == "heuristic") != heuristic) {
@@ -201,6 +294,19 @@ int Report(const Options& o) {
             stdout,
             heuristic ? "Level against three heuristic seats" : "Level against three search seats",
             results);
+        if (o.diagnose) {
+            for (const bench::MatchResult& r : results) {
+                bench::PrintDiagnosis(stdout, r);
+            }
+        }
+        if (other) {
+            for (const bench::MatchResult& r : results) {
+                if (r.level != bench::YardstickLevel) {
+                    PrintDifference(
+                        r, other->PlayIn(o.workers, r.level, sparring, Settings(o), deals));
+                }
+            }
+        }
     }
     return 0;
 }
@@ -216,6 +322,14 @@ int Tune(const Options& o) {
     Json best;
     if (!ReadJson(o.record, best)) {
         return 1;
+    }
+    if (o.moonDefence) {
+        if (!best.contains("AIModifiers") || !best["AIModifiers"].contains("livetest1") ||
+            !best["AIModifiers"]["livetest1"].is_array()) {
+            std::fprintf(stderr, "the record holds no livetest1 modifier sets\n");
+            return 1;
+        }
+        AddMoonDefence(best);
     }
     std::vector<std::string> tunables;
     CollectTunables(best["AIModifiers"], "/AIModifiers", tunables);
@@ -307,9 +421,10 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: tune_ai --report [--record FILE] [--deals N] [--workers N] [--worlds N] "
-            "[--levels 1,6,12] [--sparring both|heuristic|search]\n"
+            "[--levels 1,6,12] [--sparring both|heuristic|search] [--diagnose] [--first-deal N] "
+            "[--compare FILE]\n"
             "       tune_ai --tune --out FILE --log FILE [--record FILE] [--generations N] "
-            "[--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N]\n");
+            "[--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N] [--moon-defence]\n");
         return 2;
     }
     return o.tune ? Tune(o) : Report(o);
