@@ -7,7 +7,7 @@
 //           [--first-deal N] [--compare FILE]
 //   tune_ai --tune --out FILE --log FILE [--record FILE] [--generations N]
 //           [--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N]
-//           [--moon-defence]
+//           [--moon-defence] [--objective moons|points]
 //
 // Level 0 in --levels seats a search player in the level's chair, the
 // yardstick for the levels' figures. --diagnose adds, for each match, when
@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -62,6 +61,10 @@ struct Options {
     bool tune = false;
     bool diagnose = false;
     bool moonDefence = false;
+    // "moons": the top level's points against the search seats with each
+    // moon against counted again; "points": its points against the search
+    // seats plus its points against the heuristic seats.
+    std::string objective = "moons";
 };
 
 std::vector<int> ParseLevels(const std::string& text) {
@@ -90,6 +93,8 @@ bool Parse(int argc, char** argv, Options& o) {
             o.compare = argv[++i];
         } else if (arg == "--first-deal" && hasValue) {
             o.firstDeal = std::atoi(argv[++i]);
+        } else if (arg == "--objective" && hasValue) {
+            o.objective = argv[++i];
         } else if (arg == "--moon-defence") {
             o.moonDefence = true;
         } else if (arg == "--diagnose") {
@@ -126,8 +131,10 @@ bool Parse(int argc, char** argv, Options& o) {
     const bool sparringKnown =
         o.sparring == "both" || o.sparring == "heuristic" || o.sparring == "search";
     const bool tuneComplete = !o.tune || (!o.out.empty() && !o.log.empty());
-    return (o.report != o.tune) && tuneComplete && sparringKnown && o.deals > 0 && o.workers > 0 &&
-           o.worlds > 0 && o.generations >= 0 && o.offspring > 0 && !o.levels.empty();
+    const bool objectiveKnown = o.objective == "moons" || o.objective == "points";
+    return (o.report != o.tune) && tuneComplete && sparringKnown && objectiveKnown && o.deals > 0 &&
+           o.workers > 0 && o.worlds > 0 && o.generations >= 0 && o.offspring > 0 &&
+           !o.levels.empty();
 }
 
 bool ReadJson(const std::string& path, Json& json) {
@@ -180,18 +187,19 @@ bool HoldsScorer(const Json& list, const std::string& type) {
            });
 }
 
-// Where the moon diagnosis found the level's defence: a shooter is seldom
-// stopped once the level notices it, since by then the level has passed and
-// shed the high hearts that could still take a trick from it. The avoid
-// pass gets a scorer that keeps the ace and king of hearts, and the prevent
-// play one that rewards taking a trick with points (the taking answer is
-// Min, so Min 1 and Max 0 reward it), both for the search to weigh.
+// The moon diagnosis finds that once the level notices a shooter it almost
+// never gets a trick it could take from it: what would have stopped the
+// shooter went in the pass or the early tricks. These scorers give the
+// search a say there: the avoid pass one that keeps the ace and king of
+// hearts, the prevent play one that rewards taking a trick with points (the
+// taking answer is Min, so Min 1 and Max 0 reward it). Both start light, as
+// a firm hold on the high hearts measured worse, and the search weighs them.
 void AddMoonDefence(Json& record) {
     for (Json& set : record["AIModifiers"]["livetest1"]) {
         Json& pass = set["AvoidPointsPassModifiers"];
         if (!HoldsScorer(pass, "DontUseCardsStrategyModifier")) {
             pass.push_back(Json{{"$type", "DontUseCardsStrategyModifier"},
-                                {"Weight", 3.0},
+                                {"Weight", 0.5},
                                 {"Min", 0.0},
                                 {"Max", 1.0},
                                 {"Cards", Json::array({"AH", "KH"})}});
@@ -265,18 +273,14 @@ int Report(const Options& o) {
     if (!ReadJson(o.record, json) || (!o.compare.empty() && !ReadJson(o.compare, compared))) {
         return 1;
     }
-    bench::StrengthMatch match(hearts::AIData::Load(json));
-    if (!match.Ready()) {
+    // One match plays both records in turn: the table's engine is one a
+    // process.
+    const auto data = hearts::AIData::Load(json);
+    const auto other = o.compare.empty() ? nullptr : hearts::AIData::Load(compared);
+    bench::StrengthMatch match(data);
+    if (!match.Ready() || (!o.compare.empty() && other == nullptr)) {
         std::fprintf(stderr, "the rules, the deck or the AI record could not be loaded\n");
         return 1;
-    }
-    std::unique_ptr<bench::StrengthMatch> other;
-    if (!o.compare.empty()) {
-        other = std::make_unique<bench::StrengthMatch>(hearts::AIData::Load(compared));
-        if (!other->Ready()) {
-            std::fprintf(stderr, "the compared record could not be loaded\n");
-            return 1;
-        }
     }
     const auto deals = bench::DealSeries(o.firstDeal, o.deals);
     std::printf("search seat: %d worlds a decision; deals %d.. (%d hands a level)\n", o.worlds,
@@ -300,22 +304,39 @@ int Report(const Options& o) {
             }
         }
         if (other) {
+            match.SetData(other);
             for (const bench::MatchResult& r : results) {
                 if (r.level != bench::YardstickLevel) {
-                    PrintDifference(
-                        r, other->PlayIn(o.workers, r.level, sparring, Settings(o), deals));
+                    PrintDifference(r,
+                                    match.PlayIn(o.workers, r.level, sparring, Settings(o), deals));
                 }
             }
+            match.SetData(data);
         }
     }
     return 0;
 }
 
-// A candidate's figure: the top level's points a hand against the search
-// seats, with the hands it lets a search seat shoot the moon counted again
-// (those are the hands the top level must learn to stop). Lower is better.
-double Score(const bench::MatchResult& r) {
-    return r.mean + (r.hands > 0 ? 6.5 * r.moonsAgainst / r.hands : 0.0);
+// A candidate's figure, lower is better. "moons": the top level's points a
+// hand against the search seats, with the hands it lets a search seat shoot
+// the moon counted again. "points": its points a hand against the search
+// seats plus those against the heuristic seats; a moon against already costs
+// its 26 points, and the diagnosis finds the level lets no more moons
+// through than a search seat in its chair does.
+double Score(const Options& o, const bench::MatchResult& search, double heuristic) {
+    if (o.objective == "points") {
+        return search.mean + heuristic;
+    }
+    return search.mean + (search.hands > 0 ? 6.5 * search.moonsAgainst / search.hands : 0.0);
+}
+
+std::string HeuristicText(const Options& o, double heuristic) {
+    if (o.objective != "points") {
+        return {};
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, ", against heuristic %.3f", heuristic);
+    return text;
 }
 
 int Tune(const Options& o) {
@@ -348,19 +369,26 @@ int Tune(const Options& o) {
         return 1;
     }
     const auto deals = bench::DealSeries(TuningFirstDeal, o.deals);
+    double heuristic = 0.0;  // of the record evaluated last
     const auto evaluate = [&](const Json& record) {
         match.SetData(hearts::AIData::Load(record));
+        if (o.objective == "points") {
+            heuristic =
+                match.PlayIn(o.workers, TopLevel, bench::Sparring::Heuristic, Settings(o), deals)
+                    .mean;
+        }
         return match.PlayIn(o.workers, TopLevel, bench::Sparring::Search, Settings(o), deals);
     };
     std::mt19937 rng(o.seed);
     bench::MatchResult bestResult = evaluate(best);
-    double bestScore = Score(bestResult);
+    double bestScore = Score(o, bestResult, heuristic);
+    double bestHeuristic = heuristic;
     char line[1024];
     std::snprintf(line, sizeof line,
-                  "generation 0 start: score %.3f, points %.3f +/- %.3f, moons against %d of %d; "
-                  "%zu values\n",
+                  "generation 0 start: score %.3f, points %.3f +/- %.3f, moons against %d of "
+                  "%d%s; %zu values\n",
                   bestScore, bestResult.mean, bestResult.halfWidth, bestResult.moonsAgainst,
-                  bestResult.hands, tunables.size());
+                  bestResult.hands, HeuristicText(o, bestHeuristic).c_str(), tunables.size());
     log << line << std::flush;
     std::fputs(line, stdout);
     for (int g = 1; g <= o.generations; ++g) {
@@ -368,20 +396,23 @@ int Tune(const Options& o) {
         double generationScore = 1e9;
         std::string generationChange;
         bench::MatchResult generationResult;
+        double generationHeuristic = 0.0;
         for (int k = 0; k < o.offspring; ++k) {
             std::string change;
             Json child = Mutate(best, tunables, rng, change);
             const bench::MatchResult r = evaluate(child);
-            const double score = Score(r);
-            std::snprintf(line, sizeof line,
-                          "generation %d child %d: score %.3f, points %.3f, moons against %d: %s\n",
-                          g, k, score, r.mean, r.moonsAgainst, change.c_str());
+            const double score = Score(o, r, heuristic);
+            std::snprintf(
+                line, sizeof line,
+                "generation %d child %d: score %.3f, points %.3f, moons against %d%s: %s\n", g, k,
+                score, r.mean, r.moonsAgainst, HeuristicText(o, heuristic).c_str(), change.c_str());
             log << line << std::flush;
             if (score < generationScore) {
                 generationScore = score;
                 generationBest = std::move(child);
                 generationChange = change;
                 generationResult = r;
+                generationHeuristic = heuristic;
             }
         }
         const bool kept = generationScore < bestScore;
@@ -389,11 +420,13 @@ int Tune(const Options& o) {
             best = std::move(generationBest);
             bestScore = generationScore;
             bestResult = generationResult;
+            bestHeuristic = generationHeuristic;
         }
         std::snprintf(line, sizeof line,
-                      "generation %d best: score %.3f, points %.3f, moons against %d (%s): %s\n", g,
-                      generationScore, generationResult.mean, generationResult.moonsAgainst,
-                      kept ? "kept" : "parent stays", generationChange.c_str());
+                      "generation %d best: score %.3f, points %.3f, moons against %d%s (%s): %s\n",
+                      g, generationScore, generationResult.mean, generationResult.moonsAgainst,
+                      HeuristicText(o, generationHeuristic).c_str(), kept ? "kept" : "parent stays",
+                      generationChange.c_str());
         log << line << std::flush;
         std::fputs(line, stdout);
         std::fflush(stdout);
@@ -405,9 +438,9 @@ int Tune(const Options& o) {
         return 1;
     }
     std::snprintf(line, sizeof line,
-                  "final: score %.3f, points %.3f, moons against %d of %d; written to %s\n",
+                  "final: score %.3f, points %.3f, moons against %d of %d%s; written to %s\n",
                   bestScore, bestResult.mean, bestResult.moonsAgainst, bestResult.hands,
-                  o.out.c_str());
+                  HeuristicText(o, bestHeuristic).c_str(), o.out.c_str());
     log << line;
     std::fputs(line, stdout);
     return 0;
@@ -424,7 +457,8 @@ int main(int argc, char** argv) {
             "[--levels 1,6,12] [--sparring both|heuristic|search] [--diagnose] [--first-deal N] "
             "[--compare FILE]\n"
             "       tune_ai --tune --out FILE --log FILE [--record FILE] [--generations N] "
-            "[--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N] [--moon-defence]\n");
+            "[--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N] [--moon-defence] "
+            "[--objective moons|points]\n");
         return 2;
     }
     return o.tune ? Tune(o) : Report(o);
