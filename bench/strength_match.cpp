@@ -55,9 +55,12 @@ public:
                      const std::vector<int>& deals) {
         MatchResult out;
         out.level = level;
-        reasoning_ = data_->GetAIReasoningSystem(level, "default");
-        reward_ = data_->GetAIRewardSystem(level, "default");
-        if (!reasoning_ || !reward_ || deals.empty()) {
+        yardstick_ = level == YardstickLevel;
+        if (!yardstick_) {
+            reasoning_ = data_->GetAIReasoningSystem(level, "default");
+            reward_ = data_->GetAIRewardSystem(level, "default");
+        }
+        if ((!yardstick_ && (!reasoning_ || !reward_)) || deals.empty()) {
             return out;
         }
         sparring_ = sparring;
@@ -99,6 +102,22 @@ public:
 private:
     static constexpr int LevelSeat = 0;
 
+    bool Searches(int seat) const {
+        return seat == LevelSeat ? yardstick_ : sparring_ == Sparring::Search;
+    }
+
+    // What one hand tells the moon diagnosis; joined into the match's
+    // counts once the hand's outcome is known.
+    struct HandTrace {
+        int preventTrick = -1;
+        int shooterCardsAtPrevent = 0;
+        int firstPointTrick = -1;
+        bool shootInPlay = false;
+        std::array<int, 3> plays{};
+        std::array<int, 3> chances{};
+        std::array<int, 3> missed{};
+    };
+
     std::vector<hearts::KnowledgeRepresentationModel*> Models() const { return {model_.get()}; }
 
     CardSet ToSet(const std::vector<Card*>& cards) const {
@@ -128,12 +147,19 @@ private:
         bare_.SetTrick(0);
         model_ = std::make_unique<hearts::KnowledgeRepresentationModel>(LevelSeat, Seats);
         hearts::KnowledgeUpdater::CardsDealt(Models(), t, t.HandIDs());
-        for (int seat = 1; seat < Seats; ++seat) {
-            search_[static_cast<std::size_t>(seat)].NewHand(
-                ToSet(t.hands[static_cast<std::size_t>(seat)]));
+        for (int seat = 0; seat < Seats; ++seat) {
+            if (Searches(seat)) {
+                search_[static_cast<std::size_t>(seat)].NewHand(
+                    ToSet(t.hands[static_cast<std::size_t>(seat)]));
+            }
         }
+        trace_ = HandTrace{};
         if (direction != Seats - 1) {
             Pass(direction, out);
+            if (!yardstick_ && reasoning_->CurrentStrategy().StrategyType() ==
+                                   hearts::AIStrategyType::ShootTheMoon) {
+                ++out.diagnosis.shootAtPass;
+            }
         }
         int leader = t.StartingSeat();
         bool underWay = false;
@@ -146,14 +172,20 @@ private:
                 const bool brokeHearts = t.Play(seat, card);
                 hearts::KnowledgeUpdater::CardPlayed(Models(), t, seat, card->CardID(),
                                                      brokeHearts);
-                if (sparring_ == Sparring::Search) {
-                    for (int s = 1; s < Seats; ++s) {
+                for (int s = 0; s < Seats; ++s) {
+                    if (Searches(s)) {
                         search_[static_cast<std::size_t>(s)].Observe(seat, index_.at(card));
                     }
                 }
             }
             const int levelBefore = t.points[LevelSeat];
+            const bool pointsBefore =
+                std::any_of(t.points.begin(), t.points.end(), [](int p) { return p > 0; });
             leader = t.EndTrick(leader);
+            if (!pointsBefore && trace_.firstPointTrick < 0 &&
+                std::any_of(t.points.begin(), t.points.end(), [](int p) { return p > 0; })) {
+                trace_.firstPointTrick = trick;
+            }
             if (underWay && t.points[LevelSeat] > levelBefore) {
                 levelTookAfter = true;
             }
@@ -180,6 +212,10 @@ private:
                 ++out.moonsAgainst;
             }
         }
+        if (!yardstick_) {
+            Diagnose(moon && t.points[LevelSeat] != hearts::HeartsRules::ShootTheMoonScore,
+                     out.diagnosis);
+        }
         if (underWay) {
             ++out.moonsUnderWay;
             if (!moon && levelTookAfter) {
@@ -198,9 +234,9 @@ private:
         for (int seat = 0; seat < Seats; ++seat) {
             auto& hand = t.hands[static_cast<std::size_t>(seat)];
             std::vector<Card*> cards;
-            if (seat == LevelSeat) {
+            if (seat == LevelSeat && !yardstick_) {
                 cards = Level().Pass(t, seat, count, out.fallbacks);
-            } else if (sparring_ == Sparring::Search) {
+            } else if (Searches(seat)) {
                 for (int index : search_[static_cast<std::size_t>(seat)].ChoosePass(count)) {
                     cards.push_back(byIndex_[static_cast<std::size_t>(index)]);
                 }
@@ -211,8 +247,8 @@ private:
         }
         const auto passes = t.Pass(direction, passing);
         hearts::KnowledgeUpdater::CardsPassed(Models(), t, passes);
-        if (sparring_ == Sparring::Search) {
-            for (int seat = 1; seat < Seats; ++seat) {
+        for (int seat = 0; seat < Seats; ++seat) {
+            if (Searches(seat)) {
                 std::vector<int> received;
                 for (const auto& pass : passes) {
                     if (pass.toPlayerID == seat) {
@@ -234,6 +270,12 @@ private:
         const std::vector<Card*> valid = t.rules->GetValidChoices(
             hand, t.LeadCard(), t.IsFirstTrick(), t.IsHeartsBroken(), seat);
         const auto start = Clock::now();
+        if (seat == LevelSeat && yardstick_) {
+            const int index = search_[static_cast<std::size_t>(seat)].Choose(ToIndices(valid));
+            levelTime_ += Millis(start);
+            ++levelDecisions_;
+            return byIndex_[static_cast<std::size_t>(index)];
+        }
         if (seat != LevelSeat) {
             if (sparring_ == Sparring::Heuristic) {
                 return heuristic_->Play(t, valid, seat);
@@ -246,7 +288,90 @@ private:
         Card* card = Level().Play(t, valid, seat, out.fallbacks);
         levelTime_ += Millis(start);
         ++levelDecisions_;
+        Trace(valid, card);
         return card;
+    }
+
+    static int StrategyIndex(hearts::AIStrategyType type) {
+        return std::clamp(static_cast<int>(type), 0, 2);
+    }
+
+    // The level's strategy for this play, and whether, playing last to a
+    // trick with points while one sparring seat alone holds points, it let
+    // a trick go that one of its cards would have taken.
+    void Trace(const std::vector<Card*>& valid, Card* chosen) {
+        HandTable& t = bare_.Table();
+        const auto type = reasoning_->CurrentStrategy().StrategyType();
+        const int strategy = StrategyIndex(type);
+        ++trace_.plays[static_cast<std::size_t>(strategy)];
+        int holders = 0, holder = -1;
+        for (int s = 0; s < Seats; ++s) {
+            if (t.points[static_cast<std::size_t>(s)] > 0) {
+                ++holders;
+                holder = s;
+            }
+        }
+        if (type == hearts::AIStrategyType::PreventShootTheMoon && trace_.preventTrick < 0) {
+            trace_.preventTrick = t.trick;
+            trace_.shooterCardsAtPrevent =
+                holder >= 0
+                    ? t.rules->GetNumberOfPointCards(t.won[static_cast<std::size_t>(holder)])
+                    : 0;
+        }
+        if (type == hearts::AIStrategyType::ShootTheMoon && t.trick > 0) {
+            trace_.shootInPlay = true;
+        }
+        std::vector<Card*> trick;
+        for (int step = 0; step < Seats - 1; ++step) {
+            const auto& cards = t.played[static_cast<std::size_t>((t.leadSeat + step) % Seats)];
+            trick.insert(trick.end(), cards.begin(), cards.end());
+        }
+        const bool last = t.leadSeat >= 0 && trick.size() == Seats - 1;
+        if (!last || holders != 1 || holder == LevelSeat) {
+            return;
+        }
+        const auto takes = [&](Card* card) {
+            std::vector<Card*> full = trick;
+            full.push_back(card);
+            return t.rules->GetTrickWinner(full, full.front()) == Seats - 1 &&
+                   t.rules->GetPointsForTrick(full) > 0;
+        };
+        if (std::none_of(valid.begin(), valid.end(), takes)) {
+            return;
+        }
+        ++trace_.chances[static_cast<std::size_t>(strategy)];
+        if (!takes(chosen)) {
+            ++trace_.missed[static_cast<std::size_t>(strategy)];
+        }
+    }
+
+    void Diagnose(bool moonAgainst, MoonDiagnosis& d) const {
+        for (std::size_t i = 0; i < 3; ++i) {
+            d.plays[i] += trace_.plays[i];
+            d.lastSeatChances[i] += trace_.chances[i];
+            d.lastSeatMissed[i] += trace_.missed[i];
+            if (moonAgainst) {
+                d.lastSeatChancesShot[i] += trace_.chances[i];
+                d.lastSeatMissedShot[i] += trace_.missed[i];
+            }
+        }
+        d.shootInPlay += trace_.shootInPlay ? 1 : 0;
+        if (trace_.preventTrick >= 0) {
+            ++d.preventHands;
+            d.preventHandsShot += moonAgainst ? 1 : 0;
+        }
+        if (!moonAgainst) {
+            return;
+        }
+        const int at = trace_.preventTrick < 0 ? MoonDiagnosis::Never : trace_.preventTrick;
+        ++d.againstByPreventTrick[static_cast<std::size_t>(at)];
+        if (trace_.preventTrick >= 0) {
+            ++d.againstByShooterCards[static_cast<std::size_t>(
+                std::clamp(trace_.shooterCardsAtPrevent, 0, 14))];
+        }
+        if (trace_.firstPointTrick >= 0) {
+            ++d.againstByFirstPointTrick[static_cast<std::size_t>(trace_.firstPointTrick)];
+        }
     }
 
     LevelPlayer Level() { return {*model_, *reasoning_, *reward_, *heuristic_}; }
@@ -258,15 +383,38 @@ private:
     std::map<const Card*, int> index_;
     bool mapped_ = false;
     Sparring sparring_ = Sparring::Heuristic;
+    bool yardstick_ = false;
     std::vector<SearchPlayer> search_;
     std::unique_ptr<hearts::KnowledgeRepresentationModel> model_;
     std::shared_ptr<hearts::AIReasoningSystem> reasoning_;
     std::shared_ptr<hearts::AIRewardSystem> reward_;
+    HandTrace trace_;
     double levelTime_ = 0.0, sparringTime_ = 0.0;
     int levelDecisions_ = 0, sparringDecisions_ = 0;
 };
 
+void MoonDiagnosis::Add(const MoonDiagnosis& o) {
+    const auto join = [](auto& into, const auto& from) {
+        for (std::size_t i = 0; i < into.size(); ++i) {
+            into[i] += from[i];
+        }
+    };
+    join(againstByPreventTrick, o.againstByPreventTrick);
+    join(againstByShooterCards, o.againstByShooterCards);
+    join(againstByFirstPointTrick, o.againstByFirstPointTrick);
+    preventHands += o.preventHands;
+    preventHandsShot += o.preventHandsShot;
+    join(plays, o.plays);
+    join(lastSeatChances, o.lastSeatChances);
+    join(lastSeatMissed, o.lastSeatMissed);
+    join(lastSeatChancesShot, o.lastSeatChancesShot);
+    join(lastSeatMissedShot, o.lastSeatMissedShot);
+    shootAtPass += o.shootAtPass;
+    shootInPlay += o.shootInPlay;
+}
+
 void MatchResult::Add(const MatchResult& slice) {
+    diagnosis.Add(slice.diagnosis);
     hands += slice.hands;
     moonsShot += slice.moonsShot;
     moonsAgainst += slice.moonsAgainst;
@@ -305,17 +453,53 @@ void PrintResults(std::FILE* out, const char* title, const std::vector<MatchResu
                  "level  hands  points/hand (95%% CI)  sparring/hand  moons by  moons against  "
                  "moons under way  stopped  level ms  sparring ms\n");
     for (const MatchResult& r : results) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%5d", r.level);
         const double stoppedShare =
             r.moonsUnderWay > 0 ? 100.0 * r.moonsStopped / r.moonsUnderWay : 0.0;
         std::fprintf(
             out,
-            "%5d  %5d  %6.3f +/- %.3f       %6.3f         %4d (%.1f%%)  %4d (%.1f%%)  %5d  "
+            "%5s  %5d  %6.3f +/- %.3f       %6.3f         %4d (%.1f%%)  %4d (%.1f%%)  %5d  "
             "%5.1f%%  %8.3f  %11.3f\n",
-            r.level, r.hands, r.mean, r.halfWidth, r.opponentMean, r.moonsShot,
-            r.hands > 0 ? 100.0 * r.moonsShot / r.hands : 0.0, r.moonsAgainst,
+            r.level == YardstickLevel ? "srch" : name, r.hands, r.mean, r.halfWidth, r.opponentMean,
+            r.moonsShot, r.hands > 0 ? 100.0 * r.moonsShot / r.hands : 0.0, r.moonsAgainst,
             r.hands > 0 ? 100.0 * r.moonsAgainst / r.hands : 0.0, r.moonsUnderWay, stoppedShare,
             r.levelMsPerDecision, r.sparringMsPerDecision);
     }
+    std::fflush(out);
+}
+
+void PrintDiagnosis(std::FILE* out, const MatchResult& r) {
+    const MoonDiagnosis& d = r.diagnosis;
+    const auto row = [out](const char* name, const auto& counts) {
+        std::fprintf(out, "%-44s", name);
+        for (int c : counts) {
+            std::fprintf(out, " %3d", c);
+        }
+        std::fprintf(out, "\n");
+    };
+    std::fprintf(out, "\nMoon diagnosis, level %d: %d hands, %d moons against\n", r.level, r.hands,
+                 r.moonsAgainst);
+    std::fprintf(out, "%-44s", "trick / point cards");
+    for (int i = 0; i < 15; ++i) {
+        std::fprintf(out, " %3d", i);
+    }
+    std::fprintf(out, "\n");
+    row("moons against by first prevent trick (13=no)", d.againstByPreventTrick);
+    row("moons against by shooter's cards at prevent", d.againstByShooterCards);
+    row("moons against by shooter's first point trick", d.againstByFirstPointTrick);
+    std::fprintf(out, "hands with prevent chosen: %d, a moon against came anyway in %d\n",
+                 d.preventHands, d.preventHandsShot);
+    static constexpr const char* Names[3] = {"avoid points", "prevent", "shoot"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::fprintf(out,
+                     "%-12s plays %6d; last seat could stop: %4d chances, %4d let go (in moons "
+                     "against: %4d, %4d)\n",
+                     Names[i], d.plays[i], d.lastSeatChances[i], d.lastSeatMissed[i],
+                     d.lastSeatChancesShot[i], d.lastSeatMissedShot[i]);
+    }
+    std::fprintf(out, "level chose to shoot: at the pass %d hands, during the play %d hands\n",
+                 d.shootAtPass, d.shootInPlay);
     std::fflush(out);
 }
 
@@ -366,12 +550,13 @@ void Send(int fd, const MatchResult& r) {
          r.levelDecisions, r.sparringDecisions, static_cast<int>(r.dealMeans.size())},
         {r.opponentTotal, r.levelMsTotal, r.sparringMsTotal}};
     WriteAll(fd, &h, sizeof h);
+    WriteAll(fd, &r.diagnosis, sizeof r.diagnosis);
     WriteAll(fd, r.dealMeans.data(), r.dealMeans.size() * sizeof(double));
 }
 
 bool Receive(int fd, MatchResult& r) {
     SliceHeader h{};
-    if (!ReadAll(fd, &h, sizeof h)) {
+    if (!ReadAll(fd, &h, sizeof h) || !ReadAll(fd, &r.diagnosis, sizeof r.diagnosis)) {
         return false;
     }
     r.hands = h.counters[0];

@@ -3,13 +3,24 @@
 // top level by duplicate matches against the search seat.
 //
 //   tune_ai --report [--record FILE] [--deals N] [--workers N] [--worlds N]
-//           [--levels 1,6,12] [--sparring both|heuristic|search]
+//           [--levels 1,6,12] [--sparring both|heuristic|search] [--diagnose]
+//           [--first-deal N] [--compare FILE]
 //   tune_ai --tune --out FILE --log FILE [--record FILE] [--generations N]
 //           [--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N]
+//           [--moon-defence] [--objective moons|points]
+//
+// Level 0 in --levels seats a search player in the level's chair, the
+// yardstick for the levels' figures. --diagnose adds, for each match, when
+// the level chose to stop a moon and whether it could have. --compare plays
+// the same deals under another record and prints the difference deal by
+// deal. --moon-defence seeds the tuning with the moon-defence scorers.
 //
 // The tuning plays deals 0.. of the fixed series; the report plays deals
-// from 1,000,000 on, which the tuning never sees.
+// from 1,000,000 on, which the tuning never sees (--first-deal 0 reports on
+// the tuning's own deals, to look into them without touching the held-out
+// ones).
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,9 +45,11 @@ constexpr int TopLevel = 12;
 
 struct Options {
     std::string record;
+    std::string compare;
     std::string out;
     std::string log;
     int deals = 500;
+    int firstDeal = HeldOutFirstDeal;
     int workers = 4;
     int worlds = bench::SearchSettings{}.worlds;
     int generations = 10;
@@ -46,6 +59,12 @@ struct Options {
     std::string sparring = "both";
     bool report = false;
     bool tune = false;
+    bool diagnose = false;
+    bool moonDefence = false;
+    // "moons": the top level's points against the search seats with each
+    // moon against counted again; "points": its points against the search
+    // seats plus its points against the heuristic seats.
+    std::string objective = "moons";
 };
 
 std::vector<int> ParseLevels(const std::string& text) {
@@ -53,8 +72,11 @@ std::vector<int> ParseLevels(const std::string& text) {
     std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
+        if (item.empty() || std::isdigit(static_cast<unsigned char>(item.front())) == 0) {
+            continue;
+        }
         const int level = std::atoi(item.c_str());
-        if (level > 0) {
+        if (level >= bench::YardstickLevel) {
             levels.push_back(level);
         }
     }
@@ -67,6 +89,16 @@ bool Parse(int argc, char** argv, Options& o) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--report") {
             o.report = true;
+        } else if (arg == "--compare" && hasValue) {
+            o.compare = argv[++i];
+        } else if (arg == "--first-deal" && hasValue) {
+            o.firstDeal = std::atoi(argv[++i]);
+        } else if (arg == "--objective" && hasValue) {
+            o.objective = argv[++i];
+        } else if (arg == "--moon-defence") {
+            o.moonDefence = true;
+        } else if (arg == "--diagnose") {
+            o.diagnose = true;
         } else if (arg == "--tune") {
             o.tune = true;
         } else if (arg == "--record" && hasValue) {
@@ -99,8 +131,10 @@ bool Parse(int argc, char** argv, Options& o) {
     const bool sparringKnown =
         o.sparring == "both" || o.sparring == "heuristic" || o.sparring == "search";
     const bool tuneComplete = !o.tune || (!o.out.empty() && !o.log.empty());
-    return (o.report != o.tune) && tuneComplete && sparringKnown && o.deals > 0 && o.workers > 0 &&
-           o.worlds > 0 && o.generations >= 0 && o.offspring > 0 && !o.levels.empty();
+    const bool objectiveKnown = o.objective == "moons" || o.objective == "points";
+    return (o.report != o.tune) && tuneComplete && sparringKnown && objectiveKnown && o.deals > 0 &&
+           o.workers > 0 && o.worlds > 0 && o.generations >= 0 && o.offspring > 0 &&
+           !o.levels.empty();
 }
 
 bool ReadJson(const std::string& path, Json& json) {
@@ -122,12 +156,16 @@ bool ReadJson(const std::string& path, Json& json) {
 }
 
 // The tunable values: every strategy and scorer weight, and every
-// threshold given as a fraction.
+// threshold given as a fraction. The prevent strategy's pass scorers are left
+// out: a pass never chooses that strategy, so their values change nothing.
 void CollectTunables(const Json& json, const std::string& at, std::vector<std::string>& out) {
     if (json.is_object()) {
         for (auto it = json.begin(); it != json.end(); ++it) {
             const std::string& key = it.key();
             const std::string path = at + "/" + key;
+            if (key == "PreventShootTheMoonPassModifiers") {
+                continue;
+            }
             const bool fraction =
                 key.size() > 9 && key.ends_with("Threshold") && it->is_number_float();
             if ((key == "Weight" && it->is_number()) || fraction) {
@@ -139,6 +177,39 @@ void CollectTunables(const Json& json, const std::string& at, std::vector<std::s
     } else if (json.is_array()) {
         for (std::size_t i = 0; i < json.size(); ++i) {
             CollectTunables(json[i], at + "/" + std::to_string(i), out);
+        }
+    }
+}
+
+bool HoldsScorer(const Json& list, const std::string& type) {
+    return list.is_array() && std::any_of(list.begin(), list.end(), [&](const Json& scorer) {
+               return scorer.is_object() && scorer.value("$type", std::string()) == type;
+           });
+}
+
+// The moon diagnosis finds that once the level notices a shooter it almost
+// never gets a trick it could take from it: what would have stopped the
+// shooter went in the pass or the early tricks. These scorers give the
+// search a say there: the avoid pass one that keeps the ace and king of
+// hearts, the prevent play one that rewards taking a trick with points (the
+// taking answer is Min, so Min 1 and Max 0 reward it). Both start light, as
+// a firm hold on the high hearts measured worse, and the search weighs them.
+void AddMoonDefence(Json& record) {
+    for (Json& set : record["AIModifiers"]["livetest1"]) {
+        Json& pass = set["AvoidPointsPassModifiers"];
+        if (!HoldsScorer(pass, "DontUseCardsStrategyModifier")) {
+            pass.push_back(Json{{"$type", "DontUseCardsStrategyModifier"},
+                                {"Weight", 0.5},
+                                {"Min", 0.0},
+                                {"Max", 1.0},
+                                {"Cards", Json::array({"AH", "KH"})}});
+        }
+        Json& play = set["PreventShootTheMoonPlayModifiers"];
+        if (!HoldsScorer(play, "LostTrickWithPointsStrategyModifier")) {
+            play.push_back(Json{{"$type", "LostTrickWithPointsStrategyModifier"},
+                                {"Weight", 1.0},
+                                {"Min", 1.0},
+                                {"Max", 0.0}});
         }
     }
 }
@@ -175,19 +246,45 @@ bench::SearchSettings Settings(const Options& o) {
     return settings;
 }
 
+// The level's points a hand under the record less those under the other
+// record, deal by deal (both matches deal the same cards in the same
+// order), with a 95% interval: the cards' luck cancels out.
+void PrintDifference(const bench::MatchResult& mine, const bench::MatchResult& other) {
+    const std::size_t n = std::min(mine.dealMeans.size(), other.dealMeans.size());
+    if (n < 2) {
+        return;
+    }
+    double sum = 0.0, sumSquares = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = mine.dealMeans[i] - other.dealMeans[i];
+        sum += d;
+        sumSquares += d * d;
+    }
+    const double mean = sum / static_cast<double>(n);
+    const double variance =
+        std::max(0.0, (sumSquares - static_cast<double>(n) * mean * mean) / (n - 1.0));
+    std::printf("level %2d: %+.3f +/- %.3f points a hand against the compared record (%.3f)\n",
+                mine.level, mean, 1.96 * std::sqrt(variance / static_cast<double>(n)), other.mean);
+}
+
 int Report(const Options& o) {
     Json json;
-    if (!ReadJson(o.record, json)) {
+    Json compared;
+    if (!ReadJson(o.record, json) || (!o.compare.empty() && !ReadJson(o.compare, compared))) {
         return 1;
     }
-    bench::StrengthMatch match(hearts::AIData::Load(json));
-    if (!match.Ready()) {
+    // One match plays both records in turn: the table's engine is one a
+    // process.
+    const auto data = hearts::AIData::Load(json);
+    const auto other = o.compare.empty() ? nullptr : hearts::AIData::Load(compared);
+    bench::StrengthMatch match(data);
+    if (!match.Ready() || (!o.compare.empty() && other == nullptr)) {
         std::fprintf(stderr, "the rules, the deck or the AI record could not be loaded\n");
         return 1;
     }
-    const auto deals = bench::DealSeries(HeldOutFirstDeal, o.deals);
+    const auto deals = bench::DealSeries(o.firstDeal, o.deals);
     std::printf("search seat: %d worlds a decision; deals %d.. (%d hands a level)\n", o.worlds,
-                HeldOutFirstDeal, o.deals * 4);
+                o.firstDeal, o.deals * 4);
     for (auto sparring : {bench::Sparring::Heuristic, bench::Sparring::Search}) {
         const bool heuristic = sparring == bench::Sparring::Heuristic;
         if (o.sparring != "both" && (o.sparring == "heuristic") != heuristic) {
@@ -201,21 +298,59 @@ int Report(const Options& o) {
             stdout,
             heuristic ? "Level against three heuristic seats" : "Level against three search seats",
             results);
+        if (o.diagnose) {
+            for (const bench::MatchResult& r : results) {
+                bench::PrintDiagnosis(stdout, r);
+            }
+        }
+        if (other) {
+            match.SetData(other);
+            for (const bench::MatchResult& r : results) {
+                if (r.level != bench::YardstickLevel) {
+                    PrintDifference(r,
+                                    match.PlayIn(o.workers, r.level, sparring, Settings(o), deals));
+                }
+            }
+            match.SetData(data);
+        }
     }
     return 0;
 }
 
-// A candidate's figure: the top level's points a hand against the search
-// seats, with the hands it lets a search seat shoot the moon counted again
-// (those are the hands the top level must learn to stop). Lower is better.
-double Score(const bench::MatchResult& r) {
-    return r.mean + (r.hands > 0 ? 6.5 * r.moonsAgainst / r.hands : 0.0);
+// A candidate's figure, lower is better. "moons": the top level's points a
+// hand against the search seats, with the hands it lets a search seat shoot
+// the moon counted again. "points": its points a hand against the search
+// seats plus those against the heuristic seats; a moon against already costs
+// its 26 points, and the diagnosis finds the level lets no more moons
+// through than a search seat in its chair does.
+double Score(const Options& o, const bench::MatchResult& search, double heuristic) {
+    if (o.objective == "points") {
+        return search.mean + heuristic;
+    }
+    return search.mean + (search.hands > 0 ? 6.5 * search.moonsAgainst / search.hands : 0.0);
+}
+
+std::string HeuristicText(const Options& o, double heuristic) {
+    if (o.objective != "points") {
+        return {};
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, ", against heuristic %.3f", heuristic);
+    return text;
 }
 
 int Tune(const Options& o) {
     Json best;
     if (!ReadJson(o.record, best)) {
         return 1;
+    }
+    if (o.moonDefence) {
+        if (!best.contains("AIModifiers") || !best["AIModifiers"].contains("livetest1") ||
+            !best["AIModifiers"]["livetest1"].is_array()) {
+            std::fprintf(stderr, "the record holds no livetest1 modifier sets\n");
+            return 1;
+        }
+        AddMoonDefence(best);
     }
     std::vector<std::string> tunables;
     CollectTunables(best["AIModifiers"], "/AIModifiers", tunables);
@@ -234,19 +369,26 @@ int Tune(const Options& o) {
         return 1;
     }
     const auto deals = bench::DealSeries(TuningFirstDeal, o.deals);
+    double heuristic = 0.0;  // of the record evaluated last
     const auto evaluate = [&](const Json& record) {
         match.SetData(hearts::AIData::Load(record));
+        if (o.objective == "points") {
+            heuristic =
+                match.PlayIn(o.workers, TopLevel, bench::Sparring::Heuristic, Settings(o), deals)
+                    .mean;
+        }
         return match.PlayIn(o.workers, TopLevel, bench::Sparring::Search, Settings(o), deals);
     };
     std::mt19937 rng(o.seed);
     bench::MatchResult bestResult = evaluate(best);
-    double bestScore = Score(bestResult);
+    double bestScore = Score(o, bestResult, heuristic);
+    double bestHeuristic = heuristic;
     char line[1024];
     std::snprintf(line, sizeof line,
-                  "generation 0 start: score %.3f, points %.3f +/- %.3f, moons against %d of %d; "
-                  "%zu values\n",
+                  "generation 0 start: score %.3f, points %.3f +/- %.3f, moons against %d of "
+                  "%d%s; %zu values\n",
                   bestScore, bestResult.mean, bestResult.halfWidth, bestResult.moonsAgainst,
-                  bestResult.hands, tunables.size());
+                  bestResult.hands, HeuristicText(o, bestHeuristic).c_str(), tunables.size());
     log << line << std::flush;
     std::fputs(line, stdout);
     for (int g = 1; g <= o.generations; ++g) {
@@ -254,20 +396,23 @@ int Tune(const Options& o) {
         double generationScore = 1e9;
         std::string generationChange;
         bench::MatchResult generationResult;
+        double generationHeuristic = 0.0;
         for (int k = 0; k < o.offspring; ++k) {
             std::string change;
             Json child = Mutate(best, tunables, rng, change);
             const bench::MatchResult r = evaluate(child);
-            const double score = Score(r);
-            std::snprintf(line, sizeof line,
-                          "generation %d child %d: score %.3f, points %.3f, moons against %d: %s\n",
-                          g, k, score, r.mean, r.moonsAgainst, change.c_str());
+            const double score = Score(o, r, heuristic);
+            std::snprintf(
+                line, sizeof line,
+                "generation %d child %d: score %.3f, points %.3f, moons against %d%s: %s\n", g, k,
+                score, r.mean, r.moonsAgainst, HeuristicText(o, heuristic).c_str(), change.c_str());
             log << line << std::flush;
             if (score < generationScore) {
                 generationScore = score;
                 generationBest = std::move(child);
                 generationChange = change;
                 generationResult = r;
+                generationHeuristic = heuristic;
             }
         }
         const bool kept = generationScore < bestScore;
@@ -275,11 +420,13 @@ int Tune(const Options& o) {
             best = std::move(generationBest);
             bestScore = generationScore;
             bestResult = generationResult;
+            bestHeuristic = generationHeuristic;
         }
         std::snprintf(line, sizeof line,
-                      "generation %d best: score %.3f, points %.3f, moons against %d (%s): %s\n", g,
-                      generationScore, generationResult.mean, generationResult.moonsAgainst,
-                      kept ? "kept" : "parent stays", generationChange.c_str());
+                      "generation %d best: score %.3f, points %.3f, moons against %d%s (%s): %s\n",
+                      g, generationScore, generationResult.mean, generationResult.moonsAgainst,
+                      HeuristicText(o, generationHeuristic).c_str(), kept ? "kept" : "parent stays",
+                      generationChange.c_str());
         log << line << std::flush;
         std::fputs(line, stdout);
         std::fflush(stdout);
@@ -291,9 +438,9 @@ int Tune(const Options& o) {
         return 1;
     }
     std::snprintf(line, sizeof line,
-                  "final: score %.3f, points %.3f, moons against %d of %d; written to %s\n",
+                  "final: score %.3f, points %.3f, moons against %d of %d%s; written to %s\n",
                   bestScore, bestResult.mean, bestResult.moonsAgainst, bestResult.hands,
-                  o.out.c_str());
+                  HeuristicText(o, bestHeuristic).c_str(), o.out.c_str());
     log << line;
     std::fputs(line, stdout);
     return 0;
@@ -307,9 +454,11 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: tune_ai --report [--record FILE] [--deals N] [--workers N] [--worlds N] "
-            "[--levels 1,6,12] [--sparring both|heuristic|search]\n"
+            "[--levels 1,6,12] [--sparring both|heuristic|search] [--diagnose] [--first-deal N] "
+            "[--compare FILE]\n"
             "       tune_ai --tune --out FILE --log FILE [--record FILE] [--generations N] "
-            "[--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N]\n");
+            "[--offspring N] [--deals N] [--workers N] [--worlds N] [--seed N] [--moon-defence] "
+            "[--objective moons|points]\n");
         return 2;
     }
     return o.tune ? Tune(o) : Report(o);
