@@ -516,7 +516,10 @@ def store_controller():
 # ---- the location scene objects ------------------------------------------------------
 
 SHELF_Y = -140
-SLOT_SIZE = 92
+# The slots stand on the shelf and stop short of the HUD's pause button above
+# the first one, so every souvenir stays in sight during play.
+SLOT_SIZE = 86
+SLOT_BOTTOM = 20
 
 
 def location_object(index, location_id, name):
@@ -526,7 +529,7 @@ def location_object(index, location_id, name):
     for s in range(SLOTS):
         x = -REF_W / 2 + 20 + step * (s + 0.5)
         slots.append(node("Slot%d" % (s + 1), [
-            rect((0.5, 0.5), (x, 6), (SLOT_SIZE, SLOT_SIZE)),
+            rect((0.5, 0.5), (x, 0), (SLOT_SIZE, SLOT_SIZE)),
             animator("Locations/Controllers/SouvenirSlot", "slot%dAnimator" % (s + 1),
                      enabled=False),
             {"type": "SouvenirSlot", "id": "slot%d" % (s + 1),
@@ -542,7 +545,8 @@ def location_object(index, location_id, name):
             label("Name", name, (1, 1), (-80, -18), (160, 30), 20, WHITE, True),
             node("Shelf", [rect((0.5, 0), (0, 8), (REF_W - 20, 12)),
                            image(None, color=[0.35, 0.22, 0.1, 0.9])]),
-            node("Slots", [rect((0.5, 0), (0, 60), (REF_W, SLOT_SIZE))], slots),
+            node("Slots", [rect((0.5, 0), (0, SLOT_BOTTOM + SLOT_SIZE / 2), (REF_W, SLOT_SIZE))],
+                 slots),
         ]),
     ])
 
