@@ -500,7 +500,7 @@ TEST_F(TutorialTwoTest, TheForcedPassGlowsConfirmsOnceAndPointsAtThePassButton) 
 
 TEST_F(TutorialTwoTest, TutorialTwoPlayedByTapsToItsEndShowsTheGuideInOrder) {
     skipTransitions_ = true;
-    endScore_ = 27;
+    endScore_ = 24;
     ASSERT_TRUE(StartTutorialTwo());
     int rounds = 0;
     while (WaitForRoundStart()) {
