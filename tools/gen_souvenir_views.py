@@ -108,10 +108,10 @@ def button(name, id_, sprite, anchor, pos, size, caption=None, font=32, children
                 kids, id_=node_id, active=active)
 
 
-def canvas(order):
+def canvas(order, match=0.5):
     return {"type": "Canvas", "fields": {"sortingOrder": order, "scaleMode": "ScaleWithScreenSize",
                                          "referenceResolution": [REF_W, REF_H],
-                                         "matchWidthOrHeight": 0.5}}
+                                         "matchWidthOrHeight": match}}
 
 
 def animator(controller, id_="animator", enabled=True):
@@ -536,8 +536,10 @@ def location_object(index, location_id, name):
              "fields": {"animator": ref("slot%dAnimator" % (s + 1))}},
         ], [node("Plinth", [rect((0.5, 0), (0, -8), (SLOT_SIZE - 10, 16)),
                             image(None, color=[0.18, 0.12, 0.06, 0.55])])]))
+    # The backdrop lies over the table, whose camera keeps its height on every
+    # screen: scaled by the height as well, it stays clear of the north seat.
     return node(location_id, [
-        canvas(5),
+        canvas(5, match=1.0),
         {"type": "Location", "fields": {"slots": [ref("slot%d" % (s + 1)) for s in range(SLOTS)]}},
     ], [
         node("Skyline", [rect((0.5, 1), (0, SHELF_Y), (REF_W, 150)),

@@ -1,6 +1,7 @@
 // The HUD lies over the location's souvenir shelf and the table: at every
 // screen shape the game runs in, the HUD must leave each souvenir slot in
-// sight and keep the north seat's panel off that seat's cards.
+// sight, no panel nor the location's backdrop may hide an opponent's cards,
+// and the human's hand stays on screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +136,55 @@ TEST_P(TableLayoutTest, TheNorthPanelSitsBesideTheNorthSeatClearOfItsCards) {
     EXPECT_GT(panel.max.y, hand.min.y);
     for (int side : {1, 3}) {
         EXPECT_GT(panel.min.y, RectOf(*Hud()->PlayerStats(side)).max.y) << "seat " << side;
+    }
+}
+
+// The human plays from this row: a card cut by the screen's edge cannot be
+// read or reached.
+TEST_P(TableLayoutTest, EveryCardOfTheHumansHandLiesWithinTheScreen) {
+    StartNormalGameWithTheHudShown();
+    const std::vector<Card*>& hand = Games().GetLevelInfo()->Players()[0]->HandContainer()->Cards();
+    ASSERT_EQ(hand.size(), 13u);
+    // The row runs edge to edge, so the outer cards touch the edges: allow
+    // the rounding of a projection, not a visible cut.
+    constexpr float kSlack = 0.5f;
+    const float width = static_cast<float>(GetParam().width);
+    const float height = static_cast<float>(GetParam().height);
+    for (const Card* card : hand) {
+        const platform::UiRect box = CardBoxAt(card->GetTransform());
+        EXPECT_GE(box.min.x, -kSlack) << Describe(box);
+        EXPECT_LE(box.max.x, width + kSlack) << Describe(box);
+        EXPECT_GE(box.min.y, -kSlack) << Describe(box);
+        EXPECT_LE(box.max.y, height + kSlack) << Describe(box);
+    }
+}
+
+// The location's picture and the side seats' panels lie over the table: none
+// may hide the top of an opponent's cards.
+TEST_P(TableLayoutTest, NoPanelAndNotTheLocationCoverAnOpponentsCards) {
+    StartNormalGameWithTheHudShown();
+    Location* location = LocationsManager::Instance()->CurrentlyLoadedLocation();
+    ASSERT_NE(location, nullptr);
+    const std::vector<platform::Transform*>& parts = location->GetTransform().Children();
+    ASSERT_FALSE(parts.empty());
+    const auto* backdrop = parts.front()->GetGameObject().GetComponent<platform::RectTransform>();
+    ASSERT_NE(backdrop, nullptr);
+    const platform::UiRect picture = backdrop->ScreenRect();
+
+    for (int seat = 1; seat < 4; ++seat) {
+        const std::vector<Card*>& hand =
+            Games().GetLevelInfo()->Players()[seat]->HandContainer()->Cards();
+        ASSERT_FALSE(hand.empty()) << "seat " << seat;
+        const platform::UiRect panel = RectOf(*Hud()->PlayerStats(seat));
+        for (const Card* card : hand) {
+            const platform::UiRect box = CardBoxAt(card->GetTransform());
+            EXPECT_FALSE(Overlap(picture, box))
+                << "the location " << Describe(picture) << " covers a card of seat " << seat << " "
+                << Describe(box);
+            EXPECT_FALSE(Overlap(panel, box))
+                << "the panel " << Describe(panel) << " covers a card of seat " << seat << " "
+                << Describe(box);
+        }
     }
 }
 
