@@ -39,14 +39,7 @@ class SouvenirScreensTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        // The first boot plays tutorial game one, whose guide would cover the
-        // screens here: these tests play a normal game.
-        ASSERT_TRUE(BootTo(Scenes::Game));
-        ASSERT_TRUE(LeaveGame());
-        ASSERT_TRUE(MenuReady());
-        Games().RequestGame(GameRequest(Cloner::Clone(*Games().HeartsLocalGameData()->Model())));
-        ASSERT_TRUE(
-            RunUntil([]() { return SettledIn(Scenes::Game) && Games().CurrentGame() != nullptr; }));
+        ASSERT_TRUE(StartNormalGame());
     }
 
     static InGameStateMachine& InGame() { return *App().GetInGameStateMachine(); }

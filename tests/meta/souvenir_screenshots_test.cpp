@@ -52,17 +52,6 @@ protected:
         }
     }
 
-    // A normal game, after the first boot's tutorial game one, whose guide
-    // would cover the screens.
-    void StartNormalGame() {
-        ASSERT_TRUE(BootTo(Scenes::Game));
-        ASSERT_TRUE(LeaveGame());
-        ASSERT_TRUE(MenuReady());
-        Games().RequestGame(GameRequest(Cloner::Clone(*Games().HeartsLocalGameData()->Model())));
-        ASSERT_TRUE(
-            RunUntil([]() { return SettledIn(Scenes::Game) && Games().CurrentGame() != nullptr; }));
-    }
-
     // The round's end shows the round-end board first; the souvenir choice
     // comes after the player leaves it.
     void LeaveRoundEndBoard() {
@@ -97,7 +86,7 @@ protected:
 };
 
 TEST_F(SouvenirScreenshotsTest, TheSouvenirAndPowerUpScreens) {
-    StartNormalGame();
+    ASSERT_TRUE(StartNormalGame());
     auto& progression = Backend().Progression();
     auto& inGame = *App().GetInGameStateMachine();
     Backend().UserData().UserFlagsData->SetSouvenirTutorialSeen(true);
@@ -144,7 +133,7 @@ TEST_F(SouvenirScreenshotsTest, TheSouvenirAndPowerUpScreens) {
 }
 
 TEST_F(SouvenirScreenshotsTest, TheBarMidFillOverTheTable) {
-    StartNormalGame();
+    ASSERT_TRUE(StartNormalGame());
     auto& progression = Backend().Progression();
     for (const auto& option : progression.GetSouvenirUnlockOptions("Paris")) {
         if (option.Price.second == 0 && option.Price.first == "HC") {

@@ -16,9 +16,11 @@
 #include "foundation/animation_utils.h"
 #include "foundation/audio_manager.h"
 #include "foundation/game_instance_manager.h"
+#include "foundation/json_logger.h"
 #include "foundation/scene_transition_manager.h"
 #include "game/command_registry.h"
 #include "game/flow_commands.h"
+#include "game/hearts_data_model.h"
 #include "meta/souvenir_unlock_screen.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -158,6 +160,17 @@ protected:
     // After the lobby's move-in has ended.
     bool MenuReady() {
         return RunUntil([]() { return Menu() != nullptr && !Menu()->IsMovingInOut(); }, 300);
+    }
+
+    // A normal game at the table: the first boot plays tutorial game one,
+    // whose guide would cover the screens, so it is left for the lobby first.
+    bool StartNormalGame() {
+        if (!BootTo(Scenes::Game) || !LeaveGame() || !MenuReady()) {
+            return false;
+        }
+        Games().RequestGame(GameRequest(Cloner::Clone(*Games().HeartsLocalGameData()->Model())));
+        return RunUntil(
+            []() { return SettledIn(Scenes::Game) && Games().CurrentGame() != nullptr; });
     }
 
     TempDataDir dataDir_;

@@ -76,13 +76,9 @@ protected:
     // A normal game (the first boot's tutorial game hides the panels) in its
     // pass phase, with the panels and the pause button on screen.
     void StartNormalGameWithTheHudShown() {
-        ASSERT_TRUE(BootTo(Scenes::Game));
-        ASSERT_TRUE(LeaveGame());
-        ASSERT_TRUE(MenuReady());
-        Games().RequestGame(GameRequest(Cloner::Clone(*Games().HeartsLocalGameData()->Model())));
+        ASSERT_TRUE(StartNormalGame());
         ASSERT_TRUE(RunUntil([]() {
-            return SettledIn(Scenes::Game) && Games().CurrentGame() != nullptr &&
-                   Hud() != nullptr && Shown(Hud()->PlayerStats(2)) && Shown(Hud()->PauseButton());
+            return Hud() != nullptr && Shown(Hud()->PlayerStats(2)) && Shown(Hud()->PauseButton());
         }));
         Frames(120);  // the deal and the pause button's move-in
     }
