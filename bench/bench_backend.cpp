@@ -50,14 +50,21 @@ private:
     std::filesystem::path path_;
 };
 
+// A headless engine at a fixed step on the packaged data, keeping its
+// persistent data in `dataDir`.
+platform::EngineConfig BenchEngineConfig(const std::filesystem::path& dataDir) {
+    platform::EngineConfig config;
+    config.fixedStep = true;
+    config.packagedDataPath = HEARTS_DEFAULT_DATA_DIR;
+    config.persistentDataPath = dataDir;
+    return config;
+}
+
 // One start: a new engine, the game manager, the service and the back end.
 // Returns the frames to readiness, 0 when it was not reached.
 long StartOnce(const std::filesystem::path& dataDir, int maxFrames) {
-    platform::EngineConfig config;
-    config.fixedStep = true;
+    platform::EngineConfig config = BenchEngineConfig(dataDir);
     config.seed = 7u;
-    config.packagedDataPath = HEARTS_DEFAULT_DATA_DIR;
-    config.persistentDataPath = dataDir;
     platform::Engine engine(config);
     platform::PlayerPrefs::ReloadForTests();
     platform::backend::LocalBackendServiceSettings settings;
@@ -130,11 +137,7 @@ BENCHMARK(BM_BackendSecondStartToReadiness)->Unit(benchmark::kMillisecond);
 void BM_RequestRoundTrip(benchmark::State& state) {
     platform::Log::SetStderr(false);
     ScratchFolder folder;
-    platform::EngineConfig config;
-    config.fixedStep = true;
-    config.packagedDataPath = HEARTS_DEFAULT_DATA_DIR;
-    config.persistentDataPath = folder.Path();
-    platform::Engine engine(config);
+    platform::Engine engine(BenchEngineConfig(folder.Path()));
     platform::backend::LocalBackendServiceSettings settings;
     settings.seedPath = std::filesystem::path(HEARTS_DEFAULT_DATA_DIR) / "backend";
     platform::backend::LocalBackendService service(settings);
@@ -176,11 +179,7 @@ BENCHMARK(BM_RequestRoundTrip)->Unit(benchmark::kMicrosecond);
 void BM_PendingRequestFile(benchmark::State& state) {
     platform::Log::SetStderr(false);
     ScratchFolder folder;
-    platform::EngineConfig config;
-    config.fixedStep = true;
-    config.packagedDataPath = HEARTS_DEFAULT_DATA_DIR;
-    config.persistentDataPath = folder.Path();
-    platform::Engine engine(config);
+    platform::Engine engine(BenchEngineConfig(folder.Path()));
     PendingRequestJournal journal;
     const auto entry = [](const std::string& id) {
         return PendingRequest{
