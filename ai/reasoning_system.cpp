@@ -423,6 +423,7 @@ struct AISimulationSystem::TrickWalk {
         std::vector<Outcome> outcomes;
         std::vector<const Card*> classes;
         std::vector<std::vector<Step>> preparedSteps;
+        std::vector<FilteredKnowledge> started;
     };
 
     TrickWalk(AISimulationResult& result, int playerID, Buffers& buffers)
@@ -432,7 +433,8 @@ struct AISimulationSystem::TrickWalk {
           steps(buffers.steps),
           outcomes(buffers.outcomes),
           classes(buffers.classes),
-          preparedSteps(buffers.preparedSteps) {}
+          preparedSteps(buffers.preparedSteps),
+          started(buffers.started) {}
 
     AISimulationResult& result;
     int playerID;
@@ -519,6 +521,10 @@ struct AISimulationSystem::TrickWalk {
     // rules look cards up by name, and every lead meets the same cards.
     const KnowledgeList* prepared = nullptr;
     std::vector<std::vector<Step>>& preparedSteps;
+    // The lists the steps were last made for in this decision: the leads of
+    // one suit mostly leave the later seats the same cards.
+    KnowledgeList& started;
+    bool startedValid = false;
     void FillRulesFacts(Step& step, const Card& card) const;
     // The bit of card's class of equal cards, adding the class when new.
     std::uint64_t BitOf(const Card* card);
@@ -726,16 +732,14 @@ struct AISimulationSystem::OutcomeCount {
                         PointsKey(step.points), marks, 1, step.sixths};
     }
     // Every completion with the seats' cards as the positions list them,
-    // whether or not two positions hold the same card, added with sign.
+    // whether or not two positions hold the same card, added with sign to
+    // outcomes, which keep the best rank too when keepBest.
     void Count(const std::array<const std::vector<CardKind>*, maxSeats>& positions,
-               const TrickWalk::Outcome& from, std::uint32_t fromMarks, int firstPosition,
-               long long sign) {
+               const TrickState& start, int firstPosition, long long sign, bool keepBest) {
         TrickStates* states = &layers[0];
         TrickStates* next = &layers[1];
         states->Clear();
-        states->Add(
-            TrickState{from.winner, from.bestValue, PointsKey(from.points), fromMarks, 1, 0}, 1,
-            true);
+        states->Add(start, 1, true);
         for (std::size_t k = 0; k < seatCount; ++k) {
             const bool lastSeat = k + 1 == seatCount;
             TrickStates& into = lastSeat ? outcomes : *next;
@@ -754,12 +758,64 @@ struct AISimulationSystem::OutcomeCount {
                     reached.marks |= kind.marks;
                     reached.count = state.count * kind.count;
                     reached.sixths = state.sixths * kind.count + state.count * kind.sixths;
-                    into.Add(reached, lastSeat ? sign : 1, !lastSeat);
+                    into.Add(reached, lastSeat ? sign : 1, !lastSeat || keepBest);
                 }
             }
             std::swap(states, next);
         }
     }
+
+    // What counting the seats from an entry on came to: outcomes filled, no
+    // completion at all, or a walk the count cannot serve.
+    enum class Later { Counted, RunsOut, Unusable };
+    // Counts the completions of the seats from entry on, with the cards of
+    // held left out, from start, into outcomes; the filler and the watched
+    // cards then fill the scored tricks.
+    Later CountLater(const TrickWalk& walk, std::size_t entry, const SuitData* ledSuit,
+                     std::uint64_t held, const TrickState& start, bool keepBest);
+    // A card of the seats that is none of the watched ones, to fill the
+    // scored tricks where the watched cards are not, and a card of each
+    // watched class.
+    Card* filler = nullptr;
+    std::array<Card*, TrickWalk::maxWatched> watchedCards{};
+    // The classes of every card of the counted seats.
+    std::uint64_t laterBits = 0;
+
+    // The later seats' completions counted once for every candidate that
+    // leaves them the same cards: the leads of one suit, the cards of a
+    // follow. They start from no card at all (winner -1, no best rank) and
+    // keep their best rank, so each candidate only folds its own trick so
+    // far in: a later best at or above its best takes the trick.
+    static constexpr int noBest = -2;
+    struct Shared {
+        std::size_t entry = 0;
+        std::size_t depth = 0;
+        const SuitData* suit = nullptr;
+        std::size_t watchCount = 0;
+        std::array<std::uint64_t, TrickWalk::maxWatched> watchBits{};
+        std::array<int, maxSeats> players{};
+        std::array<std::vector<Card*>, maxSeats> cards;
+        // False when a card's rank would pass for no best rank.
+        bool shareable = false;
+        Later later = Later::Unusable;
+        bool pointsCarriedOnly = false;
+        std::uint64_t laterBits = 0;
+        Card* filler = nullptr;
+        std::array<Card*, TrickWalk::maxWatched> watchedCards{};
+        std::vector<TrickState> states;
+    };
+    static constexpr std::size_t sharedSlots = 4;
+    std::array<Shared, sharedSlots> shared;
+    std::size_t sharedCount = 0;
+    std::size_t nextShared = 0;
+    // The steps' weights change from decision to decision.
+    void ForgetShared() {
+        sharedCount = 0;
+        nextShared = 0;
+    }
+    // The slot counted for the seats from entry on as the walk lists them,
+    // counted now when new; null when it cannot be shared.
+    const Shared* SharedFor(const TrickWalk& walk, std::size_t entry, const SuitData* suit);
 };
 
 struct AISimulationSystem::Scratch {
@@ -786,11 +842,24 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     depth = 0;
     trick.reserve(following.size());
     outcomes.assign(following.size() + 1, Outcome{});
-    steps.resize(following.size());
 
     leadStep = Step{};
     FillRulesFacts(leadStep, *lead);
     leadStep.bit = BitOf(lead);
+    if (startedValid && started.size() == following.size() &&
+        std::equal(following.begin(), following.end(), started.begin(),
+                   [](const FilteredKnowledge& now, const FilteredKnowledge& before) {
+                       return now.PlayerID == before.PlayerID && now.Cards == before.Cards;
+                   })) {
+        return;
+    }
+    started.resize(following.size());
+    for (std::size_t k = 0; k < following.size(); ++k) {
+        started[k].PlayerID = following[k].PlayerID;
+        started[k].Cards.assign(following[k].Cards.begin(), following[k].Cards.end());
+    }
+    startedValid = true;
+    steps.resize(following.size());
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < following.size(); ++k) {
         const auto& entry = following[k];
@@ -872,6 +941,9 @@ void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
                                             const KnowledgeRepresentationModel& model) {
     prepared = &lists;
     preparedSteps.resize(lists.size());
+    if (counts != nullptr) {
+        counts->ForgetShared();
+    }
     // One bit per class of equal cards, found once per decision: a path holds
     // a card when it holds one that SameCard matches, and SameCard matches
     // exactly the cards of one class.
@@ -1162,60 +1234,43 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
     target = sum;
 }
 
-bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored) const {
-    // The seats after the deciding one only move the trick's outcome, and
-    // the scorers read no more of it, so their completions are counted by
-    // outcome over the seats' cards grouped by kind. A card two seats may
-    // hold is never played twice on one completion: every completion is
-    // counted, then those where two seats play one card are taken out (and
-    // those where three do are given back twice), all in whole numbers, so
-    // the counts and weights are exactly the walk's.
-    AISimulationResult& result = walk.result;
-    const TrickWalk::Outcome& from = walk.Current();
-    const std::size_t seatCount = walk.entries->size() - entry;
-    if (walk.depth == 0 || !walk.bitsValid || seatCount < 2 || seatCount > OutcomeCount::maxSeats ||
-        from.suit == nullptr) {
-        return false;
-    }
-    walk.Watch(scored);
-    if (!walk.watchByBits) {
-        return false;
-    }
-    OutcomeCount& count = *walk.counts;
-    count.seatCount = seatCount;
-    count.ClearClassCards();
-    count.pointsCarriedOnly = from.points >= 0;
-    for (std::size_t k = 0; k < seatCount && count.pointsCarriedOnly; ++k) {
+AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountLater(
+    const TrickWalk& walk, std::size_t entry, const SuitData* ledSuit, std::uint64_t held,
+    const TrickState& start, bool keepBest) {
+    seatCount = walk.entries->size() - entry;
+    ClearClassCards();
+    pointsCarriedOnly = start.points >= 0;
+    for (std::size_t k = 0; k < seatCount && pointsCarriedOnly; ++k) {
         for (const TrickWalk::Step& step : walk.steps[entry + k]) {
-            count.pointsCarriedOnly = count.pointsCarriedOnly && step.points >= 0;
+            pointsCarriedOnly = pointsCarriedOnly && step.points >= 0;
         }
     }
-    // A card of the seats that is none of the watched ones, to fill the
-    // scored tricks where the watched cards are not.
-    Card* filler = nullptr;
+    filler = nullptr;
+    laterBits = 0;
     for (std::size_t k = 0; k < seatCount; ++k) {
-        OutcomeCount::Seat& seat = count.seats[k];
+        Seat& seat = seats[k];
         seat.steps.clear();
         seat.kinds.clear();
         for (const TrickWalk::Step& step : walk.steps[entry + k]) {
             if (step.sixths < 0 || step.bit == 0) {
-                return false;
+                return Later::Unusable;
             }
-            if ((from.held & step.bit) != 0) {
+            laterBits |= step.bit;
+            if ((held & step.bit) != 0) {
                 continue;
             }
             seat.steps.push_back(&step);
-            OutcomeCount::ClassCards& ofClass =
-                count.classCards[k][static_cast<std::size_t>(std::countr_zero(step.bit))];
+            ClassCards& ofClass =
+                classCards[k][static_cast<std::size_t>(std::countr_zero(step.bit))];
             ofClass.cards += 1;
             ofClass.sixths += step.sixths;
             ofClass.any = &step;
-            count.classesFilled[k] |= step.bit;
+            classesFilled[k] |= step.bit;
             if (filler == nullptr && (step.bit & walk.watchMask) == 0) {
                 filler = (*walk.entries)[entry + k]
                              .Cards[static_cast<std::size_t>(&step - walk.steps[entry + k].data())];
             }
-            const CardKind kind = count.KindOf(step, from.suit, walk.MarksOf(step.bit));
+            const CardKind kind = KindOf(step, ledSuit, walk.MarksOf(step.bit));
             auto same = std::find_if(seat.kinds.begin(), seat.kinds.end(),
                                      [&](const CardKind& k) { return k.Alike(kind); });
             if (same == seat.kinds.end()) {
@@ -1227,22 +1282,36 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         }
         if (seat.steps.empty()) {
             // Every path runs out of cards here.
-            return true;
+            return Later::RunsOut;
+        }
+    }
+    if (filler == nullptr) {
+        // Only watched cards: too few to be worth counting.
+        return Later::Unusable;
+    }
+    watchedCards.fill(nullptr);
+    for (std::size_t i = 0; i < walk.watchCount; ++i) {
+        for (std::size_t k = 0; k < seatCount && watchedCards[i] == nullptr; ++k) {
+            for (const TrickWalk::Step* step : seats[k].steps) {
+                if (step->bit == walk.watchBits[i]) {
+                    watchedCards[i] =
+                        (*walk.entries)[entry + k]
+                            .Cards[static_cast<std::size_t>(step - walk.steps[entry + k].data())];
+                    break;
+                }
+            }
         }
     }
 
-    if (filler == nullptr) {
-        // Only watched cards: too few to be worth counting.
-        return false;
-    }
     const int firstPosition = static_cast<int>(walk.depth);
-    const std::uint32_t fromMarks = walk.MarksOf(from.held);
-    count.outcomes.Clear();
-    std::array<const std::vector<CardKind>*, OutcomeCount::maxSeats> positions{};
+    TrickState first = start;
+    first.points = PointsKey(start.points);
+    outcomes.Clear();
+    std::array<const std::vector<CardKind>*, maxSeats> positions{};
     for (std::size_t k = 0; k < seatCount; ++k) {
-        positions[k] = &count.seats[k].kinds;
+        positions[k] = &seats[k].kinds;
     }
-    count.Count(positions, from, fromMarks, firstPosition, 1);
+    Count(positions, first, firstPosition, 1, keepBest);
 
     // The completions where two or three seats play cards of one class.
     // Cards of one class have one rank and one point value, and of equal
@@ -1250,14 +1319,13 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     // add their points: they count as no card, and the last of them as the
     // class's card with the points of all of them. Classes alike in rank and
     // points then count together, one pass for each set of seats.
-    const std::array<std::uint64_t, OutcomeCount::maxSeats>& seatClasses = count.classesFilled;
-    auto countLinked = [&](std::array<bool, OutcomeCount::maxSeats> linked, long long sign) {
+    auto countLinked = [&](std::array<bool, maxSeats> linked, long long sign) {
         std::uint64_t common = ~std::uint64_t{0};
         std::size_t lastLinked = 0;
         int linkedCount = 0;
         for (std::size_t k = 0; k < seatCount; ++k) {
             if (linked[k]) {
-                common &= seatClasses[k];
+                common &= classesFilled[k];
                 lastLinked = k;
                 ++linkedCount;
             }
@@ -1265,28 +1333,28 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         if (common == 0) {
             return;
         }
-        std::vector<CardKind>& kinds = count.linkedKinds;
+        std::vector<CardKind>& kinds = linkedKinds;
         kinds.clear();
         for (std::uint64_t bits = common; bits != 0; bits &= bits - 1) {
             const std::uint64_t bit = bits & -bits;
             // Per linked seat, its cards of the class and their sixths.
             long long combinations = 1;
-            std::array<long long, OutcomeCount::maxSeats> cards{};
-            std::array<long long, OutcomeCount::maxSeats> sixths{};
+            std::array<long long, maxSeats> cards{};
+            std::array<long long, maxSeats> sixths{};
             const TrickWalk::Step* any = nullptr;
             const auto index = static_cast<std::size_t>(std::countr_zero(bit));
             for (std::size_t k = 0; k < seatCount; ++k) {
                 if (!linked[k]) {
                     continue;
                 }
-                const OutcomeCount::ClassCards& ofClass = count.classCards[k][index];
+                const ClassCards& ofClass = classCards[k][index];
                 cards[k] = ofClass.cards;
                 sixths[k] = ofClass.sixths;
                 any = ofClass.any;
                 combinations *= cards[k];
             }
-            CardKind kind = count.KindOf(*any, from.suit, walk.MarksOf(bit));
-            kind.points = count.PointsKey(any->points * linkedCount);
+            CardKind kind = KindOf(*any, ledSuit, walk.MarksOf(bit));
+            kind.points = PointsKey(any->points * linkedCount);
             kind.count = combinations;
             kind.sixths = 0;
             for (std::size_t k = 0; k < seatCount; ++k) {
@@ -1304,21 +1372,127 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
             }
         }
         for (std::size_t k = 0; k < seatCount; ++k) {
-            positions[k] = !linked[k]        ? &count.seats[k].kinds
-                           : k == lastLinked ? &kinds
-                                             : &count.noCard;
+            positions[k] = !linked[k] ? &seats[k].kinds : k == lastLinked ? &kinds : &noCard;
         }
-        count.Count(positions, from, fromMarks, firstPosition, sign);
+        Count(positions, first, firstPosition, sign, keepBest);
     };
     for (std::size_t a = 0; a < seatCount; ++a) {
         for (std::size_t b = a + 1; b < seatCount; ++b) {
-            std::array<bool, OutcomeCount::maxSeats> linked{};
+            std::array<bool, maxSeats> linked{};
             linked[a] = linked[b] = true;
             countLinked(linked, -1);
         }
     }
     if (seatCount == 3) {
         countLinked({true, true, true}, 2);
+    }
+    return Later::Counted;
+}
+
+const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount::SharedFor(
+    const TrickWalk& walk, std::size_t entry, const SuitData* suit) {
+    const std::size_t seats = walk.entries->size() - entry;
+    auto matches = [&](const Shared& slot) {
+        if (slot.entry != entry || slot.depth != walk.depth || slot.suit != suit ||
+            slot.watchCount != walk.watchCount ||
+            !std::equal(slot.watchBits.begin(), slot.watchBits.begin() + walk.watchCount,
+                        walk.watchBits.begin())) {
+            return false;
+        }
+        for (std::size_t k = 0; k < seats; ++k) {
+            const FilteredKnowledge& later = (*walk.entries)[entry + k];
+            if (slot.players[k] != later.PlayerID || slot.cards[k] != later.Cards) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < sharedCount; ++i) {
+        if (matches(shared[i])) {
+            return shared[i].shareable ? &shared[i] : nullptr;
+        }
+    }
+    Shared& slot = shared[nextShared];
+    nextShared = (nextShared + 1) % sharedSlots;
+    sharedCount = std::max(sharedCount, nextShared == 0 ? sharedSlots : nextShared);
+    slot.entry = entry;
+    slot.depth = walk.depth;
+    slot.suit = suit;
+    slot.watchCount = walk.watchCount;
+    std::copy(walk.watchBits.begin(), walk.watchBits.begin() + walk.watchCount,
+              slot.watchBits.begin());
+    slot.shareable = true;
+    for (std::size_t k = 0; k < seats; ++k) {
+        const FilteredKnowledge& later = (*walk.entries)[entry + k];
+        slot.players[k] = later.PlayerID;
+        slot.cards[k].assign(later.Cards.begin(), later.Cards.end());
+        for (const TrickWalk::Step& step : walk.steps[entry + k]) {
+            slot.shareable = slot.shareable && (step.suit != suit || step.rankValue > noBest);
+        }
+    }
+    if (!slot.shareable) {
+        return nullptr;
+    }
+    slot.later = CountLater(walk, entry, suit, 0, TrickState{-1, noBest, 0, 0, 1, 0}, true);
+    slot.pointsCarriedOnly = pointsCarriedOnly;
+    slot.laterBits = laterBits;
+    slot.filler = filler;
+    slot.watchedCards = watchedCards;
+    slot.states.assign(outcomes.States().begin(), outcomes.States().end());
+    return &slot;
+}
+
+bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored) const {
+    // The seats after the deciding one only move the trick's outcome, and
+    // the scorers read no more of it, so their completions are counted by
+    // outcome over the seats' cards grouped by kind. A card two seats may
+    // hold is never played twice on one completion: every completion is
+    // counted, then those where two seats play one card are taken out (and
+    // those where three do are given back twice), all in whole numbers, so
+    // the counts and weights are exactly the walk's. Candidates that leave
+    // the later seats the same cards share one count.
+    AISimulationResult& result = walk.result;
+    const TrickWalk::Outcome& from = walk.Current();
+    const std::size_t seatCount = walk.entries->size() - entry;
+    if (walk.depth == 0 || !walk.bitsValid || seatCount < 2 || seatCount > OutcomeCount::maxSeats ||
+        from.suit == nullptr) {
+        return false;
+    }
+    walk.Watch(scored);
+    if (!walk.watchByBits) {
+        return false;
+    }
+    OutcomeCount& count = *walk.counts;
+    const std::uint32_t fromMarks = walk.MarksOf(from.held);
+    const OutcomeCount::Shared* shared =
+        from.bestValue > OutcomeCount::noBest ? count.SharedFor(walk, entry, from.suit) : nullptr;
+    if (shared != nullptr && (shared->laterBits & from.held) == 0 &&
+        (!shared->pointsCarriedOnly || from.points >= 0)) {
+        if (shared->later != OutcomeCount::Later::Counted) {
+            return shared->later == OutcomeCount::Later::RunsOut;
+        }
+        count.pointsCarriedOnly = shared->pointsCarriedOnly;
+        count.filler = shared->filler;
+        count.watchedCards = shared->watchedCards;
+        count.outcomes.Clear();
+        for (const TrickState& later : shared->states) {
+            if (later.count == 0 && later.sixths == 0) {
+                continue;
+            }
+            TrickState outcome = later;
+            outcome.winner =
+                later.winner >= 0 && later.best >= from.bestValue ? later.winner : from.winner;
+            outcome.points = count.PointsKey(from.points + later.points);
+            outcome.marks = fromMarks | later.marks;
+            count.outcomes.Add(outcome, 1, false);
+        }
+    } else {
+        const OutcomeCount::Later later = count.CountLater(
+            walk, entry, from.suit, from.held,
+            TrickState{from.winner, from.bestValue, from.points, fromMarks, 1, 0}, false);
+        if (later != OutcomeCount::Later::Counted) {
+            return later == OutcomeCount::Later::RunsOut;
+        }
     }
 
     const bool any = std::any_of(count.outcomes.States().begin(), count.outcomes.States().end(),
@@ -1329,25 +1503,13 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     // Only the outcome and the watched cards are read: the watched cards an
     // outcome holds, and any other card, fill the trick.
     const std::size_t depth = walk.depth;
-    std::array<Card*, TrickWalk::maxWatched> watchedCards{};
-    for (std::size_t i = 0; i < walk.watchCount; ++i) {
-        for (std::size_t k = 0; k < seatCount && watchedCards[i] == nullptr; ++k) {
-            for (const TrickWalk::Step* step : count.seats[k].steps) {
-                if (step->bit == walk.watchBits[i]) {
-                    watchedCards[i] =
-                        (*walk.entries)[entry + k]
-                            .Cards[static_cast<std::size_t>(step - walk.steps[entry + k].data())];
-                    break;
-                }
-            }
-        }
-    }
     auto fillTrick = [&](std::uint32_t marks) {
         walk.trick.resize(depth);
         for (std::uint32_t later = marks & ~fromMarks; later != 0; later &= later - 1) {
-            walk.trick.push_back(watchedCards[static_cast<std::size_t>(std::countr_zero(later))]);
+            walk.trick.push_back(
+                count.watchedCards[static_cast<std::size_t>(std::countr_zero(later))]);
         }
-        walk.trick.resize(depth + seatCount, filler);
+        walk.trick.resize(depth + seatCount, count.filler);
     };
     const auto size = static_cast<float>(depth + seatCount);
     AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
