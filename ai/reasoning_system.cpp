@@ -1102,7 +1102,8 @@ void AISimulationSystem::Simulate(TrickWalk& walk, std::size_t entry, AISimulati
             walk.entries->begin() + static_cast<std::ptrdiff_t>(entry + 1), walk.entries->end(),
             [&](const FilteredKnowledge& later) { return later.PlayerID == walk.playerID; }) &&
         result.OutcomeDecidesPlayScore(simulatedCard) &&
-        (entry + 2 == walk.entries->size() ? ScoreLastTwoCards(walk, entry, simulatedCard)
+        (entry + 2 == walk.entries->size() ? ScoreLaterSeats(walk, entry, simulatedCard, true) ||
+                                                 ScoreLastTwoCards(walk, entry, simulatedCard)
                                            : ScoreLaterSeats(walk, entry, simulatedCard))) {
         return;
     }
@@ -1442,7 +1443,8 @@ const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount
     return &slot;
 }
 
-bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored) const {
+bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored,
+                                         bool sharedOnly) const {
     // The seats after the deciding one only move the trick's outcome, and
     // the scorers read no more of it, so their completions are counted by
     // outcome over the seats' cards grouped by kind. A card two seats may
@@ -1486,6 +1488,8 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
             outcome.marks = fromMarks | later.marks;
             count.outcomes.Add(outcome, 1, false);
         }
+    } else if (sharedOnly) {
+        return false;
     } else {
         const OutcomeCount::Later later = count.CountLater(
             walk, entry, from.suit, from.held,

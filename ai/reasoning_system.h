@@ -158,8 +158,10 @@ private:
     void ScoreLastCards(TrickWalk& walk, std::size_t entry, Card* scored) const;
     // The cards of every seat from entry on, all after the deciding seat,
     // counted by the trick's outcome when the scorers read only that; false,
-    // with nothing scored, when they cannot be counted so.
-    bool ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored) const;
+    // with nothing scored, when they cannot be counted so, or, when
+    // sharedOnly, when the count cannot be shared with other candidates.
+    bool ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored,
+                         bool sharedOnly = false) const;
     // The last two seats' cards the same way.
     bool ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, Card* scored) const;
 };

@@ -152,8 +152,10 @@ private:
 
     // In a hand the 13-card lead is the forced opening card; the cost of a
     // free lead from a full hand is sampled as if a later trick were led by
-    // a seat that still held all its cards.
-    void SampleFullHandLead(HandTable& t) {
+    // a seat that still held all its cards. Kept out of line, as Choose,
+    // so that a profiler can be pointed at one kind of decision
+    // (valgrind --toggle-collect='*SampleFullHandLead*').
+    [[gnu::noinline]] void SampleFullHandLead(HandTable& t) {
         const int seat = (t.StartingSeat() + 1) % Seats;
         bare_.SetTrick(1);
         const auto start = Clock::now();
@@ -204,7 +206,7 @@ private:
         KnowledgeUpdater::CardsPassed(Models(), t, t.Pass(direction, passing));
     }
 
-    Card* Choose(int seat, int position) {
+    [[gnu::noinline]] Card* Choose(int seat, int position) {
         HandTable& t = bare_.Table();
         const auto& hand = t.hands[static_cast<std::size_t>(seat)];
         const std::vector<Card*> valid = t.rules->GetValidChoices(
