@@ -219,6 +219,9 @@ public:
         askedAlways_.clear();
         askedOnce_.clear();
         watched_.clear();
+        split_ = false;
+        readsTrick_.clear();
+        noTrickSum_ = 0.0f;
     }
 
     // The score of an outcome when it is known and no scorer of the
@@ -298,6 +301,12 @@ private:
     std::vector<Outcome> outcomes_;
     // One answer per scorer for each outcome, in the order of outcomes_.
     std::vector<float> answers_;
+    // While every scorer answers from the outcome, set on the first outcome
+    // scored: the scorers that read the trick, and the weighted sum of the
+    // answers of those that read none.
+    bool split_ = false;
+    std::vector<std::size_t> readsTrick_;
+    float noTrickSum_ = 0.0f;
     // Per slot, the index into outcomes_ plus one; 0 for none yet.
     std::array<std::uint16_t, static_cast<std::size_t>(slotWinners) * slotMarks * 2> slots_{};
 };

@@ -173,6 +173,44 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
     if (known && memo.askedAlways_.empty()) {
         return memo.outcomes_[outcome].score;
     }
+    if (memo.askedAlways_.empty()) {
+        // A new outcome asks only the scorers that read the trick; those
+        // that read none answered on the first and are summed once.
+        memo.Add({winnerPosition, carries, marks, 0.0f});
+        if (count == 0) {
+            return 0.0f;
+        }
+        float sum = 0.0f;
+        if (!memo.split_) {
+            memo.readsTrick_.clear();
+            float noTrick = 0.0f;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (AIStrategyModifier* modifier = playModifiers_[i].get()) {
+                    const float answer =
+                        modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
+                        modifier->Weight();
+                    if (memo.askedOnce_[i]) {
+                        noTrick += answer;
+                    } else {
+                        memo.readsTrick_.push_back(i);
+                        sum += answer;
+                    }
+                }
+            }
+            memo.noTrickSum_ = noTrick;
+            memo.split_ = true;
+        } else {
+            for (const std::size_t i : memo.readsTrick_) {
+                const AIStrategyModifier& modifier = *playModifiers_[i];
+                sum += playModifiers_[i]->GenerateRewardValueForPlay(rules, simulatedCard, trick,
+                                                                     result) *
+                       modifier.Weight();
+            }
+        }
+        const float score = (memo.noTrickSum_ + sum) / static_cast<float>(count);
+        memo.outcomes_[outcome].score = score;
+        return score;
+    }
     if (!known) {
         memo.Add({winnerPosition, carries, marks, 0.0f});
         memo.answers_.resize(memo.answers_.size() + count, 0.0f);
