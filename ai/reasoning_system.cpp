@@ -632,7 +632,9 @@ public:
     // winner, the points and the watched cards, with the best rank while
     // later seats follow. Points and marks fit 16 bits each: a trick of a
     // deck's cards carries far fewer, and at most 16 cards are watched.
-    void Add(const TrickState& state, long long sign, bool withBest) {
+    // Inlined into the counting loops: most adds find their key, and the
+    // call alone cost a third of an add.
+    [[gnu::always_inline]] void Add(const TrickState& state, long long sign, bool withBest) {
         const std::uint64_t key =
             (static_cast<std::uint64_t>(static_cast<std::uint16_t>(state.points)) << 48) |
             (static_cast<std::uint64_t>(static_cast<std::uint16_t>(state.marks)) << 32) |
@@ -649,22 +651,17 @@ public:
                 }
                 slot = (slot + 1) & (slotCount - 1);
             }
-            slots_[slot] = static_cast<std::uint16_t>(states_.size() + 1);
-            used_.push_back(static_cast<std::uint16_t>(slot));
-        } else {
-            // Past the table's share of its slots; never with a deck's cards.
-            for (std::size_t at = 0; at < states_.size(); ++at) {
-                if (keys_[at] == key) {
-                    Combine(states_[at], state, sign);
-                    return;
-                }
+            Insert(state, sign, key, slot);
+            return;
+        }
+        // Past the table's share of its slots; never with a deck's cards.
+        for (std::size_t at = 0; at < states_.size(); ++at) {
+            if (keys_[at] == key) {
+                Combine(states_[at], state, sign);
+                return;
             }
         }
-        keys_.push_back(key);
-        TrickState& added = states_.emplace_back(state);
-        added.count = 0;
-        added.sixths = 0;
-        Combine(added, state, sign);
+        Insert(state, sign, key, slotCount);
     }
     const std::vector<TrickState>& States() const { return states_; }
 
@@ -674,6 +671,19 @@ private:
     static void Combine(TrickState& into, const TrickState& state, long long sign) {
         into.count += sign * state.count;
         into.sixths += sign * state.sixths;
+    }
+    // A new key, hashed into slot unless slot is slotCount.
+    [[gnu::noinline]] void Insert(const TrickState& state, long long sign, std::uint64_t key,
+                                  std::size_t slot) {
+        if (slot < slotCount) {
+            slots_[slot] = static_cast<std::uint16_t>(states_.size() + 1);
+            used_.push_back(static_cast<std::uint16_t>(slot));
+        }
+        keys_.push_back(key);
+        TrickState& added = states_.emplace_back(state);
+        added.count = 0;
+        added.sixths = 0;
+        Combine(added, state, sign);
     }
 
     std::vector<TrickState> states_;
