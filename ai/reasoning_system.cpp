@@ -510,9 +510,13 @@ struct AISimulationSystem::TrickWalk {
         return marks;
     }
 
-    // The chances of the seats after the deciding one, read once per
-    // decision from the lists every lead narrows; Start takes them from here.
+    // Starts a decision over the lists every lead narrows. The chances of
+    // the seats after the deciding one are read from them once the walk
+    // needs the steps of a second set of narrowed lists: a follow, with its
+    // one lead, reads only the cards its narrowed lists keep.
     void Prepare(const KnowledgeList& lists, const KnowledgeRepresentationModel& model);
+    void ReadPrepared(const KnowledgeList& lists, const KnowledgeRepresentationModel& model);
+    const KnowledgeList* toPrepare = nullptr;
     void Start(const KnowledgeList& following, Card* lead,
                const KnowledgeRepresentationModel& model);
 
@@ -863,6 +867,10 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
                    })) {
         return;
     }
+    if (toPrepare != nullptr && startedValid) {
+        ReadPrepared(*toPrepare, model);
+        toPrepare = nullptr;
+    }
     started.resize(following.size());
     for (std::size_t k = 0; k < following.size(); ++k) {
         started[k].PlayerID = following[k].PlayerID;
@@ -948,9 +956,9 @@ void AISimulationSystem::TrickWalk::FillRulesFacts(Step& step, const Card& card)
 }
 
 void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
-                                            const KnowledgeRepresentationModel& model) {
-    prepared = &lists;
-    preparedSteps.resize(lists.size());
+                                            const KnowledgeRepresentationModel& /*model*/) {
+    prepared = nullptr;
+    toPrepare = &lists;
     if (counts != nullptr) {
         counts->ForgetShared();
     }
@@ -960,6 +968,12 @@ void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
     classes.clear();
     classSlots.fill(0);
     bitsValid = true;
+}
+
+void AISimulationSystem::TrickWalk::ReadPrepared(const KnowledgeList& lists,
+                                                 const KnowledgeRepresentationModel& model) {
+    prepared = &lists;
+    preparedSteps.resize(lists.size());
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < lists.size(); ++k) {
         const auto& entry = lists[k];
