@@ -772,6 +772,10 @@ struct AISimulationSystem::OutcomeCount {
                     reached.marks |= kind.marks;
                     reached.count = state.count * kind.count;
                     reached.sixths = state.sixths * kind.count + state.count * kind.sixths;
+                    if (lastSeat && keepBest && reached.best >= 0 &&
+                        reached.best < static_cast<int>(maxRanked) && quantizeBest) {
+                        QuantizeBest(reached);
+                    }
                     into.Add(reached, lastSeat ? sign : 1, !lastSeat || keepBest);
                 }
             }
@@ -801,6 +805,19 @@ struct AISimulationSystem::OutcomeCount {
     // keep their best rank, so each candidate only folds its own trick so
     // far in: a later best at or above its best takes the trick.
     static constexpr int noBest = -2;
+    // A candidate compares the later best rank only with its own best so far,
+    // the rank of a card of the led suit that an earlier seat may play: kept
+    // best ranks between two such ranks answer alike, and those below all of
+    // them leave the trick to the earlier card.
+    static constexpr std::size_t maxRanked = 64;
+    bool quantizeBest = false;
+    std::array<int, maxRanked> quantizedBest{};
+    void QuantizeBest(TrickState& state) const {
+        state.best = quantizedBest[static_cast<std::size_t>(state.best)];
+        if (state.best == noBest) {
+            state.winner = -1;
+        }
+    }
     struct Shared {
         std::size_t entry = 0;
         std::size_t depth = 0;
@@ -811,6 +828,8 @@ struct AISimulationSystem::OutcomeCount {
         std::array<std::vector<Card*>, maxSeats> cards;
         // False when a card's rank would pass for no best rank.
         bool shareable = false;
+        // The earlier ranks the best ranks were kept against, when they were.
+        std::uint64_t earlierRanks = 0;
         Later later = Later::Unusable;
         bool pointsCarriedOnly = false;
         std::uint64_t laterBits = 0;
@@ -1458,7 +1477,29 @@ const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount
     if (!slot.shareable) {
         return nullptr;
     }
+    slot.earlierRanks = 0;
+    for (std::size_t k = 0; k < entry; ++k) {
+        for (const TrickWalk::Step& step : walk.steps[k]) {
+            if (step.suit == suit && step.rankValue >= 0 &&
+                step.rankValue < static_cast<int>(maxRanked)) {
+                slot.earlierRanks |= std::uint64_t{1} << step.rankValue;
+            }
+        }
+    }
+    if (walk.leadStep.suit == suit && walk.leadStep.rankValue >= 0 &&
+        walk.leadStep.rankValue < static_cast<int>(maxRanked)) {
+        slot.earlierRanks |= std::uint64_t{1} << walk.leadStep.rankValue;
+    }
+    quantizeBest = slot.earlierRanks != 0;
+    int below = noBest;
+    for (std::size_t rank = 0; rank < maxRanked; ++rank) {
+        if ((slot.earlierRanks >> rank) & 1u) {
+            below = static_cast<int>(rank);
+        }
+        quantizedBest[rank] = below;
+    }
     slot.later = CountLater(walk, entry, suit, 0, TrickState{-1, noBest, 0, 0, 1, 0}, true);
+    quantizeBest = false;
     slot.pointsCarriedOnly = pointsCarriedOnly;
     slot.laterBits = laterBits;
     slot.filler = filler;
@@ -1492,8 +1533,13 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     const std::uint32_t fromMarks = walk.MarksOf(from.held);
     const OutcomeCount::Shared* shared =
         from.bestValue > OutcomeCount::noBest ? count.SharedFor(walk, entry, from.suit) : nullptr;
+    const auto keptAgainst = [&](const OutcomeCount::Shared& slot) {
+        return slot.earlierRanks == 0 ||
+               (from.bestValue >= 0 && from.bestValue < static_cast<int>(OutcomeCount::maxRanked) &&
+                ((slot.earlierRanks >> from.bestValue) & 1u) != 0);
+    };
     if (shared != nullptr && (shared->laterBits & from.held) == 0 &&
-        (!shared->pointsCarriedOnly || from.points >= 0)) {
+        (!shared->pointsCarriedOnly || from.points >= 0) && keptAgainst(*shared)) {
         if (shared->later != OutcomeCount::Later::Counted) {
             return shared->later == OutcomeCount::Later::RunsOut;
         }
