@@ -529,6 +529,8 @@ struct AISimulationSystem::TrickWalk {
     // one suit mostly leave the later seats the same cards.
     KnowledgeList& started;
     bool startedValid = false;
+    // Counts the lists the steps were made for in this decision.
+    std::uint64_t listsMade = 0;
     void FillRulesFacts(Step& step, const Card& card) const;
     // The bit of card's class of equal cards, adding the class when new.
     std::uint64_t BitOf(const Card* card);
@@ -820,6 +822,9 @@ struct AISimulationSystem::OutcomeCount {
     }
     struct Shared {
         std::size_t entry = 0;
+        // The walk's lists the slot was last found for: the same lists need
+        // no comparing card by card.
+        std::uint64_t lists = 0;
         std::size_t depth = 0;
         const SuitData* suit = nullptr;
         std::size_t watchCount = 0;
@@ -896,6 +901,7 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
         started[k].Cards.assign(following[k].Cards.begin(), following[k].Cards.end());
     }
     startedValid = true;
+    ++listsMade;
     steps.resize(following.size());
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < following.size(); ++k) {
@@ -1443,6 +1449,9 @@ const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount
                         walk.watchBits.begin())) {
             return false;
         }
+        if (slot.lists == walk.listsMade) {
+            return true;
+        }
         for (std::size_t k = 0; k < seats; ++k) {
             const FilteredKnowledge& later = (*walk.entries)[entry + k];
             if (slot.players[k] != later.PlayerID || slot.cards[k] != later.Cards) {
@@ -1453,6 +1462,7 @@ const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount
     };
     for (std::size_t i = 0; i < sharedCount; ++i) {
         if (matches(shared[i])) {
+            shared[i].lists = walk.listsMade;
             return shared[i].shareable ? &shared[i] : nullptr;
         }
     }
@@ -1460,6 +1470,7 @@ const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount
     nextShared = (nextShared + 1) % sharedSlots;
     sharedCount = std::max(sharedCount, nextShared == 0 ? sharedSlots : nextShared);
     slot.entry = entry;
+    slot.lists = walk.listsMade;
     slot.depth = walk.depth;
     slot.suit = suit;
     slot.watchCount = walk.watchCount;
