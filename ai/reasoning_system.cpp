@@ -793,6 +793,12 @@ struct AISimulationSystem::OutcomeCount {
     // cards then fill the scored tricks.
     Later CountLater(const TrickWalk& walk, std::size_t entry, const SuitData* ledSuit,
                      std::uint64_t held, const TrickState& start, bool keepBest);
+    // A seat's cards of the led suit are only ever compared with the other
+    // seats' and with the earlier ranks the count is kept against (bit r for
+    // rank r), so ranks of one seat with none of those between them take the
+    // trick alike: they become the lowest of them, and kinds then alike count
+    // together. Nothing changes while a rank lies outside the bits.
+    void MergeRuns(std::uint64_t keptApart);
     // A card of the seats that is none of the watched ones, to fill the
     // scored tricks where the watched cards are not, and a card of each
     // watched class.
@@ -813,6 +819,7 @@ struct AISimulationSystem::OutcomeCount {
     // them leave the trick to the earlier card.
     static constexpr std::size_t maxRanked = 64;
     bool quantizeBest = false;
+    std::uint64_t quantizeMask = 0;
     std::array<int, maxRanked> quantizedBest{};
     void QuantizeBest(TrickState& state) const {
         state.best = quantizedBest[static_cast<std::size_t>(state.best)];
@@ -1353,6 +1360,14 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
         }
     }
 
+    if (keepBest) {
+        if (quantizeBest) {
+            MergeRuns(quantizeMask);
+        }
+    } else if (start.best >= 0 && start.best < static_cast<int>(maxRanked)) {
+        MergeRuns(std::uint64_t{1} << start.best);
+    }
+
     const int firstPosition = static_cast<int>(walk.depth);
     TrickState first = start;
     first.points = PointsKey(start.points);
@@ -1439,6 +1454,63 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
     return Later::Counted;
 }
 
+void AISimulationSystem::OutcomeCount::MergeRuns(std::uint64_t keptApart) {
+    std::array<std::uint64_t, maxSeats> ledRanks{};
+    for (std::size_t k = 0; k < seatCount; ++k) {
+        for (const CardKind& kind : seats[k].kinds) {
+            if (kind.rank == CardKind::offSuit) {
+                continue;
+            }
+            if (kind.rank < 0 || kind.rank >= static_cast<int>(maxRanked)) {
+                return;
+            }
+            ledRanks[k] |= std::uint64_t{1} << kind.rank;
+        }
+    }
+    for (std::size_t k = 0; k < seatCount; ++k) {
+        std::uint64_t apart = keptApart;
+        for (std::size_t j = 0; j < seatCount; ++j) {
+            apart |= j != k ? ledRanks[j] : 0;
+        }
+        std::array<int, maxRanked> lowest{};
+        bool merged = false;
+        int previous = -1;
+        for (std::uint64_t bits = ledRanks[k]; bits != 0; bits &= bits - 1) {
+            const int rank = std::countr_zero(bits);
+            const std::uint64_t between =
+                previous < 0 ? ~std::uint64_t{0}
+                             : (~std::uint64_t{0} >> (63 - rank)) & (~std::uint64_t{0} << previous);
+            if ((between & apart) == 0) {
+                lowest[static_cast<std::size_t>(rank)] = lowest[static_cast<std::size_t>(previous)];
+                merged = true;
+            } else {
+                lowest[static_cast<std::size_t>(rank)] = rank;
+            }
+            previous = rank;
+        }
+        if (!merged) {
+            continue;
+        }
+        std::vector<CardKind>& kinds = seats[k].kinds;
+        for (CardKind& kind : kinds) {
+            if (kind.rank != CardKind::offSuit) {
+                kind.rank = lowest[static_cast<std::size_t>(kind.rank)];
+            }
+        }
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            for (std::size_t j = i + 1; j < kinds.size();) {
+                if (kinds[j].Alike(kinds[i])) {
+                    kinds[i].count += kinds[j].count;
+                    kinds[i].sixths += kinds[j].sixths;
+                    kinds.erase(kinds.begin() + static_cast<std::ptrdiff_t>(j));
+                } else {
+                    ++j;
+                }
+            }
+        }
+    }
+}
+
 const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount::SharedFor(
     const TrickWalk& walk, std::size_t entry, const SuitData* suit) {
     const std::size_t seats = walk.entries->size() - entry;
@@ -1502,6 +1574,7 @@ const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount
         slot.earlierRanks |= std::uint64_t{1} << walk.leadStep.rankValue;
     }
     quantizeBest = slot.earlierRanks != 0;
+    quantizeMask = slot.earlierRanks;
     int below = noBest;
     for (std::size_t rank = 0; rank < maxRanked; ++rank) {
         if ((slot.earlierRanks >> rank) & 1u) {
