@@ -137,11 +137,9 @@ void AISimulationResult::Reset(const HeartsRules* rules, int leadPlayerID, int p
     rules_ = rules;
     rewardValues_.clear();
     lastRewardValue_ = 0;
-    playerIDForTrickIndex_.clear();
-    trickIndexForPlayerID_.clear();
     playerForPosition_.clear();
+    trickMapsBuilt_ = false;
     playAnswers_.Forget();
-    chances_.clear();
     scoredTrick_ = nullptr;
     scoredWinner_ = 0;
     scoredPoints_ = 0;
@@ -150,16 +148,39 @@ void AISimulationResult::Reset(const HeartsRules* rules, int leadPlayerID, int p
 }
 
 void AISimulationResult::SetPlayerAndTrickIDs(int leadPlayerID, int playerCount) {
-    playerIDForTrickIndex_.clear();
-    trickIndexForPlayerID_.clear();
     playerForPosition_.clear();
+    trickMapsBuilt_ = false;
     int seat = leadPlayerID;
     for (int position = 0; position < playerCount; ++position) {
-        playerIDForTrickIndex_[position] = seat;
-        trickIndexForPlayerID_[seat] = position;
         playerForPosition_.push_back(seat);
         seat = seat + 1 >= playerCount ? 0 : seat + 1;
     }
+}
+
+void AISimulationResult::BuildTrickMaps() const {
+    if (trickMapsBuilt_) {
+        return;
+    }
+    playerIDForTrickIndex_.clear();
+    trickIndexForPlayerID_.clear();
+    for (std::size_t position = 0; position < playerForPosition_.size(); ++position) {
+        const int seat = playerForPosition_[position];
+        playerIDForTrickIndex_[static_cast<int>(position)] = seat;
+        trickIndexForPlayerID_[seat] = static_cast<int>(position);
+    }
+    trickMapsBuilt_ = true;
+}
+
+int AISimulationResult::TrickIndexOfPlayer(int playerID) const {
+    // A seat met twice (more positions than seats) keeps its last position,
+    // as the map does.
+    int found = -1;
+    for (std::size_t position = 0; position < playerForPosition_.size(); ++position) {
+        if (playerForPosition_[position] == playerID) {
+            found = static_cast<int>(position);
+        }
+    }
+    return found;
 }
 
 void AISimulationResult::CacheDataForPass(const std::vector<Card*>& choices) {
@@ -287,25 +308,12 @@ std::uint32_t PlayAnswerMemo::FindMarks(const std::vector<Card*>& trick) const {
     return marks;
 }
 
-const std::vector<float>& AISimulationResult::ChancesOf(const Card* card) const {
-    auto [it, added] = chances_.try_emplace(card);
-    if (added) {
-        const int seats = static_cast<int>(playerIDForTrickIndex_.size());
-        it->second.resize(static_cast<std::size_t>(std::max(seats, 0)), 0.0f);
-        for (int seat = 0; seat < seats && krModel_ != nullptr; ++seat) {
-            it->second[static_cast<std::size_t>(seat)] =
-                krModel_->GetPercentagePlayerHasCard(seat, *card);
-        }
-    }
-    return it->second;
-}
-
 float AISimulationResult::GetWeightForTrick(const std::vector<Card*>& trick, int playerID) const {
     if (trick.empty()) {
         return 0.0f;
     }
-    const auto own = trickIndexForPlayerID_.find(playerID);
-    const int ownPosition = own == trickIndexForPlayerID_.end() ? -1 : own->second;
+    const int ownPosition = TrickIndexOfPlayer(playerID);
+    const auto seats = static_cast<int>(playerForPosition_.size());
     float sum = 0.0f;
     for (std::size_t position = 0; position < trick.size(); ++position) {
         if (static_cast<int>(position) <= ownPosition) {
@@ -313,13 +321,10 @@ float AISimulationResult::GetWeightForTrick(const std::vector<Card*>& trick, int
             continue;
         }
         const int seat = PlayerForTrickIndex(static_cast<int>(position));
-        if (trick[position] == nullptr) {
+        if (trick[position] == nullptr || krModel_ == nullptr || seat < 0 || seat >= seats) {
             continue;
         }
-        const std::vector<float>& chances = ChancesOf(trick[position]);
-        if (seat >= 0 && seat < static_cast<int>(chances.size())) {
-            sum += chances[static_cast<std::size_t>(seat)];
-        }
+        sum += krModel_->GetPercentagePlayerHasCard(seat, *trick[position]);
     }
     return sum / static_cast<float>(trick.size());
 }
