@@ -771,6 +771,10 @@ struct AISimulationSystem::Scratch {
     TrickWalk::Buffers walk;
     OutcomeCount counts;
     KnowledgeList following;
+    // The decision's lists, their random deal and its legal leads.
+    KnowledgeList lists;
+    KnowledgeList reduced;
+    std::vector<Card*> leads;
 };
 
 void AISimulationSystem::ScratchDeleter::operator()(Scratch* scratch) const {
@@ -927,19 +931,24 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     const int handSize = model.GetNumberOfCards(playerID);
     result.SetPlayerAndTrickIDs(leadPlayerID, game.PlayerCount());
 
-    KnowledgeList lists = FilterByCardsPlayed(game, model, leadPlayerID, knowledgeCheat);
+    Scratch& scratch = scratch_.Get();
+    KnowledgeList& lists = scratch.lists;
+    const bool trickUnderWay = FillByCardsPlayed(game, model, leadPlayerID, knowledgeCheat, lists);
     if (lists.empty()) {
         return result;
     }
     const bool decidingSeatLeads = playerID == leadPlayerID;
-    if (handSize > reduceKnowledgeThreshold && decidingSeatLeads && !knowledgeCheat) {
-        lists = ReduceFilteredKnowledge(lists, handSize);
+    if (handSize > reduceKnowledgeThreshold && decidingSeatLeads && !knowledgeCheat &&
+        ReduceInto(lists, handSize, scratch.reduced)) {
+        std::swap(lists, scratch.reduced);
     }
-    const bool trickUnderWay = !game.PlayedCards(leadPlayerID).empty();
-    const std::vector<Card*> leads =
-        trickUnderWay
-            ? lists.front().Cards
-            : GetFilteredKnowledgeForLeadPlay(game, lists.front(), isFirstTrick, isHeartsBroken);
+    if (trickUnderWay) {
+        scratch.leads.assign(lists.front().Cards.begin(), lists.front().Cards.end());
+    } else {
+        scratch.leads =
+            GetFilteredKnowledgeForLeadPlay(game, lists.front(), isFirstTrick, isHeartsBroken);
+    }
+    const std::vector<Card*>& leads = scratch.leads;
 
     if (decidingSeatLeads && leads.size() == 1) {
         Card* card = leads.front();
@@ -948,7 +957,6 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
         result.AddFinalTreeNodeForPlay(card, node, {card});
         return result;
     }
-    Scratch& scratch = scratch_.Get();
     TrickWalk walk(result, playerID, scratch.walk);
     walk.counts = &scratch.counts;
     walk.Prepare(lists, model);
@@ -1561,21 +1569,36 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
 AISimulationSystem::KnowledgeList AISimulationSystem::FilterByCardsPlayed(
     const AIGameView& game, const KnowledgeRepresentationModel& model, int leadPlayerID,
     bool knowledgeCheat) const {
-    const int playerCount = game.PlayerCount();
     KnowledgeList lists;
-    lists.reserve(static_cast<std::size_t>(std::max(playerCount, 0)));
+    FillByCardsPlayed(game, model, leadPlayerID, knowledgeCheat, lists);
+    return lists;
+}
+
+bool AISimulationSystem::FillByCardsPlayed(const AIGameView& game,
+                                           const KnowledgeRepresentationModel& model,
+                                           int leadPlayerID, bool knowledgeCheat,
+                                           KnowledgeList& lists) {
+    const int playerCount = std::max(game.PlayerCount(), 0);
+    lists.resize(static_cast<std::size_t>(playerCount));
+    bool leadPlayed = false;
     int seat = leadPlayerID;
     for (int position = 0; position < playerCount; ++position) {
-        FilteredKnowledge entry;
+        FilteredKnowledge& entry = lists[static_cast<std::size_t>(position)];
         entry.PlayerID = seat;
-        entry.Cards = game.PlayedCards(seat);
-        if (entry.Cards.empty()) {
-            entry.Cards = knowledgeCheat ? game.HandCards(seat) : model.GetCardsForPlayer(seat);
+        entry.Cards.clear();
+        const std::vector<Card*> played = game.PlayedCards(seat);
+        if (!played.empty()) {
+            entry.Cards.assign(played.begin(), played.end());
+            leadPlayed = leadPlayed || position == 0;
+        } else if (knowledgeCheat) {
+            const std::vector<Card*> hand = game.HandCards(seat);
+            entry.Cards.assign(hand.begin(), hand.end());
+        } else {
+            model.AppendCardsForPlayer(seat, entry.Cards);
         }
-        lists.push_back(std::move(entry));
         seat = seat + 1 >= playerCount ? 0 : seat + 1;
     }
-    return lists;
+    return leadPlayed;
 }
 
 std::vector<Card*> AISimulationSystem::GetFilteredKnowledgeForLeadPlay(
@@ -1709,8 +1732,8 @@ namespace {
 // pool: counting a seat's cards and finding the shared ones are then a few
 // word operations, where the deal-out asks them again after every card.
 template <class Pool>
-AISimulationSystem::KnowledgeList DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists,
-                                                    const Pool& pool, int handSize) {
+void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Pool& pool,
+                       int handSize, AISimulationSystem::KnowledgeList& reduced) {
     constexpr std::size_t maxEntries = 16;
     const std::size_t seats = lists.size();
     std::array<std::uint64_t, maxEntries> mayHold{};
@@ -1786,24 +1809,36 @@ AISimulationSystem::KnowledgeList DealOutOnCardBits(const AISimulationSystem::Kn
         clearKnowledge();
     }
 
-    AISimulationSystem::KnowledgeList reduced(seats);
+    reduced.resize(seats);
     for (std::size_t li = 0; li < seats; ++li) {
         reduced[li].PlayerID = lists[li].PlayerID;
-        reduced[li].Cards.reserve(static_cast<std::size_t>(std::popcount(mayHold[li])));
+        reduced[li].Cards.clear();
         for (std::uint64_t bits = mayHold[li]; bits != 0; bits &= bits - 1) {
             reduced[li].Cards.push_back(
                 pool[static_cast<std::size_t>(std::countr_zero(bits))].card);
         }
     }
-    return reduced;
 }
 
 }  // namespace
 
 AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
     const KnowledgeList& lists, int handSize) const {
-    if (GetNonReducedKnowledge(lists, handSize).empty()) {
+    KnowledgeList reduced;
+    if (!ReduceInto(lists, handSize, reduced)) {
         return lists;
+    }
+    return reduced;
+}
+
+bool AISimulationSystem::ReduceInto(const KnowledgeList& lists, int handSize,
+                                    KnowledgeList& reduced) {
+    // As GetNonReducedKnowledge finds, without listing them.
+    if (std::none_of(lists.begin(), lists.end(), [handSize](const FilteredKnowledge& list) {
+            const auto count = static_cast<int>(list.Cards.size());
+            return count != 1 && count != handSize;
+        })) {
+        return false;
     }
     // The same deal-out as over ReducedCard lists (GetPlayerTotalCardPool,
     // GetPlayerGuarenteedCardPool, ClearKnowledge), with each card's possible
@@ -1811,7 +1846,7 @@ AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
     // order and keep it, so the k-th holder of a card is its k-th bit.
     constexpr std::size_t maxEntries = 16;
     if (lists.size() > maxEntries) {
-        return lists;
+        return false;
     }
     using Holders = std::uint16_t;
     struct PoolCard {
@@ -1819,20 +1854,46 @@ AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
         Holders holders = 0;
     };
     std::vector<PoolCard> pool;
+    pool.reserve(64);
+    // The pool's cards by their address, so each list's card finds its
+    // record in a probe or two; past the table's reach they are searched.
+    constexpr std::size_t slotCount = 256;
+    std::array<std::int16_t, slotCount> slots;
+    slots.fill(-1);
+    auto find = [&](Card* card) -> PoolCard* {
+        std::size_t at = static_cast<std::size_t>(
+                             (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(card)) *
+                              0x9E3779B97F4A7C15ull) >>
+                             56) &
+                         (slotCount - 1);
+        while (slots[at] >= 0) {
+            PoolCard& known = pool[static_cast<std::size_t>(slots[at])];
+            if (known.card == card) {
+                return &known;
+            }
+            at = (at + 1) & (slotCount - 1);
+        }
+        if (pool.size() < slotCount / 2) {
+            slots[at] = static_cast<std::int16_t>(pool.size());
+            return nullptr;
+        }
+        const auto it = std::find_if(pool.begin(), pool.end(),
+                                     [card](const PoolCard& entry) { return entry.card == card; });
+        return it == pool.end() ? nullptr : &*it;
+    };
     for (std::size_t li = 0; li < lists.size(); ++li) {
         const auto bit = static_cast<Holders>(1u << li);
         for (Card* card : lists[li].Cards) {
-            auto it = std::find_if(pool.begin(), pool.end(),
-                                   [card](const PoolCard& entry) { return entry.card == card; });
-            if (it == pool.end()) {
-                pool.push_back({card, bit});
+            if (PoolCard* known = find(card)) {
+                known->holders = static_cast<Holders>(known->holders | bit);
             } else {
-                it->holders = static_cast<Holders>(it->holders | bit);
+                pool.push_back({card, bit});
             }
         }
     }
     if (pool.size() <= 64) {
-        return DealOutOnCardBits(lists, pool, handSize);
+        DealOutOnCardBits(lists, pool, handSize, reduced);
+        return true;
     }
     auto shared = [](Holders holders) { return (holders & (holders - 1)) != 0; };
     auto fillsHand = [&](Holders bit) {
@@ -1894,17 +1955,18 @@ AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
         clearKnowledge();
     }
 
-    KnowledgeList reduced(lists.size());
+    reduced.resize(lists.size());
     for (std::size_t li = 0; li < lists.size(); ++li) {
         const auto bit = static_cast<Holders>(1u << li);
         reduced[li].PlayerID = lists[li].PlayerID;
+        reduced[li].Cards.clear();
         for (const PoolCard& card : pool) {
             if ((card.holders & bit) != 0) {
                 reduced[li].Cards.push_back(card.card);
             }
         }
     }
-    return reduced;
+    return true;
 }
 
 bool AISimulationSystem::AllHandsAtSize(const KnowledgeList& lists, int size) {
