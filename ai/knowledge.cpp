@@ -587,6 +587,34 @@ bool KnowledgeRepresentationModel::AddCard(int playerID, const std::string& card
     return hand != nullptr && hand->AddCardAt(slot, cardID, card);
 }
 
+void KnowledgeRepresentationModel::AddCardForPlayers(std::uint8_t playerMask,
+                                                     const std::string& cardID, Card* card) {
+    const bool fresh = cardKnowledge_.IndexOf(cardID) < 0 && card != nullptr &&
+                       (playerMask >> std::min(PlayerCount(), 8)) == 0;
+    if (!fresh) {
+        for (int seat = 0; seat < 8; ++seat) {
+            if ((playerMask >> seat & 1u) != 0) {
+                AddCard(seat, cardID, card);
+            }
+        }
+        return;
+    }
+    // A new record: made with all its seats at once, and no hand holds it yet.
+    KRCard known(card, std::vector<int>{});
+    for (int seat = 0; seat < 8; ++seat) {
+        if ((playerMask >> seat & 1u) != 0) {
+            known.AddPlayer(seat);
+        }
+    }
+    cardKnowledge_.Insert(cardID, known);
+    const auto slot = static_cast<std::int32_t>(cardKnowledge_.Size() - 1);
+    for (int seat = 0; seat < 8; ++seat) {
+        if ((playerMask >> seat & 1u) != 0) {
+            handKnowledge_[static_cast<std::size_t>(seat)].Append(slot, card);
+        }
+    }
+}
+
 // Every card of a model's hands has a record (the hands change only with
 // their records), so a card without one is in no hand.
 void KnowledgeRepresentationModel::RemoveCardAt(int playerID, std::int32_t slot) {
@@ -755,9 +783,18 @@ void KnowledgeUpdater::CardsDealt(const std::vector<KnowledgeRepresentationModel
     }
     for (KnowledgeRepresentationModel* model : models) {
         const int owner = model->PlayerID();
+        const bool bySeatMask = playerCount <= 8;
+        const auto everySeat =
+            static_cast<std::uint8_t>((1u << std::clamp(playerCount, 0, 8)) - 1u);
+        const auto others = static_cast<std::uint8_t>(
+            owner >= 0 && owner < 8 ? everySeat & ~(1u << owner) : everySeat);
         for (const Dealt& each : dealt) {
             if (each.seat == owner) {
                 model->AddCard(owner, *each.cardID, each.card);
+                continue;
+            }
+            if (bySeatMask) {
+                model->AddCardForPlayers(others, *each.cardID, each.card);
                 continue;
             }
             for (int other = 0; other < playerCount; ++other) {

@@ -242,6 +242,9 @@ public:
 
     void ResetKnowledge(int playerCount);
     bool AddCard(int playerID, const std::string& cardID, Card* card);
+    // AddCard for every seat whose bit is set (bit s for seat s), in seat
+    // order: a deal adds every card so, to three seats at once.
+    void AddCardForPlayers(std::uint8_t playerMask, const std::string& cardID, Card* card);
     void RemoveCard(int playerID, const std::string& cardID);
     // The record stays, with no seats.
     void RemoveCardFromAllPlayers(const std::string& cardID);
