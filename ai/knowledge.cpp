@@ -589,6 +589,9 @@ bool KnowledgeRepresentationModel::AddCard(int playerID, const std::string& card
 
 void KnowledgeRepresentationModel::AddCardForPlayers(std::uint8_t playerMask,
                                                      const std::string& cardID, Card* card) {
+    if (playerMask == 0) {
+        return;
+    }
     const bool fresh = cardKnowledge_.IndexOf(cardID) < 0 && card != nullptr &&
                        (playerMask >> std::min(PlayerCount(), 8)) == 0;
     if (!fresh) {
