@@ -109,6 +109,20 @@ std::vector<Card*> HeartsGameView::PlayedCards(int seat) const {
     return pawn == nullptr ? std::vector<Card*>{} : CardsOf(pawn->PlayContainer());
 }
 
+void HeartsGameView::AppendHandCards(int seat, std::vector<Card*>& cards) const {
+    const PlayerPawn* pawn = PawnOf(*game_, seat);
+    if (const CardContainer* hand = pawn == nullptr ? nullptr : pawn->HandContainer()) {
+        cards.insert(cards.end(), hand->Cards().begin(), hand->Cards().end());
+    }
+}
+
+void HeartsGameView::AppendPlayedCards(int seat, std::vector<Card*>& cards) const {
+    const PlayerPawn* pawn = PawnOf(*game_, seat);
+    if (const CardContainer* played = pawn == nullptr ? nullptr : pawn->PlayContainer()) {
+        cards.insert(cards.end(), played->Cards().begin(), played->Cards().end());
+    }
+}
+
 std::vector<Card*> HeartsGameView::WonCards(int seat) const {
     const PlayerPawn* pawn = PawnOf(*game_, seat);
     return pawn == nullptr ? std::vector<Card*>{} : CardsOf(pawn->TricksContainer());
@@ -642,8 +656,13 @@ void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const std::string& c
     if (slot < 0) {
         return;
     }
+    // The hands change only with their records, so only the record's seats
+    // hold the card; a seat past the records' reach is asked all the same.
+    const std::uint8_t seats = cardKnowledge_.CardAt(static_cast<std::size_t>(slot)).PlayerMask();
     for (int seat = 0; seat < PlayerCount(); ++seat) {
-        RemoveCardAt(seat, slot);
+        if (seat >= KRCard::MaxSeats || (seats >> seat & 1u) != 0) {
+            RemoveCardAt(seat, slot);
+        }
     }
 }
 
@@ -890,16 +909,15 @@ void GlobalKnowledge::Initialize(std::vector<std::shared_ptr<PlayerInfo>> player
     players_ = std::move(players);
 }
 
-std::vector<KnowledgeRepresentationModel*> GlobalKnowledge::Models() const {
-    std::vector<KnowledgeRepresentationModel*> models;
-    models.reserve(players_.size());
+const std::vector<KnowledgeRepresentationModel*>& GlobalKnowledge::Models() const {
+    models_.clear();
     for (const auto& info : players_) {
         const PlayerController* controller = info ? info->GetPlayerController() : nullptr;
         if (controller != nullptr && controller->KRModel()) {
-            models.push_back(controller->KRModel().get());
+            models_.push_back(controller->KRModel().get());
         }
     }
-    return models;
+    return models_;
 }
 
 const HeartsGame* GlobalKnowledge::Game() const {

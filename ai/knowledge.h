@@ -46,6 +46,16 @@ public:
     // The card the seat put into the current trick, if any.
     virtual std::vector<Card*> PlayedCards(int seat) const = 0;
     virtual std::vector<Card*> WonCards(int seat) const = 0;
+    // HandCards and PlayedCards appended to cards, which keeps its storage:
+    // every decision reads every seat.
+    virtual void AppendHandCards(int seat, std::vector<Card*>& cards) const {
+        const std::vector<Card*> hand = HandCards(seat);
+        cards.insert(cards.end(), hand.begin(), hand.end());
+    }
+    virtual void AppendPlayedCards(int seat, std::vector<Card*>& cards) const {
+        const std::vector<Card*> played = PlayedCards(seat);
+        cards.insert(cards.end(), played.begin(), played.end());
+    }
 };
 
 // AIGameView over the running game's seats and containers.
@@ -66,6 +76,8 @@ public:
     std::vector<Card*> HandCards(int seat) const override;
     std::vector<Card*> PlayedCards(int seat) const override;
     std::vector<Card*> WonCards(int seat) const override;
+    void AppendHandCards(int seat, std::vector<Card*>& cards) const override;
+    void AppendPlayedCards(int seat, std::vector<Card*>& cards) const override;
 
 private:
     const HeartsGame* game_;
@@ -320,11 +332,13 @@ public:
     void OnCardPlayed(const PlayCardCommand& play, bool brokeHearts);
 
 private:
-    std::vector<KnowledgeRepresentationModel*> Models() const;
+    const std::vector<KnowledgeRepresentationModel*>& Models() const;
     const HeartsGame* Game() const;
 
     const HeartsGame* game_ = nullptr;
     std::vector<std::shared_ptr<PlayerInfo>> players_;
+    // What Models answered last, kept for its storage.
+    mutable std::vector<KnowledgeRepresentationModel*> models_;
 };
 
 }  // namespace hearts

@@ -1586,13 +1586,11 @@ bool AISimulationSystem::FillByCardsPlayed(const AIGameView& game,
         FilteredKnowledge& entry = lists[static_cast<std::size_t>(position)];
         entry.PlayerID = seat;
         entry.Cards.clear();
-        const std::vector<Card*> played = game.PlayedCards(seat);
-        if (!played.empty()) {
-            entry.Cards.assign(played.begin(), played.end());
+        game.AppendPlayedCards(seat, entry.Cards);
+        if (!entry.Cards.empty()) {
             leadPlayed = leadPlayed || position == 0;
         } else if (knowledgeCheat) {
-            const std::vector<Card*> hand = game.HandCards(seat);
-            entry.Cards.assign(hand.begin(), hand.end());
+            game.AppendHandCards(seat, entry.Cards);
         } else {
             model.AppendCardsForPlayer(seat, entry.Cards);
         }
