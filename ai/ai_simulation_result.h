@@ -296,7 +296,7 @@ private:
     // The scorers asked on every completion, in order.
     std::vector<std::size_t> askedAlways_;
     // Per scorer, whether its answer for the first outcome serves them all.
-    std::vector<bool> askedOnce_;
+    std::vector<std::uint8_t> askedOnce_;
     std::vector<WatchedCard> watched_;
     std::vector<Outcome> outcomes_;
     // One answer per scorer for each outcome, in the order of outcomes_.
@@ -333,8 +333,14 @@ public:
     const std::vector<Card*>& CurrentChoices() const { return currentChoices_; }
     // Per seat: game score plus the current round's score.
     const std::vector<int>& CurrentPoints() const { return currentPoints_; }
-    const std::map<int, int>& PlayerIDForTrickIndex() const { return playerIDForTrickIndex_; }
-    const std::map<int, int>& TrickIndexForPlayerID() const { return trickIndexForPlayerID_; }
+    const std::map<int, int>& PlayerIDForTrickIndex() const {
+        BuildTrickMaps();
+        return playerIDForTrickIndex_;
+    }
+    const std::map<int, int>& TrickIndexForPlayerID() const {
+        BuildTrickMaps();
+        return trickIndexForPlayerID_;
+    }
     // The seat at a trick position, -1 when the position is not mapped.
     int PlayerForTrickIndex(int trickIndex) const {
         return trickIndex >= 0 && trickIndex < static_cast<int>(playerForPosition_.size())
@@ -448,8 +454,12 @@ public:
                                     const AISimulationRewardValue& y);
 
 private:
-    // The chance of each seat holding a card, read once per card and decision.
-    const std::vector<float>& ChancesOf(const Card* card) const;
+    // The maps of the positions, made from playerForPosition_ when first
+    // asked for: only the debug screens and tests read them, and a decision
+    // would otherwise allocate their nodes every time.
+    void BuildTrickMaps() const;
+    // The position of a seat, -1 when it has none.
+    int TrickIndexOfPlayer(int playerID) const;
     void BeginScoring(const std::vector<Card*>& trick) const;
     AISimulationRewardValue& FindOrAddRewardValue(Card* card);
     int FindTrickWinnerPosition(const HeartsRules& rules, const std::vector<Card*>& trick) const;
@@ -469,13 +479,13 @@ private:
     const HeartsRules* rules_ = nullptr;
     std::vector<AISimulationRewardValue> rewardValues_;
     std::size_t lastRewardValue_ = 0;
-    std::map<int, int> playerIDForTrickIndex_;
-    std::map<int, int> trickIndexForPlayerID_;
-    // playerIDForTrickIndex_ by position, for the scorers' lookups.
+    mutable std::map<int, int> playerIDForTrickIndex_;
+    mutable std::map<int, int> trickIndexForPlayerID_;
+    mutable bool trickMapsBuilt_ = false;
+    // The seat at each position, for the scorers' lookups.
     std::vector<int> playerForPosition_;
 
     PlayAnswerMemo playAnswers_;
-    mutable std::unordered_map<const Card*, std::vector<float>> chances_;
     mutable const std::vector<Card*>* scoredTrick_ = nullptr;
     mutable int scoredWinner_ = 0;
     mutable int scoredPoints_ = 0;

@@ -109,6 +109,20 @@ std::vector<Card*> HeartsGameView::PlayedCards(int seat) const {
     return pawn == nullptr ? std::vector<Card*>{} : CardsOf(pawn->PlayContainer());
 }
 
+void HeartsGameView::AppendHandCards(int seat, std::vector<Card*>& cards) const {
+    const PlayerPawn* pawn = PawnOf(*game_, seat);
+    if (const CardContainer* hand = pawn == nullptr ? nullptr : pawn->HandContainer()) {
+        cards.insert(cards.end(), hand->Cards().begin(), hand->Cards().end());
+    }
+}
+
+void HeartsGameView::AppendPlayedCards(int seat, std::vector<Card*>& cards) const {
+    const PlayerPawn* pawn = PawnOf(*game_, seat);
+    if (const CardContainer* played = pawn == nullptr ? nullptr : pawn->PlayContainer()) {
+        cards.insert(cards.end(), played->Cards().begin(), played->Cards().end());
+    }
+}
+
 std::vector<Card*> HeartsGameView::WonCards(int seat) const {
     const PlayerPawn* pawn = PawnOf(*game_, seat);
     return pawn == nullptr ? std::vector<Card*>{} : CardsOf(pawn->TricksContainer());
@@ -125,24 +139,21 @@ bool KnowledgeRepresentationModel::KRCard::AddPlayer(int playerID) {
         return false;
     }
     players_[static_cast<std::size_t>(count_++)] = static_cast<std::int8_t>(playerID);
+    mask_ = static_cast<std::uint8_t>(mask_ | (1u << playerID));
     return true;
 }
 
 bool KnowledgeRepresentationModel::KRCard::RemovePlayer(int playerID) {
-    const auto end = players_.begin() + count_;
-    const auto it = std::find(players_.begin(), end, playerID);
-    if (it == end) {
+    if (!DoesPlayerHaveCard(playerID)) {
         return false;
     }
+    const auto end = players_.begin() + count_;
+    const auto it = std::find(players_.begin(), end, playerID);
     // Shifted down, so the remaining seats keep the order they were added in.
     std::copy(it + 1, end, it);
     --count_;
+    mask_ = static_cast<std::uint8_t>(mask_ & ~(1u << playerID));
     return true;
-}
-
-bool KnowledgeRepresentationModel::KRCard::DoesPlayerHaveCard(int playerID) const {
-    const auto end = players_.begin() + count_;
-    return std::find(players_.begin(), end, playerID) != end;
 }
 
 float KnowledgeRepresentationModel::KRCard::GetPercentagePlayerHasCard(int playerID) const {
@@ -175,12 +186,10 @@ bool KnowledgeRepresentationModel::KRPlayerHand::HasSlot(std::int32_t slot) cons
            (slotBits_[word] >> (static_cast<unsigned>(slot) % 64) & 1u) != 0;
 }
 
-void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot,
-                                                        const std::string& cardID, Card* card) {
-    hand_.emplace_back(cardID, card);
-    slots_.push_back(slot);
-    SetSlotBit(slot, true);
+void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot, Card* card) {
     const SuitData* suit = DataOf(*card).Suit();
+    hand_.push_back({card, suit, slot});
+    SetSlotBit(slot, true);
     const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
     if (it == suitsInHand_.end()) {
         suitsInHand_.push_back(suit);
@@ -191,10 +200,9 @@ void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot,
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::EraseAt(std::size_t position) {
-    const SuitData* suit = DataOf(*hand_[position].second).Suit();
-    SetSlotBit(slots_[position], false);
+    const SuitData* suit = hand_[position].suit;
+    SetSlotBit(hand_[position].slot, false);
     hand_.erase(hand_.begin() + static_cast<std::ptrdiff_t>(position));
-    slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(position));
     // The suit goes with the last card of it (suits compare as pointers).
     const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
     const auto at = static_cast<std::size_t>(it - suitsInHand_.begin());
@@ -202,6 +210,15 @@ void KnowledgeRepresentationModel::KRPlayerHand::EraseAt(std::size_t position) {
         suitsInHand_.erase(it);
         suitCounts_.erase(suitCounts_.begin() + static_cast<std::ptrdiff_t>(at));
     }
+}
+
+std::size_t KnowledgeRepresentationModel::KRPlayerHand::FindID(const std::string& cardID) const {
+    for (std::size_t i = 0; i < hand_.size(); ++i) {
+        if (SameID(IdOf(*hand_[i].card), cardID)) {
+            return i;
+        }
+    }
+    return hand_.size();
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::AddCard(const std::string& cardID, Card* card) {
@@ -214,17 +231,16 @@ bool KnowledgeRepresentationModel::KRPlayerHand::AddCardAt(std::int32_t slot,
         DebugLogger::Log("kr player hand already contains card id: " + cardID);
         return false;
     }
-    Append(slot, cardID, card);
+    Append(slot, card);
     return true;
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCard(const std::string& cardID) {
-    const auto it = std::find_if(hand_.begin(), hand_.end(),
-                                 [&](const auto& entry) { return SameID(entry.first, cardID); });
-    if (it == hand_.end()) {
+    const std::size_t at = FindID(cardID);
+    if (at == hand_.size()) {
         return false;
     }
-    EraseAt(static_cast<std::size_t>(it - hand_.begin()));
+    EraseAt(at);
     return true;
 }
 
@@ -232,8 +248,9 @@ bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCardAt(std::int32_t slot)
     if (!HasSlot(slot)) {
         return false;
     }
-    const auto it = std::find(slots_.begin(), slots_.end(), slot);
-    EraseAt(static_cast<std::size_t>(it - slots_.begin()));
+    const auto it = std::find_if(hand_.begin(), hand_.end(),
+                                 [slot](const Entry& entry) { return entry.slot == slot; });
+    EraseAt(static_cast<std::size_t>(it - hand_.begin()));
     return true;
 }
 
@@ -245,19 +262,15 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveSuitSlots(
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < hand_.size(); ++i) {
-        if (DataOf(*hand_[i].second).CompareSuit(suit)) {
-            removed.push_back(slots_[i]);
-            SetSlotBit(slots_[i], false);
+        // Suits compare as pointers (CardData::CompareSuit).
+        if (hand_[i].suit == suit) {
+            removed.push_back(hand_[i].slot);
+            SetSlotBit(hand_[i].slot, false);
             continue;
         }
-        if (kept != i) {
-            hand_[kept] = std::move(hand_[i]);
-            slots_[kept] = slots_[i];
-        }
-        ++kept;
+        hand_[kept++] = hand_[i];
     }
     hand_.resize(kept);
-    slots_.resize(kept);
     suitCounts_.erase(suitCounts_.begin() + (at - suitsInHand_.begin()));
     suitsInHand_.erase(at);
 }
@@ -268,9 +281,9 @@ std::vector<std::string> KnowledgeRepresentationModel::KRPlayerHand::RemoveSuit(
     if (std::find(suitsInHand_.begin(), suitsInHand_.end(), suit) == suitsInHand_.end()) {
         return removed;
     }
-    for (const auto& entry : hand_) {
-        if (DataOf(*entry.second).CompareSuit(suit)) {
-            removed.push_back(entry.first);
+    for (const Entry& entry : hand_) {
+        if (entry.suit == suit) {
+            removed.push_back(IdOf(*entry.card));
         }
     }
     std::vector<std::int32_t> slots;
@@ -280,22 +293,19 @@ std::vector<std::string> KnowledgeRepresentationModel::KRPlayerHand::RemoveSuit(
 
 void KnowledgeRepresentationModel::KRPlayerHand::RemoveAllCards() {
     hand_.clear();
-    slots_.clear();
     slotBits_.clear();
     suitsInHand_.clear();
     suitCounts_.clear();
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::HasCard(const std::string& cardID) const {
-    return std::any_of(hand_.begin(), hand_.end(),
-                       [&](const auto& entry) { return SameID(entry.first, cardID); });
+    return FindID(cardID) != hand_.size();
 }
 
 Card* KnowledgeRepresentationModel::KRPlayerHand::GetCard(const std::string& cardID) const {
-    for (const auto& [id, card] : hand_) {
-        if (SameID(id, cardID)) {
-            return card;
-        }
+    const std::size_t at = FindID(cardID);
+    if (at != hand_.size()) {
+        return hand_[at].card;
     }
     DebugLogger::Log("kr player hand does not contain card id: " + cardID);
     return nullptr;
@@ -303,23 +313,60 @@ Card* KnowledgeRepresentationModel::KRPlayerHand::GetCard(const std::string& car
 
 std::vector<Card*> KnowledgeRepresentationModel::KRPlayerHand::GetCards() const {
     std::vector<Card*> cards;
-    cards.reserve(hand_.size());
-    for (const auto& entry : hand_) {
-        cards.push_back(entry.second);
-    }
+    AppendCards(cards);
     return cards;
+}
+
+void KnowledgeRepresentationModel::KRPlayerHand::AppendCards(std::vector<Card*>& cards) const {
+    cards.reserve(cards.size() + hand_.size());
+    for (const Entry& entry : hand_) {
+        cards.push_back(entry.card);
+    }
+}
+
+std::vector<std::pair<std::string, Card*>> KnowledgeRepresentationModel::KRPlayerHand::Entries()
+    const {
+    std::vector<std::pair<std::string, Card*>> entries;
+    entries.reserve(hand_.size());
+    for (const Entry& entry : hand_) {
+        entries.emplace_back(IdOf(*entry.card), entry.card);
+    }
+    return entries;
 }
 
 // ---- CardKnowledge -----------------------------------------------------------
 
 namespace {
 
-std::size_t HashID(const std::string& cardID) {
+// An id of up to seven characters as one word, its length in the top byte;
+// 0 for a longer id.
+std::uint64_t PackID(const std::string& cardID) {
+    if (cardID.size() > 7) {
+        return 0;
+    }
+    std::uint64_t key = static_cast<std::uint64_t>(cardID.size() + 1) << 56;
+    for (std::size_t i = 0; i < cardID.size(); ++i) {
+        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(cardID[i])) << (8 * i);
+    }
+    return key;
+}
+
+std::size_t HashID(const std::string& cardID, std::uint64_t key) {
+    if (key != 0) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+    }
     std::size_t h = 2166136261u;
     for (const char c : cardID) {
         h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     }
     return h ^ (h >> 7);
+}
+
+std::size_t HashCard(const Card* card) {
+    return static_cast<std::size_t>(
+        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(card)) *
+         0x9E3779B97F4A7C15ull) >>
+        32);
 }
 
 }  // namespace
@@ -331,16 +378,35 @@ std::int32_t KnowledgeRepresentationModel::CardKnowledge::IndexOf(const std::str
     if (index_.empty()) {
         return -1;
     }
+    const std::uint64_t key = PackID(cardID);
     const std::size_t mask = index_.size() - 1;
-    for (std::size_t at = HashID(cardID) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = HashID(cardID, key) & mask;; at = (at + 1) & mask) {
         const std::int32_t i = index_[at];
         if (i < 0) {
             return -1;
         }
-        if (SameID((*ids_)[static_cast<std::size_t>(i)], cardID)) {
+        if (indexKeys_[at] == key && (key != 0 || (*ids_)[static_cast<std::size_t>(i)] == cardID)) {
             return i;
         }
     }
+}
+
+std::int32_t KnowledgeRepresentationModel::CardKnowledge::IndexOfCard(const Card& card) const {
+    if (!cardIndex_.empty()) {
+        const std::size_t mask = cardIndex_.size() - 1;
+        for (std::size_t at = HashCard(&card) & mask;; at = (at + 1) & mask) {
+            const std::int32_t i = cardIndex_[at];
+            if (i < 0) {
+                break;
+            }
+            // A record replaced by Insert may have left its old card here.
+            if (cards_[static_cast<std::size_t>(i)].GetCard() == &card) {
+                return i;
+            }
+        }
+    }
+    // Another object for the same card.
+    return IndexOf(IdOf(card));
 }
 
 KnowledgeRepresentationModel::KRCard* KnowledgeRepresentationModel::CardKnowledge::Find(
@@ -377,7 +443,11 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
 KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledge::Insert(
     const std::string& cardID, KRCard card) {
     if (KRCard* existing = Find(cardID)) {
+        const bool sameCard = existing->GetCard() == card.GetCard();
         *existing = card;
+        if (!sameCard) {
+            RebuildIndex();
+        }
         return *existing;
     }
     // Saved states keep the id list they were saved with.
@@ -394,6 +464,7 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
         RebuildIndex();
     } else {
         IndexAt(ids_->size() - 1);
+        IndexCardAt(ids_->size() - 1);
     }
     return cards_.back();
 }
@@ -406,6 +477,7 @@ void KnowledgeRepresentationModel::CardKnowledge::Clear() {
     cards_.clear();
     notedFor_.clear();
     std::fill(index_.begin(), index_.end(), -1);
+    std::fill(cardIndex_.begin(), cardIndex_.end(), -1);
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::Save() {
@@ -431,16 +503,34 @@ bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
         ids_ = std::const_pointer_cast<std::vector<std::string>>(std::move(last.ids));
         RebuildIndex();
     }
+    // A record replaced by Insert comes back with its old card, which the
+    // card index may not find: IndexOfCard then finds it by its id.
     return true;
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::IndexAt(std::size_t i) {
+    const std::string& cardID = (*ids_)[i];
+    const std::uint64_t key = PackID(cardID);
     const std::size_t mask = index_.size() - 1;
-    std::size_t at = HashID((*ids_)[i]) & mask;
+    std::size_t at = HashID(cardID, key) & mask;
     while (index_[at] >= 0) {
         at = (at + 1) & mask;
     }
     index_[at] = static_cast<std::int32_t>(i);
+    indexKeys_[at] = key;
+}
+
+void KnowledgeRepresentationModel::CardKnowledge::IndexCardAt(std::size_t i) {
+    const Card* card = cards_[i].GetCard();
+    if (card == nullptr || cardIndex_.empty()) {
+        return;
+    }
+    const std::size_t mask = cardIndex_.size() - 1;
+    std::size_t at = HashCard(card) & mask;
+    while (cardIndex_[at] >= 0) {
+        at = (at + 1) & mask;
+    }
+    cardIndex_[at] = static_cast<std::int32_t>(i);
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::RebuildIndex() {
@@ -449,8 +539,11 @@ void KnowledgeRepresentationModel::CardKnowledge::RebuildIndex() {
         size *= 2;
     }
     index_.assign(size, -1);
+    indexKeys_.assign(size, 0);
+    cardIndex_.assign(size, -1);
     for (std::size_t i = 0; i < ids_->size(); ++i) {
         IndexAt(i);
+        IndexCardAt(i);
     }
 }
 
@@ -508,6 +601,37 @@ bool KnowledgeRepresentationModel::AddCard(int playerID, const std::string& card
     return hand != nullptr && hand->AddCardAt(slot, cardID, card);
 }
 
+void KnowledgeRepresentationModel::AddCardForPlayers(std::uint8_t playerMask,
+                                                     const std::string& cardID, Card* card) {
+    if (playerMask == 0) {
+        return;
+    }
+    const bool fresh = cardKnowledge_.IndexOf(cardID) < 0 && card != nullptr &&
+                       (playerMask >> std::min(PlayerCount(), 8)) == 0;
+    if (!fresh) {
+        for (int seat = 0; seat < 8; ++seat) {
+            if ((playerMask >> seat & 1u) != 0) {
+                AddCard(seat, cardID, card);
+            }
+        }
+        return;
+    }
+    // A new record: made with all its seats at once, and no hand holds it yet.
+    KRCard known(card, std::vector<int>{});
+    for (int seat = 0; seat < 8; ++seat) {
+        if ((playerMask >> seat & 1u) != 0) {
+            known.AddPlayer(seat);
+        }
+    }
+    cardKnowledge_.Insert(cardID, known);
+    const auto slot = static_cast<std::int32_t>(cardKnowledge_.Size() - 1);
+    for (int seat = 0; seat < 8; ++seat) {
+        if ((playerMask >> seat & 1u) != 0) {
+            handKnowledge_[static_cast<std::size_t>(seat)].Append(slot, card);
+        }
+    }
+}
+
 // Every card of a model's hands has a record (the hands change only with
 // their records), so a card without one is in no hand.
 void KnowledgeRepresentationModel::RemoveCardAt(int playerID, std::int32_t slot) {
@@ -532,8 +656,13 @@ void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const std::string& c
     if (slot < 0) {
         return;
     }
+    // The hands change only with their records, so only the record's seats
+    // hold the card; a seat past the records' reach is asked all the same.
+    const std::uint8_t seats = cardKnowledge_.CardAt(static_cast<std::size_t>(slot)).PlayerMask();
     for (int seat = 0; seat < PlayerCount(); ++seat) {
-        RemoveCardAt(seat, slot);
+        if (seat >= KRCard::MaxSeats || (seats >> seat & 1u) != 0) {
+            RemoveCardAt(seat, slot);
+        }
     }
 }
 
@@ -573,6 +702,13 @@ std::vector<Card*> KnowledgeRepresentationModel::GetCardsForPlayer(int playerID)
     return hand == nullptr ? std::vector<Card*>{} : hand->GetCards();
 }
 
+void KnowledgeRepresentationModel::AppendCardsForPlayer(int playerID,
+                                                        std::vector<Card*>& cards) const {
+    if (const KRPlayerHand* hand = GetHand(playerID)) {
+        hand->AppendCards(cards);
+    }
+}
+
 std::vector<const SuitData*> KnowledgeRepresentationModel::GetSuitsForPlayer(int playerID) const {
     const KRPlayerHand* hand = GetHand(playerID);
     return hand == nullptr ? std::vector<const SuitData*>{} : hand->GetSuits();
@@ -584,12 +720,11 @@ bool KnowledgeRepresentationModel::IsGuarenteedToHaveSuit(int playerID,
     if (hand == nullptr) {
         return false;
     }
-    for (std::size_t i = 0; i < hand->hand_.size(); ++i) {
-        if (!DataOf(*hand->hand_[i].second).CompareSuit(suit)) {
+    for (const KRPlayerHand::Entry& entry : hand->hand_) {
+        if (entry.suit != suit || entry.slot < 0) {
             continue;
         }
-        const std::int32_t slot = hand->slots_[i];
-        const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(slot));
+        const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(entry.slot));
         if (known.GetPercentagePlayerHasCard(playerID) >= 1.0f) {
             return true;
         }
@@ -599,7 +734,10 @@ bool KnowledgeRepresentationModel::IsGuarenteedToHaveSuit(int playerID,
 
 float KnowledgeRepresentationModel::GetPercentagePlayerHasCard(int playerID,
                                                                const Card& card) const {
-    return GetPercentagePlayerHasCard(playerID, IdOf(card));
+    const std::int32_t i = cardKnowledge_.IndexOfCard(card);
+    return i < 0 ? 0.0f
+                 : cardKnowledge_.CardAt(static_cast<std::size_t>(i))
+                       .GetPercentagePlayerHasCard(playerID);
 }
 
 float KnowledgeRepresentationModel::GetPercentagePlayerHasCard(int playerID,
@@ -648,23 +786,42 @@ void KnowledgeUpdater::CardsDealt(const std::vector<KnowledgeRepresentationModel
     for (KnowledgeRepresentationModel* model : models) {
         model->ResetKnowledge(playerCount);
     }
+    // Each card is looked up once for all the models.
+    struct Dealt {
+        int seat = -1;
+        const std::string* cardID = nullptr;
+        Card* card = nullptr;
+    };
+    std::vector<Dealt> dealt;
+    for (const auto& [seat, cardIDs] : hands) {
+        for (const std::string& cardID : cardIDs) {
+            Card* card = game.CardByID(cardID);
+            if (card == nullptr) {
+                DebugLogger::LogError("knowledge: unknown card id dealt: " + cardID);
+                continue;
+            }
+            dealt.push_back({seat, &cardID, card});
+        }
+    }
     for (KnowledgeRepresentationModel* model : models) {
         const int owner = model->PlayerID();
-        for (const auto& [seat, cardIDs] : hands) {
-            for (const std::string& cardID : cardIDs) {
-                Card* card = game.CardByID(cardID);
-                if (card == nullptr) {
-                    DebugLogger::LogError("knowledge: unknown card id dealt: " + cardID);
-                    continue;
-                }
-                if (seat == owner) {
-                    model->AddCard(owner, cardID, card);
-                    continue;
-                }
-                for (int other = 0; other < playerCount; ++other) {
-                    if (other != owner) {
-                        model->AddCard(other, cardID, card);
-                    }
+        const bool bySeatMask = playerCount <= 8;
+        const auto everySeat =
+            static_cast<std::uint8_t>((1u << std::clamp(playerCount, 0, 8)) - 1u);
+        const auto others = static_cast<std::uint8_t>(
+            owner >= 0 && owner < 8 ? everySeat & ~(1u << owner) : everySeat);
+        for (const Dealt& each : dealt) {
+            if (each.seat == owner) {
+                model->AddCard(owner, *each.cardID, each.card);
+                continue;
+            }
+            if (bySeatMask) {
+                model->AddCardForPlayers(others, *each.cardID, each.card);
+                continue;
+            }
+            for (int other = 0; other < playerCount; ++other) {
+                if (other != owner) {
+                    model->AddCard(other, *each.cardID, each.card);
                 }
             }
         }
@@ -752,15 +909,15 @@ void GlobalKnowledge::Initialize(std::vector<std::shared_ptr<PlayerInfo>> player
     players_ = std::move(players);
 }
 
-std::vector<KnowledgeRepresentationModel*> GlobalKnowledge::Models() const {
-    std::vector<KnowledgeRepresentationModel*> models;
+const std::vector<KnowledgeRepresentationModel*>& GlobalKnowledge::Models() const {
+    models_.clear();
     for (const auto& info : players_) {
         const PlayerController* controller = info ? info->GetPlayerController() : nullptr;
         if (controller != nullptr && controller->KRModel()) {
-            models.push_back(controller->KRModel().get());
+            models_.push_back(controller->KRModel().get());
         }
     }
-    return models;
+    return models_;
 }
 
 const HeartsGame* GlobalKnowledge::Game() const {

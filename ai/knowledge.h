@@ -46,6 +46,16 @@ public:
     // The card the seat put into the current trick, if any.
     virtual std::vector<Card*> PlayedCards(int seat) const = 0;
     virtual std::vector<Card*> WonCards(int seat) const = 0;
+    // HandCards and PlayedCards appended to cards, which keeps its storage:
+    // every decision reads every seat.
+    virtual void AppendHandCards(int seat, std::vector<Card*>& cards) const {
+        const std::vector<Card*> hand = HandCards(seat);
+        cards.insert(cards.end(), hand.begin(), hand.end());
+    }
+    virtual void AppendPlayedCards(int seat, std::vector<Card*>& cards) const {
+        const std::vector<Card*> played = PlayedCards(seat);
+        cards.insert(cards.end(), played.begin(), played.end());
+    }
 };
 
 // AIGameView over the running game's seats and containers.
@@ -66,6 +76,8 @@ public:
     std::vector<Card*> HandCards(int seat) const override;
     std::vector<Card*> PlayedCards(int seat) const override;
     std::vector<Card*> WonCards(int seat) const override;
+    void AppendHandCards(int seat, std::vector<Card*>& cards) const override;
+    void AppendPlayedCards(int seat, std::vector<Card*>& cards) const override;
 
 private:
     const HeartsGame* game_;
@@ -91,7 +103,9 @@ public:
 
         bool AddPlayer(int playerID);
         bool RemovePlayer(int playerID);
-        bool DoesPlayerHaveCard(int playerID) const;
+        bool DoesPlayerHaveCard(int playerID) const {
+            return playerID >= 0 && playerID < MaxSeats && (mask_ >> playerID & 1u) != 0;
+        }
         // 1 / number of possible seats, 0 for a seat that cannot hold it.
         float GetPercentagePlayerHasCard(int playerID) const;
         KRCard Copy() const { return *this; }
@@ -100,15 +114,20 @@ public:
         // In the order they were added.
         std::vector<int> Players() const { return {players_.begin(), players_.begin() + count_}; }
         int PlayerCount() const { return count_; }
+        // The seats as bits, bit s for seat s.
+        std::uint8_t PlayerMask() const { return mask_; }
 
     private:
         // Kept with the record so that an undo rebuilds hands without a deck.
         Card* card_ = nullptr;
         std::array<std::int8_t, MaxSeats> players_{};
         std::int8_t count_ = 0;
+        // players_ as bits: every query of the simulation asks membership.
+        std::uint8_t mask_ = 0;
     };
 
-    // The cards one seat may hold, in the order they were added.
+    // The cards one seat may hold, in the order they were added. A card is
+    // known by its own id (Card::CardID).
     class KRPlayerHand {
     public:
         KRPlayerHand() = default;
@@ -125,8 +144,11 @@ public:
         int GetNumberOfCards() const { return static_cast<int>(hand_.size()); }
         int GetNumberOfSuits() const { return static_cast<int>(suitsInHand_.size()); }
         std::vector<Card*> GetCards() const;
+        // The same appended to cards, which keeps its storage.
+        void AppendCards(std::vector<Card*>& cards) const;
         const std::vector<const SuitData*>& GetSuits() const { return suitsInHand_; }
-        const std::vector<std::pair<std::string, Card*>>& Entries() const { return hand_; }
+        // Each card with its id, in hand order.
+        std::vector<std::pair<std::string, Card*>> Entries() const;
         int PlayerID() const { return playerID_; }
 
     private:
@@ -137,19 +159,24 @@ public:
         // integers. A hand filled through the public calls alone keeps no
         // places and is searched by id.
         static constexpr std::int32_t NoSlot = -1;
+        struct Entry {
+            Card* card = nullptr;
+            const SuitData* suit = nullptr;
+            std::int32_t slot = NoSlot;
+        };
         bool AddCardAt(std::int32_t slot, const std::string& cardID, Card* card);
         bool RemoveCardAt(std::int32_t slot);
         bool HasSlot(std::int32_t slot) const;
         // RemoveSuit, answering the places of the cards removed.
         void RemoveSuitSlots(const SuitData* suit, std::vector<std::int32_t>& removed);
+        std::size_t FindID(const std::string& cardID) const;
 
-        void Append(std::int32_t slot, const std::string& cardID, Card* card);
+        void Append(std::int32_t slot, Card* card);
         void EraseAt(std::size_t position);
         void SetSlotBit(std::int32_t slot, bool on);
 
         int playerID_ = -1;
-        std::vector<std::pair<std::string, Card*>> hand_;
-        std::vector<std::int32_t> slots_;  // beside hand_: each card's place, or NoSlot
+        std::vector<Entry> hand_;
         std::vector<std::uint64_t> slotBits_;
         std::vector<const SuitData*> suitsInHand_;
         std::vector<int> suitCounts_;  // beside suitsInHand_: the cards of each suit
@@ -172,6 +199,9 @@ public:
         const KRCard* Find(const std::string& cardID) const;
         // The record's index, or -1.
         std::int32_t IndexOf(const std::string& cardID) const;
+        // The index of the record made for this card object, else of the
+        // record of its id; -1 for neither.
+        std::int32_t IndexOfCard(const Card& card) const;
         KRCard& Insert(const std::string& cardID, KRCard card);
         void Clear();
         std::size_t Size() const { return cards_.size(); }
@@ -198,6 +228,7 @@ public:
         void Note(std::size_t i);
         void RebuildIndex();
         void IndexAt(std::size_t i);
+        void IndexCardAt(std::size_t i);
 
         // Written in place while no saved state shares it, copied first otherwise.
         std::shared_ptr<std::vector<std::string>> ids_;
@@ -205,9 +236,14 @@ public:
         // Beside cards_: the save a record was last noted for (or made under).
         std::vector<std::uint64_t> notedFor_;
         // Open addressing over the ids (two or three characters, looked up
-        // on every update and by the simulation): each slot holds an index
-        // into cards_, or -1.
+        // on every update): each slot holds an index into cards_, or -1,
+        // beside the id packed into an integer, so a probe compares one
+        // word (0 for an id too long to pack, compared as a string).
         std::vector<std::int32_t> index_;
+        std::vector<std::uint64_t> indexKeys_;
+        // The same over the records' card objects, which the simulation
+        // asks about for every card it weighs.
+        std::vector<std::int32_t> cardIndex_;
         std::vector<Saved> saved_;
         // Records as they were before their first change after a save.
         std::vector<std::pair<std::size_t, KRCard>> changes_;
@@ -218,6 +254,9 @@ public:
 
     void ResetKnowledge(int playerCount);
     bool AddCard(int playerID, const std::string& cardID, Card* card);
+    // AddCard for every seat whose bit is set (bit s for seat s), in seat
+    // order: a deal adds every card so, to three seats at once.
+    void AddCardForPlayers(std::uint8_t playerMask, const std::string& cardID, Card* card);
     void RemoveCard(int playerID, const std::string& cardID);
     // The record stays, with no seats.
     void RemoveCardFromAllPlayers(const std::string& cardID);
@@ -227,6 +266,8 @@ public:
     int GetNumberOfCards(int playerID) const;
     int GetNumberOfSuits(int playerID) const;
     std::vector<Card*> GetCardsForPlayer(int playerID) const;
+    // The same appended to cards, which keeps its storage.
+    void AppendCardsForPlayer(int playerID, std::vector<Card*>& cards) const;
     std::vector<const SuitData*> GetSuitsForPlayer(int playerID) const;
     // Sure only through a card of the suit that no other seat may hold.
     bool IsGuarenteedToHaveSuit(int playerID, const SuitData* suit) const;
@@ -291,11 +332,13 @@ public:
     void OnCardPlayed(const PlayCardCommand& play, bool brokeHearts);
 
 private:
-    std::vector<KnowledgeRepresentationModel*> Models() const;
+    const std::vector<KnowledgeRepresentationModel*>& Models() const;
     const HeartsGame* Game() const;
 
     const HeartsGame* game_ = nullptr;
     std::vector<std::shared_ptr<PlayerInfo>> players_;
+    // What Models answered last, kept for its storage.
+    mutable std::vector<KnowledgeRepresentationModel*> models_;
 };
 
 }  // namespace hearts

@@ -137,11 +137,9 @@ void AISimulationResult::Reset(const HeartsRules* rules, int leadPlayerID, int p
     rules_ = rules;
     rewardValues_.clear();
     lastRewardValue_ = 0;
-    playerIDForTrickIndex_.clear();
-    trickIndexForPlayerID_.clear();
     playerForPosition_.clear();
+    trickMapsBuilt_ = false;
     playAnswers_.Forget();
-    chances_.clear();
     scoredTrick_ = nullptr;
     scoredWinner_ = 0;
     scoredPoints_ = 0;
@@ -150,16 +148,39 @@ void AISimulationResult::Reset(const HeartsRules* rules, int leadPlayerID, int p
 }
 
 void AISimulationResult::SetPlayerAndTrickIDs(int leadPlayerID, int playerCount) {
-    playerIDForTrickIndex_.clear();
-    trickIndexForPlayerID_.clear();
     playerForPosition_.clear();
+    trickMapsBuilt_ = false;
     int seat = leadPlayerID;
     for (int position = 0; position < playerCount; ++position) {
-        playerIDForTrickIndex_[position] = seat;
-        trickIndexForPlayerID_[seat] = position;
         playerForPosition_.push_back(seat);
         seat = seat + 1 >= playerCount ? 0 : seat + 1;
     }
+}
+
+void AISimulationResult::BuildTrickMaps() const {
+    if (trickMapsBuilt_) {
+        return;
+    }
+    playerIDForTrickIndex_.clear();
+    trickIndexForPlayerID_.clear();
+    for (std::size_t position = 0; position < playerForPosition_.size(); ++position) {
+        const int seat = playerForPosition_[position];
+        playerIDForTrickIndex_[static_cast<int>(position)] = seat;
+        trickIndexForPlayerID_[seat] = static_cast<int>(position);
+    }
+    trickMapsBuilt_ = true;
+}
+
+int AISimulationResult::TrickIndexOfPlayer(int playerID) const {
+    // A seat met twice (more positions than seats) keeps its last position,
+    // as the map does.
+    int found = -1;
+    for (std::size_t position = 0; position < playerForPosition_.size(); ++position) {
+        if (playerForPosition_[position] == playerID) {
+            found = static_cast<int>(position);
+        }
+    }
+    return found;
 }
 
 void AISimulationResult::CacheDataForPass(const std::vector<Card*>& choices) {
@@ -287,25 +308,12 @@ std::uint32_t PlayAnswerMemo::FindMarks(const std::vector<Card*>& trick) const {
     return marks;
 }
 
-const std::vector<float>& AISimulationResult::ChancesOf(const Card* card) const {
-    auto [it, added] = chances_.try_emplace(card);
-    if (added) {
-        const int seats = static_cast<int>(playerIDForTrickIndex_.size());
-        it->second.resize(static_cast<std::size_t>(std::max(seats, 0)), 0.0f);
-        for (int seat = 0; seat < seats && krModel_ != nullptr; ++seat) {
-            it->second[static_cast<std::size_t>(seat)] =
-                krModel_->GetPercentagePlayerHasCard(seat, *card);
-        }
-    }
-    return it->second;
-}
-
 float AISimulationResult::GetWeightForTrick(const std::vector<Card*>& trick, int playerID) const {
     if (trick.empty()) {
         return 0.0f;
     }
-    const auto own = trickIndexForPlayerID_.find(playerID);
-    const int ownPosition = own == trickIndexForPlayerID_.end() ? -1 : own->second;
+    const int ownPosition = TrickIndexOfPlayer(playerID);
+    const auto seats = static_cast<int>(playerForPosition_.size());
     float sum = 0.0f;
     for (std::size_t position = 0; position < trick.size(); ++position) {
         if (static_cast<int>(position) <= ownPosition) {
@@ -313,13 +321,10 @@ float AISimulationResult::GetWeightForTrick(const std::vector<Card*>& trick, int
             continue;
         }
         const int seat = PlayerForTrickIndex(static_cast<int>(position));
-        if (trick[position] == nullptr) {
+        if (trick[position] == nullptr || krModel_ == nullptr || seat < 0 || seat >= seats) {
             continue;
         }
-        const std::vector<float>& chances = ChancesOf(trick[position]);
-        if (seat >= 0 && seat < static_cast<int>(chances.size())) {
-            sum += chances[static_cast<std::size_t>(seat)];
-        }
+        sum += krModel_->GetPercentagePlayerHasCard(seat, *trick[position]);
     }
     return sum / static_cast<float>(trick.size());
 }
@@ -867,6 +872,10 @@ struct AISimulationSystem::Scratch {
     TrickWalk::Buffers walk;
     OutcomeCount counts;
     KnowledgeList following;
+    // The decision's lists, their random deal and its legal leads.
+    KnowledgeList lists;
+    KnowledgeList reduced;
+    std::vector<Card*> leads;
 };
 
 void AISimulationSystem::ScratchDeleter::operator()(Scratch* scratch) const {
@@ -1050,19 +1059,24 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     const int handSize = model.GetNumberOfCards(playerID);
     result.SetPlayerAndTrickIDs(leadPlayerID, game.PlayerCount());
 
-    KnowledgeList lists = FilterByCardsPlayed(game, model, leadPlayerID, knowledgeCheat);
+    Scratch& scratch = scratch_.Get();
+    KnowledgeList& lists = scratch.lists;
+    const bool trickUnderWay = FillByCardsPlayed(game, model, leadPlayerID, knowledgeCheat, lists);
     if (lists.empty()) {
         return result;
     }
     const bool decidingSeatLeads = playerID == leadPlayerID;
-    if (handSize > reduceKnowledgeThreshold && decidingSeatLeads && !knowledgeCheat) {
-        lists = ReduceFilteredKnowledge(lists, handSize);
+    if (handSize > reduceKnowledgeThreshold && decidingSeatLeads && !knowledgeCheat &&
+        ReduceInto(lists, handSize, scratch.reduced)) {
+        std::swap(lists, scratch.reduced);
     }
-    const bool trickUnderWay = !game.PlayedCards(leadPlayerID).empty();
-    const std::vector<Card*> leads =
-        trickUnderWay
-            ? lists.front().Cards
-            : GetFilteredKnowledgeForLeadPlay(game, lists.front(), isFirstTrick, isHeartsBroken);
+    if (trickUnderWay) {
+        scratch.leads.assign(lists.front().Cards.begin(), lists.front().Cards.end());
+    } else {
+        scratch.leads =
+            GetFilteredKnowledgeForLeadPlay(game, lists.front(), isFirstTrick, isHeartsBroken);
+    }
+    const std::vector<Card*>& leads = scratch.leads;
 
     if (decidingSeatLeads && leads.size() == 1) {
         Card* card = leads.front();
@@ -1071,7 +1085,6 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
         result.AddFinalTreeNodeForPlay(card, node, {card});
         return result;
     }
-    Scratch& scratch = scratch_.Get();
     TrickWalk walk(result, playerID, scratch.walk);
     walk.counts = &scratch.counts;
     walk.Prepare(lists, model);
@@ -1876,21 +1889,34 @@ bool AISimulationSystem::ScoreLastTwoCards(TrickWalk& walk, std::size_t entry, C
 AISimulationSystem::KnowledgeList AISimulationSystem::FilterByCardsPlayed(
     const AIGameView& game, const KnowledgeRepresentationModel& model, int leadPlayerID,
     bool knowledgeCheat) const {
-    const int playerCount = game.PlayerCount();
     KnowledgeList lists;
-    lists.reserve(static_cast<std::size_t>(std::max(playerCount, 0)));
+    FillByCardsPlayed(game, model, leadPlayerID, knowledgeCheat, lists);
+    return lists;
+}
+
+bool AISimulationSystem::FillByCardsPlayed(const AIGameView& game,
+                                           const KnowledgeRepresentationModel& model,
+                                           int leadPlayerID, bool knowledgeCheat,
+                                           KnowledgeList& lists) {
+    const int playerCount = std::max(game.PlayerCount(), 0);
+    lists.resize(static_cast<std::size_t>(playerCount));
+    bool leadPlayed = false;
     int seat = leadPlayerID;
     for (int position = 0; position < playerCount; ++position) {
-        FilteredKnowledge entry;
+        FilteredKnowledge& entry = lists[static_cast<std::size_t>(position)];
         entry.PlayerID = seat;
-        entry.Cards = game.PlayedCards(seat);
-        if (entry.Cards.empty()) {
-            entry.Cards = knowledgeCheat ? game.HandCards(seat) : model.GetCardsForPlayer(seat);
+        entry.Cards.clear();
+        game.AppendPlayedCards(seat, entry.Cards);
+        if (!entry.Cards.empty()) {
+            leadPlayed = leadPlayed || position == 0;
+        } else if (knowledgeCheat) {
+            game.AppendHandCards(seat, entry.Cards);
+        } else {
+            model.AppendCardsForPlayer(seat, entry.Cards);
         }
-        lists.push_back(std::move(entry));
         seat = seat + 1 >= playerCount ? 0 : seat + 1;
     }
-    return lists;
+    return leadPlayed;
 }
 
 std::vector<Card*> AISimulationSystem::GetFilteredKnowledgeForLeadPlay(
@@ -2024,8 +2050,8 @@ namespace {
 // pool: counting a seat's cards and finding the shared ones are then a few
 // word operations, where the deal-out asks them again after every card.
 template <class Pool>
-AISimulationSystem::KnowledgeList DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists,
-                                                    const Pool& pool, int handSize) {
+void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Pool& pool,
+                       int handSize, AISimulationSystem::KnowledgeList& reduced) {
     constexpr std::size_t maxEntries = 16;
     const std::size_t seats = lists.size();
     std::array<std::uint64_t, maxEntries> mayHold{};
@@ -2101,24 +2127,36 @@ AISimulationSystem::KnowledgeList DealOutOnCardBits(const AISimulationSystem::Kn
         clearKnowledge();
     }
 
-    AISimulationSystem::KnowledgeList reduced(seats);
+    reduced.resize(seats);
     for (std::size_t li = 0; li < seats; ++li) {
         reduced[li].PlayerID = lists[li].PlayerID;
-        reduced[li].Cards.reserve(static_cast<std::size_t>(std::popcount(mayHold[li])));
+        reduced[li].Cards.clear();
         for (std::uint64_t bits = mayHold[li]; bits != 0; bits &= bits - 1) {
             reduced[li].Cards.push_back(
                 pool[static_cast<std::size_t>(std::countr_zero(bits))].card);
         }
     }
-    return reduced;
 }
 
 }  // namespace
 
 AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
     const KnowledgeList& lists, int handSize) const {
-    if (GetNonReducedKnowledge(lists, handSize).empty()) {
+    KnowledgeList reduced;
+    if (!ReduceInto(lists, handSize, reduced)) {
         return lists;
+    }
+    return reduced;
+}
+
+bool AISimulationSystem::ReduceInto(const KnowledgeList& lists, int handSize,
+                                    KnowledgeList& reduced) {
+    // As GetNonReducedKnowledge finds, without listing them.
+    if (std::none_of(lists.begin(), lists.end(), [handSize](const FilteredKnowledge& list) {
+            const auto count = static_cast<int>(list.Cards.size());
+            return count != 1 && count != handSize;
+        })) {
+        return false;
     }
     // The same deal-out as over ReducedCard lists (GetPlayerTotalCardPool,
     // GetPlayerGuarenteedCardPool, ClearKnowledge), with each card's possible
@@ -2126,7 +2164,7 @@ AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
     // order and keep it, so the k-th holder of a card is its k-th bit.
     constexpr std::size_t maxEntries = 16;
     if (lists.size() > maxEntries) {
-        return lists;
+        return false;
     }
     using Holders = std::uint16_t;
     struct PoolCard {
@@ -2134,20 +2172,46 @@ AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
         Holders holders = 0;
     };
     std::vector<PoolCard> pool;
+    pool.reserve(64);
+    // The pool's cards by their address, so each list's card finds its
+    // record in a probe or two; past the table's reach they are searched.
+    constexpr std::size_t slotCount = 256;
+    std::array<std::int16_t, slotCount> slots;
+    slots.fill(-1);
+    auto find = [&](Card* card) -> PoolCard* {
+        std::size_t at = static_cast<std::size_t>(
+                             (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(card)) *
+                              0x9E3779B97F4A7C15ull) >>
+                             56) &
+                         (slotCount - 1);
+        while (slots[at] >= 0) {
+            PoolCard& known = pool[static_cast<std::size_t>(slots[at])];
+            if (known.card == card) {
+                return &known;
+            }
+            at = (at + 1) & (slotCount - 1);
+        }
+        if (pool.size() < slotCount / 2) {
+            slots[at] = static_cast<std::int16_t>(pool.size());
+            return nullptr;
+        }
+        const auto it = std::find_if(pool.begin(), pool.end(),
+                                     [card](const PoolCard& entry) { return entry.card == card; });
+        return it == pool.end() ? nullptr : &*it;
+    };
     for (std::size_t li = 0; li < lists.size(); ++li) {
         const auto bit = static_cast<Holders>(1u << li);
         for (Card* card : lists[li].Cards) {
-            auto it = std::find_if(pool.begin(), pool.end(),
-                                   [card](const PoolCard& entry) { return entry.card == card; });
-            if (it == pool.end()) {
-                pool.push_back({card, bit});
+            if (PoolCard* known = find(card)) {
+                known->holders = static_cast<Holders>(known->holders | bit);
             } else {
-                it->holders = static_cast<Holders>(it->holders | bit);
+                pool.push_back({card, bit});
             }
         }
     }
     if (pool.size() <= 64) {
-        return DealOutOnCardBits(lists, pool, handSize);
+        DealOutOnCardBits(lists, pool, handSize, reduced);
+        return true;
     }
     auto shared = [](Holders holders) { return (holders & (holders - 1)) != 0; };
     auto fillsHand = [&](Holders bit) {
@@ -2209,17 +2273,18 @@ AISimulationSystem::KnowledgeList AISimulationSystem::ReduceFilteredKnowledge(
         clearKnowledge();
     }
 
-    KnowledgeList reduced(lists.size());
+    reduced.resize(lists.size());
     for (std::size_t li = 0; li < lists.size(); ++li) {
         const auto bit = static_cast<Holders>(1u << li);
         reduced[li].PlayerID = lists[li].PlayerID;
+        reduced[li].Cards.clear();
         for (const PoolCard& card : pool) {
             if ((card.holders & bit) != 0) {
                 reduced[li].Cards.push_back(card.card);
             }
         }
     }
-    return reduced;
+    return true;
 }
 
 bool AISimulationSystem::AllHandsAtSize(const KnowledgeList& lists, int size) {

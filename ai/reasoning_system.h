@@ -127,6 +127,14 @@ public:
     static const FilteredKnowledge* GetKnowledgeForPlayer(const KnowledgeList& lists, int playerID);
 
 private:
+    // FilterByCardsPlayed into lists, reusing their storage; true when the
+    // lead seat has played its card already.
+    static bool FillByCardsPlayed(const AIGameView& game, const KnowledgeRepresentationModel& model,
+                                  int leadPlayerID, bool knowledgeCheat, KnowledgeList& lists);
+    // ReduceFilteredKnowledge into reduced, reusing its storage; false, with
+    // reduced untouched, when the lists are returned unchanged.
+    static bool ReduceInto(const KnowledgeList& lists, int handSize, KnowledgeList& reduced);
+
     struct TrickWalk;
     struct OutcomeCount;
     // The buffers of a play simulation, kept from decision to decision so

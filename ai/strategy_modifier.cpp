@@ -131,7 +131,7 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
             continue;
         }
         for (const std::string_view id : modifier->PlayAnswerWatchedCards(simulatedCard, result)) {
-            const CardData* data = FindDeckCard(rules, id);
+            const CardData* data = WatchedDeckCard(rules, id);
             if (data == nullptr) {
                 // A card not in the deck is never in a trick.
                 continue;
@@ -154,6 +154,22 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
         }
         memo.watched_.clear();
     }
+}
+
+const CardData* AIStrategy::WatchedDeckCard(const HeartsRules& rules, std::string_view id) const {
+    const DeckData* deck = rules.DeckData().get();
+    for (const WatchedDeckEntry& entry : watchedDeckCards_) {
+        if (entry.deck.get() == deck && entry.id == id) {
+            return entry.data;
+        }
+    }
+    const CardData* data = FindDeckCard(rules, id);
+    if (watchedDeckCards_.size() >= 64 ||
+        (!watchedDeckCards_.empty() && watchedDeckCards_.front().deck.get() != deck)) {
+        watchedDeckCards_.clear();
+    }
+    watchedDeckCards_.push_back({rules.DeckData(), std::string(id), data});
+    return data;
 }
 
 float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCard,

@@ -7,6 +7,7 @@
 // only the decision in progress and are rebuilt by the next cache call.
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,8 @@
 namespace hearts {
 
 class Card;
+class CardData;
+class DeckData;
 class HeartsRules;
 
 // The trick a card is scored on: one card per seat in playing order, the lead
@@ -136,6 +139,17 @@ private:
     float ScoreOutcome(const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
                        const AISimulationResult& result, int winnerPosition, int points,
                        PlayAnswerMemo& memo);
+    // The deck card of a watched id, found once per deck: the answers are
+    // prepared for every candidate of every decision.
+    const CardData* WatchedDeckCard(const HeartsRules& rules, std::string_view id) const;
+
+    struct WatchedDeckEntry {
+        // Held, so that its address stays its own while it is known here.
+        std::shared_ptr<const DeckData> deck;
+        std::string id;
+        const CardData* data = nullptr;
+    };
+    mutable std::vector<WatchedDeckEntry> watchedDeckCards_;
 
     AIStrategyType strategyType_;
     ModifierList passModifiers_;
