@@ -1,0 +1,91 @@
+// The software renderer draws a frame in bands of rows, on several threads:
+// the frame must be exactly what drawing every triangle in turn leaves,
+// whatever the number of threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/render/render_offscreen.h"
+
+namespace {
+
+using platform::RenderVertex;
+using platform::SoftwareRenderDevice;
+
+// Quads that cross the bands' edges, turned, textured or not, opaque or
+// see-through, some clipped: a pile like the table's cards over a felt.
+std::vector<std::uint8_t> Frame(int threads, bool flushEach) {
+    constexpr int kTex = 32;
+    std::vector<std::uint8_t> atlas;
+    for (int y = 0; y < kTex; ++y) {
+        for (int x = 0; x < kTex; ++x) {
+            // An opaque face with a clear corner, and see-through signs.
+            const bool corner = x + y < 4;
+            const bool sign = x >= kTex / 2 && (x * y) % 7 < 3;
+            const int alpha = corner ? 0 : sign ? 90 + 5 * y : 255;
+            atlas.insert(atlas.end(), {static_cast<std::uint8_t>(x < kTex / 2 ? 250 : x * 7),
+                                       static_cast<std::uint8_t>(x < kTex / 2 ? 250 : y * 8),
+                                       static_cast<std::uint8_t>(x < kTex / 2 ? 245 : 90),
+                                       static_cast<std::uint8_t>(std::min(alpha, 255))});
+        }
+    }
+    SoftwareRenderDevice device(96, 200);
+    device.SetThreads(threads);
+    const auto texture = device.CreateTexture(kTex, kTex, atlas);
+    device.BeginFrame({0.1f, 0.3f, 0.2f, 1});
+    unsigned seed = 12345u;
+    auto next = [&](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) % 10000u) / 10000.0f * range;
+    };
+    for (int i = 0; i < 70; ++i) {
+        const float cx = next(110.0f) - 7.0f;
+        const float cy = next(220.0f) - 10.0f;
+        const float angle = next(6.28f);
+        const float w = 8.0f + next(30.0f);
+        const float h = 10.0f + next(40.0f);
+        const int kind = i % 5;
+        const glm::vec4 tint = kind == 3   ? glm::vec4(1, 1, 1, 0.6f)
+                               : kind == 4 ? glm::vec4(0.7f, 0.4f, 0.9f, 1)
+                                           : glm::vec4(1);
+        // Faces sample the opaque half, signs the other.
+        const float u0 = kind == 1 ? 0.5f : 0.0f;
+        const glm::vec2 axisX{std::cos(angle) * w / 2, std::sin(angle) * w / 2};
+        const glm::vec2 axisY{-std::sin(angle) * h / 2, std::cos(angle) * h / 2};
+        const glm::vec2 c{cx, cy};
+        const RenderVertex v[4] = {{c - axisX - axisY, tint, {u0, 0}},
+                                   {c + axisX - axisY, tint, {u0 + 0.5f, 0}},
+                                   {c + axisX + axisY, tint, {u0 + 0.5f, 1}},
+                                   {c - axisX + axisY, tint, {u0, 1}}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        device.SetClip(i % 6 == 5 ? std::optional(platform::PixelRect{10, 30, 60, 120})
+                                  : std::nullopt);
+        device.DrawTriangles(kind == 2 ? 0 : texture, v, indices);
+        if (flushEach) {
+            device.KeepBackdrop();
+        }
+    }
+    device.EndFrame();
+    std::vector<std::uint8_t> frame;
+    EXPECT_TRUE(device.ReadFrame(frame));
+    return frame;
+}
+
+TEST(SoftwareRendererBands, AnyNumberOfThreadsLeavesTheFrameOfDrawingInTurn) {
+    const auto oneByOne = Frame(1, true);
+    for (const int threads : {1, 2, 4}) {
+        const auto together = Frame(threads, false);
+        ASSERT_EQ(together.size(), oneByOne.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < together.size(); ++i) {
+            differing += together[i] != oneByOne[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << threads << " threads";
+    }
+}
+
+}  // namespace
