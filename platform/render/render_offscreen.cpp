@@ -314,6 +314,10 @@ void SoftwareRenderDevice::Resize(int width, int height) {
     queue_.clear();
     finished_.clear();
     backdrop_.clear();
+    pendingRestore_ = false;
+    const auto bandCount = static_cast<std::size_t>((height_ + BandHeight - 1) / BandHeight);
+    pixelsChanged_.assign(bandCount, 1);
+    finishedChanged_.assign(bandCount, 1);
     // Rows of another length: the marks start afresh on the next flush.
     top_.clear();
     clip_ = PixelRect{0, 0, width_, height_};
@@ -452,6 +456,8 @@ void SoftwareRenderDevice::ApplyClear() {
     if (pendingClear_) {
         std::fill(pixels_.begin(), pixels_.end(), *pendingClear_);
         pendingClear_.reset();
+        pendingRestore_ = false;
+        std::fill(pixelsChanged_.begin(), pixelsChanged_.end(), 1);
     }
 }
 
@@ -490,6 +496,12 @@ void SoftwareRenderDevice::DrawTriangles(TextureHandle texture,
 void SoftwareRenderDevice::Flush() {
     ApplyClear();
     if (queue_.empty()) {
+        if (pendingRestore_) {
+            for (int band = 0; band < static_cast<int>(pixelsChanged_.size()); ++band) {
+                RestoreBand(band);
+            }
+            pendingRestore_ = false;
+        }
         return;
     }
     // First the topmost opaque triangle of every pixel; then every triangle
@@ -532,9 +544,11 @@ void SoftwareRenderDevice::Flush() {
         }
         prepared_.push_back(prepared);
     }
+    // The bands to draw, and those the backdrop is still to be put back in.
     busyBands_.clear();
     for (int band = 0; band < bandCount; ++band) {
-        if (!bands_[static_cast<std::size_t>(band)].empty()) {
+        if (!bands_[static_cast<std::size_t>(band)].empty() ||
+            (pendingRestore_ && pixelsChanged_[static_cast<std::size_t>(band)] != 0)) {
             busyBands_.push_back(band);
         }
     }
@@ -548,14 +562,34 @@ void SoftwareRenderDevice::Flush() {
             DrawBand(band);
         }
     }
+    pendingRestore_ = false;
     markBase_ += count;
     queue_.clear();
+}
+
+void SoftwareRenderDevice::RestoreBand(int band) {
+    auto& changed = pixelsChanged_[static_cast<std::size_t>(band)];
+    if (!pendingRestore_ || changed == 0) {
+        return;
+    }
+    const auto from = static_cast<std::size_t>(band) * BandHeight * width_;
+    const auto to = std::min(pixels_.size(), from + static_cast<std::size_t>(BandHeight) * width_);
+    std::copy(backdrop_.begin() + static_cast<std::ptrdiff_t>(from),
+              backdrop_.begin() + static_cast<std::ptrdiff_t>(to),
+              pixels_.begin() + static_cast<std::ptrdiff_t>(from));
+    changed = 0;
 }
 
 void SoftwareRenderDevice::DrawBand(int band) {
     const int rowFrom = band * BandHeight;
     const int rowTo = std::min(height_, rowFrom + BandHeight) - 1;
+    // Put back just before the band is drawn, so its pixels are in cache.
+    RestoreBand(band);
     const auto& triangles = bands_[static_cast<std::size_t>(band)];
+    if (triangles.empty()) {
+        return;
+    }
+    pixelsChanged_[static_cast<std::size_t>(band)] = 1;
     for (const std::uint32_t t : triangles) {
         if (prepared_[t].occluder) {
             DrawRows(prepared_[t], rowFrom, rowTo, true);
@@ -1220,12 +1254,18 @@ void SoftwareRenderDevice::EndFrame() {
     // Handed over, not copied: the next frame starts from a clear or the
     // backdrop, never from what was left in the buffer.
     finished_.swap(pixels_);
-    pixels_.resize(finished_.size());
+    pixelsChanged_.swap(finishedChanged_);
+    if (pixels_.size() != finished_.size()) {
+        pixels_.assign(finished_.size(), 0);
+        std::fill(pixelsChanged_.begin(), pixelsChanged_.end(), 1);
+    }
 }
 
 bool SoftwareRenderDevice::KeepBackdrop() {
     Flush();
     backdrop_ = pixels_;
+    std::fill(pixelsChanged_.begin(), pixelsChanged_.end(), 0);
+    std::fill(finishedChanged_.begin(), finishedChanged_.end(), 1);
     return true;
 }
 
@@ -1233,9 +1273,11 @@ bool SoftwareRenderDevice::RestoreBackdrop() {
     if (backdrop_.size() != pixels_.size()) {
         return false;
     }
-    // Whatever was drawn since is painted over by the backdrop.
+    // Whatever was drawn since is painted over by the backdrop: on the next
+    // flush, in the bands where the buffer was drawn on since it last held
+    // the backdrop (the frame before last, as the two buffers take turns).
     queue_.clear();
-    std::copy(backdrop_.begin(), backdrop_.end(), pixels_.begin());
+    pendingRestore_ = true;
     pendingClear_.reset();
     return true;
 }

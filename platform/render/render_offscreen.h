@@ -117,6 +117,8 @@ private:
     void DrawRows(const Prepared& p, int rowFrom, int rowTo, bool coverPass);
     // Both passes over the rows of one band.
     void DrawBand(int band);
+    // Puts the backdrop back in a band where it is pending and was drawn over.
+    void RestoreBand(int band);
 
     int width_ = 0;
     int height_ = 0;
@@ -124,6 +126,12 @@ private:
     std::vector<std::uint32_t> finished_;  // the last frame, as pixels_
     std::vector<std::uint32_t> backdrop_;
     std::optional<std::uint32_t> pendingClear_;
+    // The backdrop is to be put back on the next flush.
+    bool pendingRestore_ = false;
+    // Per band of rows, whether pixels_ (and finished_) may differ there
+    // from the backdrop.
+    std::vector<std::uint8_t> pixelsChanged_;
+    std::vector<std::uint8_t> finishedChanged_;
     PixelRect clip_;
     std::vector<Image> images_;  // handle - 1
     std::vector<Queued> queue_;

@@ -88,4 +88,61 @@ TEST(SoftwareRendererBands, AnyNumberOfThreadsLeavesTheFrameOfDrawingInTurn) {
     }
 }
 
+// The backdrop is put back only where the buffer was drawn on since it
+// last held it; the two buffers take turns, so a frame starts from what was
+// drawn two frames before. Every frame must still show the backdrop and its
+// own drawing alone.
+TEST(SoftwareRendererBands, RestoredBackdropShowsNothingOfEarlierFrames) {
+    auto felt = [](SoftwareRenderDevice& device) {
+        const RenderVertex v[3] = {{{-10, -10}, {0.1f, 0.5f, 0.2f, 1}},
+                                   {{90, -10}, {0.3f, 0.2f, 0.6f, 1}},
+                                   {{-10, 150}, {0.8f, 0.7f, 0.1f, 1}}};
+        const int indices[3] = {0, 1, 2};
+        device.DrawTriangles(0, v, indices);
+    };
+    auto quad = [](SoftwareRenderDevice& device, float y0, glm::vec4 color) {
+        const RenderVertex v[4] = {
+            {{3, y0}, color}, {{29, y0}, color}, {{29, y0 + 11}, color}, {{3, y0 + 11}, color}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        device.DrawTriangles(0, v, indices);
+    };
+    struct Step {
+        float y0;  // where the frame draws over the backdrop; < 0: nothing
+        glm::vec4 color;
+    };
+    const Step steps[] = {
+        {2, {1, 0, 0, 1}}, {41, {0, 0, 1, 0.5f}}, {-1, {}}, {20, {0, 1, 0, 1}}, {-1, {}},
+        {-1, {}},          {50, {1, 1, 1, 0.3f}}};
+    SoftwareRenderDevice device(32, 64);
+    device.BeginFrame({0, 0, 0, 1});
+    felt(device);
+    ASSERT_TRUE(device.KeepBackdrop());
+    bool first = true;
+    for (const Step& step : steps) {
+        if (!first) {
+            device.BeginFrame({0, 0, 0, 1});
+            ASSERT_TRUE(device.RestoreBackdrop());
+        }
+        first = false;
+        if (step.y0 >= 0) {
+            quad(device, step.y0, step.color);
+        }
+        device.EndFrame();
+        std::vector<std::uint8_t> got;
+        ASSERT_TRUE(device.ReadFrame(got));
+
+        SoftwareRenderDevice fresh(32, 64);
+        fresh.BeginFrame({0, 0, 0, 1});
+        felt(fresh);
+        fresh.KeepBackdrop();
+        if (step.y0 >= 0) {
+            quad(fresh, step.y0, step.color);
+        }
+        fresh.EndFrame();
+        std::vector<std::uint8_t> want;
+        ASSERT_TRUE(fresh.ReadFrame(want));
+        EXPECT_EQ(got, want) << "frame " << (&step - steps);
+    }
+}
+
 }  // namespace
