@@ -371,15 +371,41 @@ static int PaddedStride(int width) {
     return width + (width % 64 == 0 ? 16 : 0);
 }
 
+// A texture updated every frame (a counting score's text) keeps its
+// buffers: emptied, not freed, so no frame allocates and faults them in anew.
+template <typename T>
+static void EmptyKeepingMemory(std::vector<std::vector<T>>& tables) {
+    for (auto& table : tables) {
+        table.clear();
+    }
+}
+
+// Texels of a level, zeroed, in the memory a level of the image had before.
+static std::vector<std::uint32_t> LevelMemory(std::vector<std::vector<std::uint32_t>>& spare,
+                                              std::size_t texels) {
+    std::vector<std::uint32_t> memory;
+    if (!spare.empty()) {
+        memory = std::move(spare.back());
+        spare.pop_back();
+    }
+    memory.assign(texels, 0);
+    return memory;
+}
+
 void SoftwareRenderDevice::StoreTexels(Image& image, std::span<const std::uint8_t> rgba) {
-    image.translucentSums.clear();
-    image.changeSums.clear();
-    image.blockValues.clear();
+    EmptyKeepingMemory(image.translucentSums);
+    EmptyKeepingMemory(image.changeSums);
+    EmptyKeepingMemory(image.blockValues);
+    // Largest last, so the base level takes the largest buffer.
+    image.spareLevels.clear();
+    for (auto it = image.levels.rbegin(); it != image.levels.rend(); ++it) {
+        image.spareLevels.push_back(std::move(it->texels));
+    }
     image.levels.clear();
     const int w = image.width;
     const int stride = PaddedStride(w);
     Level base{w, image.height, stride,
-               std::vector<std::uint32_t>(static_cast<std::size_t>(stride) * image.height)};
+               LevelMemory(image.spareLevels, static_cast<std::size_t>(stride) * image.height)};
     for (int y = 0; y < image.height; ++y) {
         std::memcpy(&base.texels[static_cast<std::size_t>(y) * stride],
                     rgba.data() + static_cast<std::size_t>(y) * w * 4,
@@ -403,7 +429,7 @@ void SoftwareRenderDevice::BuildMips(Image& image) {
         const int sourceStride = above.stride;
         const int stride = PaddedStride(w / 2);
         Level next{w / 2, h / 2, stride,
-                   std::vector<std::uint32_t>(static_cast<std::size_t>(stride) * (h / 2))};
+                   LevelMemory(image.spareLevels, static_cast<std::size_t>(stride) * (h / 2))};
         for (int y = 0; y < next.height; ++y) {
             for (int x = 0; x < next.width; ++x) {
                 // Colour weighted by alpha, so transparent texels (black

@@ -77,6 +77,8 @@ private:
         // the low 32 set, or 0 where its texels differ: small enough to stay
         // in cache for the spans that ask, row after row.
         mutable std::vector<std::vector<std::uint64_t>> blockValues;
+        // The levels' buffers while the texels are stored anew.
+        std::vector<std::vector<std::uint32_t>> spareLevels;
         bool opaque = false;
         bool live = false;
     };

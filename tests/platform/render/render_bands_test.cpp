@@ -145,4 +145,59 @@ TEST(SoftwareRendererBands, RestoredBackdropShowsNothingOfEarlierFrames) {
     }
 }
 
+// An updated texture (a score's text, every frame) is drawn from its new
+// texels alone: nothing the device worked out from the old ones (its
+// smaller copies, which regions are opaque or one colour) is left over.
+TEST(SoftwareRendererBands, UpdatedTextureDrawsItsNewTexels) {
+    constexpr int kTex = 64;
+    std::vector<std::uint8_t> plain;
+    for (int i = 0; i < kTex * kTex; ++i) {
+        plain.insert(plain.end(), {10, 20, 30, 255});
+    }
+    std::vector<std::uint8_t> varied;
+    for (int y = 0; y < kTex; ++y) {
+        for (int x = 0; x < kTex; ++x) {
+            // A rim of one colour, so the corners alone cannot tell it
+            // from a one-coloured texture.
+            const bool rim = x < 2 || y < 2 || x >= kTex - 2 || y >= kTex - 2;
+            varied.insert(varied.end(),
+                          {static_cast<std::uint8_t>(rim ? 10 : x * 4),
+                           static_cast<std::uint8_t>(rim ? 20 : y * 4),
+                           static_cast<std::uint8_t>(rim ? 30 : (x ^ y) * 4),
+                           static_cast<std::uint8_t>(rim || (x + y) % 3 != 0 ? 255 : 0)});
+        }
+    }
+    auto draw = [&](SoftwareRenderDevice& device, platform::TextureHandle texture) {
+        device.BeginFrame({0.2f, 0.2f, 0.2f, 1});
+        // At full size and at a quarter, so the smaller copies are sampled,
+        // and rows that start and end on the rim.
+        for (const float size : {64.0f, 16.0f, 50.0f}) {
+            const float t0 = size == 50.0f ? 1.2f / kTex : 0.0f;
+            const float t1 = 1.0f - t0;
+            const RenderVertex v[4] = {{{1, 1}, glm::vec4(1), {t0, t0}},
+                                       {{1 + size, 1}, glm::vec4(1), {t1, t0}},
+                                       {{1 + size, 1 + size}, glm::vec4(1), {t1, t1}},
+                                       {{1, 1 + size}, glm::vec4(1), {t0, t1}}};
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            device.DrawTriangles(texture, v, indices);
+        }
+        device.EndFrame();
+        std::vector<std::uint8_t> frame;
+        EXPECT_TRUE(device.ReadFrame(frame));
+        return frame;
+    };
+    SoftwareRenderDevice fresh(70, 70);
+    const auto want = draw(fresh, fresh.CreateTexture(kTex, kTex, varied));
+    SoftwareRenderDevice device(70, 70);
+    const auto texture = device.CreateTexture(kTex, kTex, plain);
+    draw(device, texture);
+    device.UpdateTexture(texture, varied);
+    EXPECT_EQ(draw(device, texture), want);
+    // And back: the plain texels again, as a fresh texture of them draws.
+    SoftwareRenderDevice freshPlain(70, 70);
+    const auto wantPlain = draw(freshPlain, freshPlain.CreateTexture(kTex, kTex, plain));
+    device.UpdateTexture(texture, plain);
+    EXPECT_EQ(draw(device, texture), wantPlain);
+}
+
 }  // namespace
