@@ -51,6 +51,7 @@ public:
     bool Ready() const { return hud_ != nullptr; }
     platform::Engine& Engine() { return table_.Engine(); }
     platform::SceneRenderer& Renderer() { return table_.Renderer(); }
+    platform::SoftwareRenderDevice& Device() { return table_.Device(); }
 
 private:
     // Set while the table is built, before it settles.
@@ -71,12 +72,14 @@ void BM_TableWithHudUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_TableWithHudUpdate)->Unit(benchmark::kMillisecond);
 
+// threads: the software renderer's threads (1: the calling thread alone).
 void BM_TableWithHudDraw(benchmark::State& state) {
     TableWithHud table;
     if (!table.Ready()) {
         state.SkipWithError("the HUD template did not load");
         return;
     }
+    table.Device().SetThreads(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         table.Retarget();
@@ -85,6 +88,6 @@ void BM_TableWithHudDraw(benchmark::State& state) {
         table.Renderer().RenderFrame();
     }
 }
-BENCHMARK(BM_TableWithHudDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableWithHudDraw)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,8 +18,10 @@ void BM_TableUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_TableUpdate)->Unit(benchmark::kMillisecond);
 
+// threads: the software renderer's threads (1: the calling thread alone).
 void BM_TableDraw(benchmark::State& state) {
     MovingTable table;
+    table.Device().SetThreads(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         // The cards move between draws, outside the measured time.
         state.PauseTiming();
@@ -30,6 +32,6 @@ void BM_TableDraw(benchmark::State& state) {
     state.counters["triangles"] = table.Renderer().LastStats().triangles;
     state.counters["renderers"] = table.Renderer().LastStats().renderers;
 }
-BENCHMARK(BM_TableDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableDraw)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -76,10 +76,14 @@ public:
         }
         engine_->RunFrames(3);
         renderer_.SetClearColor({0.04f, 0.16f, 0.09f, 1.0f});
+        // The first frame uploads every texture (and the device builds its
+        // mips and lookup tables); the frames measured are the ones after.
+        renderer_.RenderFrame();
     }
 
     platform::Engine& Engine() { return *engine_; }
     platform::SceneRenderer& Renderer() { return renderer_; }
+    platform::SoftwareRenderDevice& Device() { return device_; }
 
 private:
     std::unique_ptr<platform::Engine> engine_;

@@ -240,6 +240,35 @@ inline std::uint32_t Over(std::uint32_t dst, std::uint32_t src) {
 
 }  // namespace
 
+// An edge function, >= 0 on the triangle's side.
+struct SoftwareRenderDevice::Edge {
+    float dx, dy, ox, oy;
+    float At(float x, float y) const { return dx * (y - oy) - dy * (x - ox); }
+};
+
+// What a triangle's rows need, worked out once for both passes and every
+// band of rows it crosses.
+struct SoftwareRenderDevice::Prepared {
+    const Image* image = nullptr;
+    std::uint32_t index = 0;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;  // within its clip
+    Edge e0{}, e1{}, e2{};
+    bool own0 = false, own1 = false, own2 = false;
+    float ub = 0, udx = 0, udy = 0, vb = 0, vdx = 0, vdy = 0;  // texels, at the level
+    int level = 0;
+    int tw = 0, th = 0, ts = 0;
+    const std::uint32_t* texels = nullptr;
+    bool flatColor = false;
+    float cb[4] = {}, cdx[4] = {}, cdy[4] = {};
+    std::uint32_t flat[4] = {};
+    std::uint32_t flatPacked = 0;
+    bool opaqueFast = false;
+    bool whiteTint = false;
+    bool occluder = false;
+    bool solidTriangle = false;
+    std::uint32_t solidTexel = 0;
+};
+
 bool WritePng(const std::filesystem::path& file, int width, int height,
               std::span<const std::uint8_t> rgba) {
     if (width <= 0 || height <= 0 ||
@@ -265,8 +294,15 @@ bool WritePng(const std::filesystem::path& file, int width, int height,
     return true;
 }
 
-SoftwareRenderDevice::SoftwareRenderDevice(int width, int height) {
+SoftwareRenderDevice::SoftwareRenderDevice(int width, int height)
+    : workers_(std::make_unique<RasterWorkers>(RasterWorkers::DefaultThreads())) {
     Resize(width, height);
+}
+
+void SoftwareRenderDevice::SetThreads(int threads) {
+    if (std::max(threads, 1) != workers_->Threads()) {
+        workers_ = std::make_unique<RasterWorkers>(threads);
+    }
 }
 
 SoftwareRenderDevice::~SoftwareRenderDevice() = default;
@@ -278,6 +314,10 @@ void SoftwareRenderDevice::Resize(int width, int height) {
     queue_.clear();
     finished_.clear();
     backdrop_.clear();
+    pendingRestore_ = false;
+    const auto bandCount = static_cast<std::size_t>((height_ + BandHeight - 1) / BandHeight);
+    pixelsChanged_.assign(bandCount, 1);
+    finishedChanged_.assign(bandCount, 1);
     // Rows of another length: the marks start afresh on the next flush.
     top_.clear();
     clip_ = PixelRect{0, 0, width_, height_};
@@ -331,15 +371,41 @@ static int PaddedStride(int width) {
     return width + (width % 64 == 0 ? 16 : 0);
 }
 
+// A texture updated every frame (a counting score's text) keeps its
+// buffers: emptied, not freed, so no frame allocates and faults them in anew.
+template <typename T>
+static void EmptyKeepingMemory(std::vector<std::vector<T>>& tables) {
+    for (auto& table : tables) {
+        table.clear();
+    }
+}
+
+// Texels of a level, zeroed, in the memory a level of the image had before.
+static std::vector<std::uint32_t> LevelMemory(std::vector<std::vector<std::uint32_t>>& spare,
+                                              std::size_t texels) {
+    std::vector<std::uint32_t> memory;
+    if (!spare.empty()) {
+        memory = std::move(spare.back());
+        spare.pop_back();
+    }
+    memory.assign(texels, 0);
+    return memory;
+}
+
 void SoftwareRenderDevice::StoreTexels(Image& image, std::span<const std::uint8_t> rgba) {
-    image.translucentSums.clear();
-    image.changeSums.clear();
-    image.blockValues.clear();
+    EmptyKeepingMemory(image.translucentSums);
+    EmptyKeepingMemory(image.changeSums);
+    EmptyKeepingMemory(image.blockValues);
+    // Largest last, so the base level takes the largest buffer.
+    image.spareLevels.clear();
+    for (auto it = image.levels.rbegin(); it != image.levels.rend(); ++it) {
+        image.spareLevels.push_back(std::move(it->texels));
+    }
     image.levels.clear();
     const int w = image.width;
     const int stride = PaddedStride(w);
     Level base{w, image.height, stride,
-               std::vector<std::uint32_t>(static_cast<std::size_t>(stride) * image.height)};
+               LevelMemory(image.spareLevels, static_cast<std::size_t>(stride) * image.height)};
     for (int y = 0; y < image.height; ++y) {
         std::memcpy(&base.texels[static_cast<std::size_t>(y) * stride],
                     rgba.data() + static_cast<std::size_t>(y) * w * 4,
@@ -363,7 +429,7 @@ void SoftwareRenderDevice::BuildMips(Image& image) {
         const int sourceStride = above.stride;
         const int stride = PaddedStride(w / 2);
         Level next{w / 2, h / 2, stride,
-                   std::vector<std::uint32_t>(static_cast<std::size_t>(stride) * (h / 2))};
+                   LevelMemory(image.spareLevels, static_cast<std::size_t>(stride) * (h / 2))};
         for (int y = 0; y < next.height; ++y) {
             for (int x = 0; x < next.width; ++x) {
                 // Colour weighted by alpha, so transparent texels (black
@@ -416,6 +482,8 @@ void SoftwareRenderDevice::ApplyClear() {
     if (pendingClear_) {
         std::fill(pixels_.begin(), pixels_.end(), *pendingClear_);
         pendingClear_.reset();
+        pendingRestore_ = false;
+        std::fill(pixelsChanged_.begin(), pixelsChanged_.end(), 1);
     }
 }
 
@@ -454,6 +522,12 @@ void SoftwareRenderDevice::DrawTriangles(TextureHandle texture,
 void SoftwareRenderDevice::Flush() {
     ApplyClear();
     if (queue_.empty()) {
+        if (pendingRestore_) {
+            for (int band = 0; band < static_cast<int>(pixelsChanged_.size()); ++band) {
+                RestoreBand(band);
+            }
+            pendingRestore_ = false;
+        }
         return;
     }
     // First the topmost opaque triangle of every pixel; then every triangle
@@ -472,20 +546,84 @@ void SoftwareRenderDevice::Flush() {
             static_cast<std::size_t>(tileColumns_) * ((height_ + TileHeight - 1) / TileHeight), 0);
         markBase_ = 0;
     }
-    auto draw = [&](bool coverPass) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const Queued& q = queue_[i];
-            clip_ = q.clip;
-            Rasterize(q.texture != 0 ? &images_[q.texture - 1] : nullptr, q.a, q.b, q.c,
-                      markBase_ + i + 1, coverPass);
+    // Each triangle is set up once; then the frame is drawn band by band of
+    // rows, both passes over one band before the next, so a band's pixels
+    // and marks stay in cache while the triangles that reach it are drawn.
+    prepared_.clear();
+    const int bandCount = (height_ + BandHeight - 1) / BandHeight;
+    if (bands_.size() != static_cast<std::size_t>(bandCount)) {
+        bands_.assign(static_cast<std::size_t>(bandCount), {});
+    }
+    for (auto& band : bands_) {
+        band.clear();
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Queued& q = queue_[i];
+        Prepared prepared;
+        if (!Prepare(q.texture != 0 ? &images_[q.texture - 1] : nullptr, q.a, q.b, q.c, q.clip,
+                     markBase_ + i + 1, prepared)) {
+            continue;
         }
-    };
-    const PixelRect clip = clip_;
-    draw(true);
-    draw(false);
+        const auto at = static_cast<std::uint32_t>(prepared_.size());
+        for (int band = prepared.minY / BandHeight; band <= prepared.maxY / BandHeight; ++band) {
+            bands_[static_cast<std::size_t>(band)].push_back(at);
+        }
+        prepared_.push_back(prepared);
+    }
+    // The bands to draw, and those the backdrop is still to be put back in.
+    busyBands_.clear();
+    for (int band = 0; band < bandCount; ++band) {
+        if (!bands_[static_cast<std::size_t>(band)].empty() ||
+            (pendingRestore_ && pixelsChanged_[static_cast<std::size_t>(band)] != 0)) {
+            busyBands_.push_back(band);
+        }
+    }
+    // A few triangles (a line of text) are drawn sooner than the helpers wake.
+    constexpr std::size_t kSharedFrom = 64;
+    if (prepared_.size() >= kSharedFrom) {
+        workers_->Run(static_cast<int>(busyBands_.size()),
+                      [this](int i) { DrawBand(busyBands_[static_cast<std::size_t>(i)]); });
+    } else {
+        for (const int band : busyBands_) {
+            DrawBand(band);
+        }
+    }
+    pendingRestore_ = false;
     markBase_ += count;
-    clip_ = clip;
     queue_.clear();
+}
+
+void SoftwareRenderDevice::RestoreBand(int band) {
+    auto& changed = pixelsChanged_[static_cast<std::size_t>(band)];
+    if (!pendingRestore_ || changed == 0) {
+        return;
+    }
+    const auto from = static_cast<std::size_t>(band) * BandHeight * width_;
+    const auto to = std::min(pixels_.size(), from + static_cast<std::size_t>(BandHeight) * width_);
+    std::copy(backdrop_.begin() + static_cast<std::ptrdiff_t>(from),
+              backdrop_.begin() + static_cast<std::ptrdiff_t>(to),
+              pixels_.begin() + static_cast<std::ptrdiff_t>(from));
+    changed = 0;
+}
+
+void SoftwareRenderDevice::DrawBand(int band) {
+    const int rowFrom = band * BandHeight;
+    const int rowTo = std::min(height_, rowFrom + BandHeight) - 1;
+    // Put back just before the band is drawn, so its pixels are in cache.
+    RestoreBand(band);
+    const auto& triangles = bands_[static_cast<std::size_t>(band)];
+    if (triangles.empty()) {
+        return;
+    }
+    pixelsChanged_[static_cast<std::size_t>(band)] = 1;
+    for (const std::uint32_t t : triangles) {
+        if (prepared_[t].occluder) {
+            DrawRows(prepared_[t], rowFrom, rowTo, true);
+        }
+    }
+    for (const std::uint32_t t : triangles) {
+        DrawRows(prepared_[t], rowFrom, rowTo, false);
+    }
 }
 
 bool SoftwareRenderDevice::RegionOpaque(const Image& image, int level, int x0, int y0, int x1,
@@ -555,8 +693,7 @@ bool SoftwareRenderDevice::RegionUniform(const Image& image, int level, int x0, 
     return sum(x1, y1) - sum(x0, y1) - sum(x1, y0) + sum(x0, y0) == 0 && at(x1, y1) == at(x0, y0);
 }
 
-bool SoftwareRenderDevice::BlocksUniform(const Image& image, int level, int x0, int y0, int x1,
-                                         int y1, std::uint32_t value) {
+void SoftwareRenderDevice::EnsureBlocks(const Image& image, int level) {
     if (image.blockValues.size() <= static_cast<std::size_t>(level)) {
         image.blockValues.resize(static_cast<std::size_t>(level) + 1);
     }
@@ -564,30 +701,38 @@ bool SoftwareRenderDevice::BlocksUniform(const Image& image, int level, int x0, 
     const int columns = (texels.width + BlockSize - 1) / BlockSize;
     const int rows = (texels.height + BlockSize - 1) / BlockSize;
     std::vector<std::uint64_t>& blocks = image.blockValues[static_cast<std::size_t>(level)];
-    if (blocks.empty()) {
-        blocks.assign(static_cast<std::size_t>(columns) * rows, 0);
-        for (int by = 0; by < rows; ++by) {
-            for (int bx = 0; bx < columns; ++bx) {
-                const std::uint32_t* first =
-                    &texels.texels[static_cast<std::size_t>(by) * BlockSize * texels.stride +
-                                   static_cast<std::size_t>(bx) * BlockSize];
-                bool same = true;
-                for (int y = by * BlockSize;
-                     same && y < std::min(texels.height, (by + 1) * BlockSize); ++y) {
-                    const std::uint32_t* row =
-                        &texels.texels[static_cast<std::size_t>(y) * texels.stride];
-                    for (int x = bx * BlockSize; x < std::min(texels.width, (bx + 1) * BlockSize);
-                         ++x) {
-                        same = same && row[x] == *first;
-                    }
+    if (!blocks.empty()) {
+        return;
+    }
+    blocks.assign(static_cast<std::size_t>(columns) * rows, 0);
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
+            const std::uint32_t* first =
+                &texels.texels[static_cast<std::size_t>(by) * BlockSize * texels.stride +
+                               static_cast<std::size_t>(bx) * BlockSize];
+            bool same = true;
+            for (int y = by * BlockSize; same && y < std::min(texels.height, (by + 1) * BlockSize);
+                 ++y) {
+                const std::uint32_t* row =
+                    &texels.texels[static_cast<std::size_t>(y) * texels.stride];
+                for (int x = bx * BlockSize; x < std::min(texels.width, (bx + 1) * BlockSize);
+                     ++x) {
+                    same = same && row[x] == *first;
                 }
-                if (same) {
-                    blocks[static_cast<std::size_t>(by) * columns + bx] =
-                        *first | (std::uint64_t{1} << 32);
-                }
+            }
+            if (same) {
+                blocks[static_cast<std::size_t>(by) * columns + bx] =
+                    *first | (std::uint64_t{1} << 32);
             }
         }
     }
+}
+
+bool SoftwareRenderDevice::BlocksUniform(const Image& image, int level, int x0, int y0, int x1,
+                                         int y1, std::uint32_t value) {
+    const Level& texels = image.levels[static_cast<std::size_t>(level)];
+    const int columns = (texels.width + BlockSize - 1) / BlockSize;
+    const std::vector<std::uint64_t>& blocks = image.blockValues[static_cast<std::size_t>(level)];
     const std::uint64_t want = value | (std::uint64_t{1} << 32);
     for (int by = y0 / BlockSize; by <= y1 / BlockSize; ++by) {
         const std::uint64_t* row = &blocks[static_cast<std::size_t>(by) * columns];
@@ -600,14 +745,14 @@ bool SoftwareRenderDevice::BlocksUniform(const Image& image, int level, int x0, 
     return true;
 }
 
-void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
-                                     const RenderVertex& b0, const RenderVertex& c0,
-                                     std::uint32_t index, bool coverPass) {
+bool SoftwareRenderDevice::Prepare(const Image* image, const RenderVertex& a,
+                                   const RenderVertex& b0, const RenderVertex& c0,
+                                   const PixelRect& clip, std::uint32_t index, Prepared& out) {
     // Positive area, so that "inside" is every edge function non-negative.
     float area = (b0.position.x - a.position.x) * (c0.position.y - a.position.y) -
                  (b0.position.y - a.position.y) * (c0.position.x - a.position.x);
     if (!(std::abs(area) > 1e-6f)) {
-        return;
+        return false;
     }
     const RenderVertex& b = area > 0.0f ? b0 : c0;
     const RenderVertex& c = area > 0.0f ? c0 : b0;
@@ -622,25 +767,20 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
     const float maxYf = std::max({p0.y, p1.y, p2.y});
     if (!std::isfinite(minXf) || !std::isfinite(maxXf) || !std::isfinite(minYf) ||
         !std::isfinite(maxYf)) {
-        return;
+        return false;
     }
-    const int minX = std::max(clip_.x, static_cast<int>(std::floor(minXf)));
-    const int maxX = std::min(clip_.x + clip_.width - 1, static_cast<int>(std::ceil(maxXf)));
-    const int minY = std::max(clip_.y, static_cast<int>(std::floor(minYf)));
-    const int maxY = std::min(clip_.y + clip_.height - 1, static_cast<int>(std::ceil(maxYf)));
+    const int minX = std::max(clip.x, static_cast<int>(std::floor(minXf)));
+    const int maxX = std::min(clip.x + clip.width - 1, static_cast<int>(std::ceil(maxXf)));
+    const int minY = std::max(clip.y, static_cast<int>(std::floor(minYf)));
+    const int maxY = std::min(clip.y + clip.height - 1, static_cast<int>(std::ceil(maxYf)));
     if (minX > maxX || minY > maxY) {
-        return;
+        return false;
     }
 
     // Edge functions, each >= 0 inside: e0 opposite a, e1 opposite b, e2 opposite c.
-    struct Edge {
-        float dx, dy, ox, oy;
-        bool owns;
-        float At(float x, float y) const { return dx * (y - oy) - dy * (x - ox); }
-    };
-    const Edge e0{p2.x - p1.x, p2.y - p1.y, p1.x, p1.y, false};
-    const Edge e1{p0.x - p2.x, p0.y - p2.y, p2.x, p2.y, false};
-    const Edge e2{p1.x - p0.x, p1.y - p0.y, p0.x, p0.y, false};
+    const Edge e0{p2.x - p1.x, p2.y - p1.y, p1.x, p1.y};
+    const Edge e1{p0.x - p2.x, p0.y - p2.y, p2.x, p2.y};
+    const Edge e2{p1.x - p0.x, p1.y - p0.y, p0.x, p0.y};
     // With y down and a positive area the edges run clockwise on screen;
     // E = dx*(y-oy) - dy*(x-ox) is then >= 0 inside.
     const bool own0 = OwnsEdge(e0.dx, e0.dy);
@@ -654,11 +794,6 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
         ddy = (va * e0.dx + vb * e1.dx + vc * e2.dx) * inv;
         base = va - ddx * p0.x - ddy * p0.y;
     };
-    // Only one flat opaque colour can hide what is below; the others wait
-    // for the drawing pass.
-    if (coverPass && !(a.color == b.color && a.color == c.color && ToByte(a.color.a) == 255)) {
-        return;
-    }
     float ub = 0, udx = 0, udy = 0, vb = 0, vdx = 0, vdy = 0;
     int level = 0;
     int tw = 0;
@@ -729,10 +864,74 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
     if (occluder && image != nullptr) {
         occluder = sampledKnown && RegionOpaque(*image, level, sx0, sy0, sx1, sy1);
     }
-    if (coverPass && !occluder) {
-        return;
+    const bool solidTriangle = sampledKnown && RegionUniform(*image, level, sx0, sy0, sx1, sy1);
+    if (flatColor && image != nullptr) {
+        // Built here, before any rows are drawn, so that drawing only reads it.
+        EnsureBlocks(*image, level);
     }
+    out.image = image;
+    out.index = index;
+    out.minX = minX;
+    out.maxX = maxX;
+    out.minY = minY;
+    out.maxY = maxY;
+    out.e0 = e0;
+    out.e1 = e1;
+    out.e2 = e2;
+    out.own0 = own0;
+    out.own1 = own1;
+    out.own2 = own2;
+    out.ub = ub, out.udx = udx, out.udy = udy;
+    out.vb = vb, out.vdx = vdx, out.vdy = vdy;
+    out.level = level;
+    out.tw = tw;
+    out.th = th;
+    out.ts = ts;
+    out.texels = texels;
+    out.flatColor = flatColor;
+    for (int k = 0; k < 4; ++k) {
+        out.cb[k] = cb[k], out.cdx[k] = cdx[k], out.cdy[k] = cdy[k];
+        out.flat[k] = flat[k];
+    }
+    out.flatPacked = flatPacked;
+    out.opaqueFast = opaqueFast;
+    out.whiteTint = whiteTint;
+    out.occluder = occluder;
+    out.solidTriangle = solidTriangle;
+    out.solidTexel = solidTriangle ? texels[static_cast<std::size_t>(sy0) * ts + sx0] : 0;
+    return true;
+}
 
+void SoftwareRenderDevice::DrawRows(const Prepared& p, int rowFrom, int rowTo, bool coverPass) {
+    const Image* image = p.image;
+    const std::uint32_t index = p.index;
+    const int minX = p.minX;
+    const int maxX = p.maxX;
+    const int minY = p.minY;
+    const int maxY = p.maxY;
+    const Edge& e0 = p.e0;
+    const Edge& e1 = p.e1;
+    const Edge& e2 = p.e2;
+    const bool own0 = p.own0;
+    const bool own1 = p.own1;
+    const bool own2 = p.own2;
+    const float ub = p.ub, udx = p.udx, udy = p.udy;
+    const float vb = p.vb, vdx = p.vdx, vdy = p.vdy;
+    const int level = p.level;
+    const int tw = p.tw;
+    const int th = p.th;
+    const int ts = p.ts;
+    const std::uint32_t* texels = p.texels;
+    const bool flatColor = p.flatColor;
+    const float* cb = p.cb;
+    const float* cdx = p.cdx;
+    const float* cdy = p.cdy;
+    const std::uint32_t* flat = p.flat;
+    const std::uint32_t flatPacked = p.flatPacked;
+    const bool opaqueFast = p.opaqueFast;
+    const bool whiteTint = p.whiteTint;
+    const bool solidTriangle = p.solidTriangle;
+    const std::uint32_t solidTexel = p.solidTexel;
     auto colorAt = [&](int k, float px, float py) {
         return static_cast<std::uint32_t>(
             std::clamp(cb[k] + cdx[k] * px + cdy[k] * py, 0.0f, 255.0f) + 0.5f);
@@ -781,12 +980,8 @@ void SoftwareRenderDevice::Rasterize(const Image* image, const RenderVertex& a,
             row[x] = Over(row[x], src);
         }
     };
-    const bool solidTriangle =
-        !coverPass && sampledKnown && RegionUniform(*image, level, sx0, sy0, sx1, sy1);
-    const std::uint32_t solidTexel =
-        solidTriangle ? texels[static_cast<std::size_t>(sy0) * ts + sx0] : 0;
 
-    for (int y = minY; y <= maxY; ++y) {
+    for (int y = std::max(minY, rowFrom); y <= std::min(maxY, rowTo); ++y) {
         const float py = static_cast<float>(y) + 0.5f;
         const float sx = static_cast<float>(minX) + 0.5f;
         const float a0 = e0.At(sx, py);
@@ -1085,12 +1280,18 @@ void SoftwareRenderDevice::EndFrame() {
     // Handed over, not copied: the next frame starts from a clear or the
     // backdrop, never from what was left in the buffer.
     finished_.swap(pixels_);
-    pixels_.resize(finished_.size());
+    pixelsChanged_.swap(finishedChanged_);
+    if (pixels_.size() != finished_.size()) {
+        pixels_.assign(finished_.size(), 0);
+        std::fill(pixelsChanged_.begin(), pixelsChanged_.end(), 1);
+    }
 }
 
 bool SoftwareRenderDevice::KeepBackdrop() {
     Flush();
     backdrop_ = pixels_;
+    std::fill(pixelsChanged_.begin(), pixelsChanged_.end(), 0);
+    std::fill(finishedChanged_.begin(), finishedChanged_.end(), 1);
     return true;
 }
 
@@ -1098,9 +1299,11 @@ bool SoftwareRenderDevice::RestoreBackdrop() {
     if (backdrop_.size() != pixels_.size()) {
         return false;
     }
-    // Whatever was drawn since is painted over by the backdrop.
+    // Whatever was drawn since is painted over by the backdrop: on the next
+    // flush, in the bands where the buffer was drawn on since it last held
+    // the backdrop (the frame before last, as the two buffers take turns).
     queue_.clear();
-    std::copy(backdrop_.begin(), backdrop_.end(), pixels_.begin());
+    pendingRestore_ = true;
     pendingClear_.reset();
     return true;
 }

@@ -5,12 +5,14 @@
 // only counts what it is asked to draw.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "platform/render/raster_workers.h"
 #include "platform/render/render_device.h"
 
 namespace platform {
@@ -44,6 +46,12 @@ public:
     // The last finished frame as a PNG.
     bool WriteFramePng(const std::filesystem::path& file) const;
 
+    // Threads that draw a frame's bands of rows, the caller's among them
+    // (at first RasterWorkers::DefaultThreads()). The frame is the same
+    // whatever the number; 1 draws on the calling thread alone.
+    void SetThreads(int threads);
+    int Threads() const { return workers_->Threads(); }
+
 private:
     struct Level {
         int width = 0;
@@ -69,6 +77,8 @@ private:
         // the low 32 set, or 0 where its texels differ: small enough to stay
         // in cache for the spans that ask, row after row.
         mutable std::vector<std::vector<std::uint64_t>> blockValues;
+        // The levels' buffers while the texels are stored anew.
+        std::vector<std::vector<std::uint32_t>> spareLevels;
         bool opaque = false;
         bool live = false;
     };
@@ -87,17 +97,30 @@ private:
     static bool RegionUniform(const Image& image, int level, int x0, int y0, int x1, int y1);
     // Whether the 8x8 blocks that hold texels x0..x1, y0..y1 of a level are
     // all of the one value given: a coarser answer from far less memory.
+    // The level's map is built by EnsureBlocks beforehand.
     static bool BlocksUniform(const Image& image, int level, int x0, int y0, int x1, int y1,
                               std::uint32_t value);
+    static void EnsureBlocks(const Image& image, int level);
     static constexpr int BlockSize = 8;
     void ApplyClear();
     // Draws the queued triangles; before anything reads or replaces pixels
     // or changes a texture they sample.
     void Flush();
-    // coverPass: only marks the pixels of an opaque triangle as its own in
-    // top_; otherwise shades the pixels no later opaque triangle takes.
-    void Rasterize(const Image* image, const RenderVertex& a, const RenderVertex& b,
-                   const RenderVertex& c, std::uint32_t index, bool coverPass);
+    struct Edge;
+    struct Prepared;
+    // A triangle's set-up for drawing; false when it covers no pixel. Asks
+    // (and so builds) every lookup table of its image that drawing reads.
+    static bool Prepare(const Image* image, const RenderVertex& a, const RenderVertex& b,
+                        const RenderVertex& c, const PixelRect& clip, std::uint32_t index,
+                        Prepared& out);
+    // The triangle's rows rowFrom..rowTo. coverPass: only marks the pixels
+    // of an opaque triangle as its own in top_; otherwise shades the pixels
+    // no later opaque triangle takes.
+    void DrawRows(const Prepared& p, int rowFrom, int rowTo, bool coverPass);
+    // Both passes over the rows of one band.
+    void DrawBand(int band);
+    // Puts the backdrop back in a band where it is pending and was drawn over.
+    void RestoreBand(int band);
 
     int width_ = 0;
     int height_ = 0;
@@ -105,9 +128,21 @@ private:
     std::vector<std::uint32_t> finished_;  // the last frame, as pixels_
     std::vector<std::uint32_t> backdrop_;
     std::optional<std::uint32_t> pendingClear_;
+    // The backdrop is to be put back on the next flush.
+    bool pendingRestore_ = false;
+    // Per band of rows, whether pixels_ (and finished_) may differ there
+    // from the backdrop.
+    std::vector<std::uint8_t> pixelsChanged_;
+    std::vector<std::uint8_t> finishedChanged_;
     PixelRect clip_;
     std::vector<Image> images_;  // handle - 1
     std::vector<Queued> queue_;
+    std::vector<Prepared> prepared_;
+    // Per band of rows, the prepared triangles that reach it, in order.
+    static constexpr int BandHeight = 16;
+    std::vector<std::vector<std::uint32_t>> bands_;
+    std::vector<int> busyBands_;  // the bands that have triangles
+    std::unique_ptr<RasterWorkers> workers_;
     std::vector<std::uint32_t> top_;  // per pixel, the mark of its topmost opaque triangle
     // The same per tile of pixels, the highest of its pixels' marks.
     static constexpr int TileWidth = 32;
