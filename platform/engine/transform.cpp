@@ -15,6 +15,7 @@ void Transform::Changed() {
     }
     toWorldHeld_ = false;
     toLocalHeld_ = false;
+    worldRotationHeld_ = false;
     for (Transform* child : children_) {
         child->Changed();
     }
@@ -79,9 +80,16 @@ void Transform::SetPosition(const glm::vec3& p) {
 }
 
 glm::quat Transform::Rotation() const {
+    if (worldRotationHeld_) {
+        return worldRotation_;
+    }
     glm::quat q = localRotation_;
     for (const Transform* p = parent_; p != nullptr; p = p->parent_) {
         q = p->localRotation_ * q;
+    }
+    if (toWorldHeld_) {
+        worldRotation_ = q;
+        worldRotationHeld_ = true;
     }
     return q;
 }
