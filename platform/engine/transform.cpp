@@ -199,7 +199,9 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::SetAsLastSibling() {
-    if (parent_ != nullptr) {
+    // A card taken into a container is appended there and then asked to be
+    // last: it already is.
+    if (parent_ != nullptr && parent_->children_.back() != this) {
         SetSiblingIndex(parent_->ChildCount());
     }
 }

@@ -159,6 +159,10 @@ TEST_F(EngineTest, ReparentingKeepsTheWorldOrTheLocalPoseAndOrdersSiblings) {
     c.GetTransform().SetAsFirstSibling();
     EXPECT_EQ(a.GetTransform().GetChild(0), &c.GetTransform());
     EXPECT_EQ(a.GetTransform().Find("b"), &b.GetTransform());
+    c.GetTransform().SetAsLastSibling();
+    EXPECT_EQ(c.GetTransform().GetSiblingIndex(), 1);
+    c.GetTransform().SetAsLastSibling();
+    EXPECT_EQ(a.GetTransform().GetChild(0), &b.GetTransform()) << "already last: nothing moves";
 
     a.GetTransform().SetParent(&c.GetTransform());
     EXPECT_EQ(a.GetTransform().Parent(), nullptr) << "a cycle is refused";
