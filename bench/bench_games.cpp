@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -138,8 +140,21 @@ public:
                 return sawGame && manager_->CurrentGame() == nullptr;
             },
             maxFrames);
+        if (ended) {
+            // The final scores of every game, folded in order: a change in
+            // the game loop that leaves them all alone played the same games.
+            for (int points : AutoHeartsGame::Results().Scores()) {
+                for (int shift = 0; shift < 32; shift += 8) {
+                    scoresDigest_ =
+                        (scoresDigest_ ^ ((static_cast<std::uint32_t>(points) >> shift) & 0xffu)) *
+                        16777619u;
+                }
+            }
+        }
         return ended ? frames : 0;
     }
+
+    std::uint32_t ScoresDigest() const { return scoresDigest_; }
 
     std::size_t ErrorCount() const { return errorCount_; }
     const std::string& FirstError() const { return firstError_; }
@@ -153,6 +168,7 @@ private:
     platform::Subscription errors_;
     std::size_t errorCount_ = 0;
     std::string firstError_;
+    std::uint32_t scoresDigest_ = 2166136261u;
 };
 
 void PlayGames(benchmark::State& state, bool withAI) {
@@ -221,6 +237,9 @@ void BM_AutoGamesCounted(benchmark::State& state) {
     state.counters["frames_per_game"] =
         static_cast<double>(frames) / static_cast<double>(state.iterations() * games);
     state.counters["errors"] = static_cast<double>(rig.ErrorCount());
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "scores digest %08x", rig.ScoresDigest());
+    state.SetLabel(digest);
 }
 BENCHMARK(BM_AutoGamesCounted)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -85,6 +85,10 @@ void Card::PositionCard(GetCardTargetPosition position, GetCardTargetRotation ro
 }
 
 void Card::FollowContainer(CardContainer& container) {
+    // Every move re-binds the whole hand it took a card from.
+    if (followsContainer_ && followed_.Get() == &container) {
+        return;
+    }
     currentCardTargetPosition_ = nullptr;
     currentCardTargetRotation_ = nullptr;
     currentCardTargetColliderCenter_ = nullptr;

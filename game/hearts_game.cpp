@@ -68,9 +68,11 @@ void HeartsGame::Initialize(std::shared_ptr<HeartsDataModel> model, LevelInfo* l
         passDirection_ = model_->StartingPassDirection();
     }
     deck_.clear();
+    cardsByID_.clear();
     for (Card* card : cards_) {
         if (card != nullptr) {
             deck_[card->CardID()] = card;
+            cardsByID_[card->CardID()] = card;
         }
     }
     if (levelInfo_ != nullptr && levelInfo_->DeckContainer() != nullptr && transitionFactory_) {
@@ -727,8 +729,8 @@ void HeartsGame::OnLocationXPChanged(int currentXP, int changedAmount, int requi
 }
 
 Card* HeartsGame::CardByID(const std::string& id) const {
-    const auto it = deck_.find(id);
-    return it == deck_.end() ? nullptr : it->second;
+    const auto it = cardsByID_.find(id);
+    return it == cardsByID_.end() ? nullptr : it->second;
 }
 
 }  // namespace hearts

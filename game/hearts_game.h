@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/state_machine.h"
@@ -239,6 +240,8 @@ private:
     CommandStack commandStack_;
     std::vector<Card*> cards_;
     std::map<std::string, Card*> deck_;
+    // The same cards for lookups by id, which every command and seat makes.
+    std::unordered_map<std::string, Card*> cardsByID_;
     std::shared_ptr<HeartsRules> rules_;
     std::shared_ptr<TransitionFactory> transitionFactory_;
     GameEvents* gameEvents_ = nullptr;

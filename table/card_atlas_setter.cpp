@@ -1,6 +1,7 @@
 #include "table/card_atlas_setter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/core/mathf.h"
 #include "platform/engine/object_template.h"
@@ -21,6 +22,7 @@ void CardAtlasSetter::CaptureOriginalUVs() {
     }
     mesh->GetUVs(0, originalUVs_);
     capturedMesh_ = mesh;
+    ++captureCount_;
 }
 
 void CardAtlasSetter::SetUVOffsetNormal() {
@@ -72,16 +74,33 @@ void CardAtlasSetter::SetUVOffset(float backScaleX, float backScaleY, float back
         // A setter without a mesh to edit (a card built without its model).
         return;
     }
-    std::vector<glm::vec2> working;
-    mesh->GetUVs(0, working);
     const UVData back{backScaleX, backScaleY, backOffsetX, backOffsetY};
     const int submeshes = std::min(mesh->SubMeshCount(), CardSubmeshCount);
-    bool same =
-        verticesMesh_ == mesh && submeshVertices_.size() == static_cast<std::size_t>(submeshes);
-    for (int k = 0; same && k < submeshes; ++k) {
-        same = mesh->GetTriangles(k).size() == submeshIndexCounts_[static_cast<std::size_t>(k)];
+    std::array<UVData, CardSubmeshCount> rectangles{};
+    for (int k = 0; k < submeshes; ++k) {
+        rectangles[static_cast<std::size_t>(k)] = RectangleFor(k, back);
     }
-    if (!same) {
+    // A card's look is set again at every game and at each change of colour;
+    // a mesh nobody touched since this setter last wrote it would come out
+    // the same, coordinates and normals alike.
+    const auto same = [](const UVData& a, const UVData& b) {
+        return a.offsetScaleX == b.offsetScaleX && a.offsetScaleY == b.offsetScaleY &&
+               a.offsetX == b.offsetX && a.offsetY == b.offsetY;
+    };
+    if (appliedMesh_ == mesh && appliedVersion_ == mesh->Version() &&
+        appliedCapture_ == captureCount_ && appliedSubmeshes_ == submeshes &&
+        std::equal(rectangles.begin(), rectangles.end(), appliedRectangles_.begin(), same)) {
+        return;
+    }
+    std::vector<glm::vec2> working;
+    mesh->GetUVs(0, working);
+    bool sameTriangles =
+        verticesMesh_ == mesh && submeshVertices_.size() == static_cast<std::size_t>(submeshes);
+    for (int k = 0; sameTriangles && k < submeshes; ++k) {
+        sameTriangles =
+            mesh->GetTriangles(k).size() == submeshIndexCounts_[static_cast<std::size_t>(k)];
+    }
+    if (!sameTriangles) {
         submeshVertices_.assign(static_cast<std::size_t>(submeshes), {});
         submeshIndexCounts_.assign(static_cast<std::size_t>(submeshes), 0);
         for (int k = 0; k < submeshes; ++k) {
@@ -94,7 +113,7 @@ void CardAtlasSetter::SetUVOffset(float backScaleX, float backScaleY, float back
         verticesMesh_ = mesh;
     }
     for (int k = 0; k < submeshes; ++k) {
-        const UVData r = RectangleFor(k, back);
+        const UVData& r = rectangles[static_cast<std::size_t>(k)];
         for (int v : submeshVertices_[static_cast<std::size_t>(k)]) {
             const glm::vec2 o = originalUVs_[static_cast<std::size_t>(v)];
             working[static_cast<std::size_t>(v)] = {r.OffsetX() + r.OffsetScaleX() * o.x,
@@ -103,10 +122,16 @@ void CardAtlasSetter::SetUVOffset(float backScaleX, float backScaleY, float back
     }
     mesh->SetUVs(0, working);
     mesh->RecalculateNormals();
+    appliedMesh_ = mesh;
+    appliedVersion_ = mesh->Version();
+    appliedCapture_ = captureCount_;
+    appliedSubmeshes_ = submeshes;
+    appliedRectangles_ = rectangles;
 }
 
-void CardAtlasSetter::SetColourMaterial(std::shared_ptr<const platform::Material> normalMaterial,
-                                        std::shared_ptr<const platform::Material> suitMaterial) {
+void CardAtlasSetter::SetColourMaterial(
+    const std::shared_ptr<const platform::Material>& normalMaterial,
+    const std::shared_ptr<const platform::Material>& suitMaterial) {
     platform::MeshRenderer* renderer = Renderer();
     // Darkening runs over the whole hand at every turn; a card whose look
     // stays the same keeps its slots as they are.
@@ -114,8 +139,8 @@ void CardAtlasSetter::SetColourMaterial(std::shared_ptr<const platform::Material
         SlotsHold(*renderer)) {
         return;
     }
-    normalMaterial_ = std::move(normalMaterial);
-    suitMaterial_ = std::move(suitMaterial);
+    normalMaterial_ = normalMaterial;
+    suitMaterial_ = suitMaterial;
     if (renderer != nullptr) {
         renderer->SetMaterials(
             {normalMaterial_, normalMaterial_, suitMaterial_, suitMaterial_, suitMaterial_});

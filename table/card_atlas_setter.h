@@ -6,6 +6,7 @@
 // computed from the ones captured before any remapping, so switching backs
 // back and forth is exact. The static and the animated card mesh each carry a
 // setter; they differ only in how they reach their mesh.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -37,8 +38,8 @@ public:
     void SetUVOffset(float backScaleX, float backScaleY, float backOffsetX, float backOffsetY);
     // Front and back keep the plain card material; the suit and rank signs
     // take the colour material.
-    void SetColourMaterial(std::shared_ptr<const platform::Material> normalMaterial,
-                           std::shared_ptr<const platform::Material> suitMaterial);
+    void SetColourMaterial(const std::shared_ptr<const platform::Material>& normalMaterial,
+                           const std::shared_ptr<const platform::Material>& suitMaterial);
 
     const CardData* GetCardData() const { return cardData_.get(); }
     Back CurrentBack() const { return back_; }
@@ -97,6 +98,13 @@ private:
     std::vector<std::vector<int>> submeshVertices_;
     std::vector<std::size_t> submeshIndexCounts_;
     const platform::Mesh* verticesMesh_ = nullptr;
+    // What the last remap wrote, and into which state of which mesh.
+    const platform::Mesh* appliedMesh_ = nullptr;
+    unsigned appliedVersion_ = 0;
+    unsigned captureCount_ = 0;
+    unsigned appliedCapture_ = 0;
+    int appliedSubmeshes_ = -1;
+    std::array<UVData, CardSubmeshCount> appliedRectangles_{};
     float prevOffsetScaleX_ = 0.0f;
     float prevOffsetScaleY_ = 0.0f;
     float prevOffsetX_ = 0.0f;

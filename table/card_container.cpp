@@ -1,6 +1,7 @@
 #include "table/card_container.h"
 
 #include <algorithm>
+#include <array>
 
 #include "foundation/debug_logger.h"
 #include "game/card.h"
@@ -25,7 +26,24 @@ void StopRoutinesOn(platform::GameObject& object) {
 void CardContainer::AddCards(CardContainer* from, std::vector<Card*> addedCards,
                              std::shared_ptr<CardTransition> transition) {
     addedCards = SortCards(std::move(addedCards));
-    std::vector<CardContainer*> previous;
+    // The containers the cards came from, each once in the order first met:
+    // one or two for almost every move.
+    std::array<CardContainer*, 4> firstPrevious{};
+    std::size_t previousCount = 0;
+    std::vector<CardContainer*> morePrevious;
+    const auto remember = [&](CardContainer* old) {
+        const auto end = firstPrevious.begin() + std::min(previousCount, firstPrevious.size());
+        if (std::find(firstPrevious.begin(), end, old) != end ||
+            std::find(morePrevious.begin(), morePrevious.end(), old) != morePrevious.end()) {
+            return;
+        }
+        if (previousCount < firstPrevious.size()) {
+            firstPrevious[previousCount] = old;
+        } else {
+            morePrevious.push_back(old);
+        }
+        ++previousCount;
+    };
     for (Card* card : addedCards) {
         if (GetIndexOfCard(card) >= 0) {
             DebugLogger::LogFormat("Adding card {0}, that is already in container {1}",
@@ -34,9 +52,7 @@ void CardContainer::AddCards(CardContainer* from, std::vector<Card*> addedCards,
         }
         if (CardContainer* old = card->CurrentContainer()) {
             old->RemoveCard(card);
-            if (std::find(previous.begin(), previous.end(), old) == previous.end()) {
-                previous.push_back(old);
-            }
+            remember(old);
         }
         StopRoutinesOn(card->GetGameObject());
         // No hand state may keep listening to a card that moved.
@@ -47,7 +63,10 @@ void CardContainer::AddCards(CardContainer* from, std::vector<Card*> addedCards,
         t.SetParent(&GetTransform(), true);
         t.SetAsLastSibling();
     }
-    for (CardContainer* old : previous) {
+    for (std::size_t i = 0; i < std::min(previousCount, firstPrevious.size()); ++i) {
+        firstPrevious[i]->OnCardsChanged().Invoke();
+    }
+    for (CardContainer* old : morePrevious) {
         old->OnCardsChanged().Invoke();
     }
     cards_ = SortCards(std::move(cards_));

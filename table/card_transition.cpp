@@ -23,10 +23,24 @@ float Fraction(float timer, float total) {
 
 }  // namespace
 
-void CardTransition::Initialize(CardContainer* from, CardContainer* to, std::vector<Card*> cards) {
+void CardTransition::Recycle() {
+    from_.Reset();
+    to_.Reset();
+    cards_.clear();
+    origPositions_.clear();
+    finalPositions_.clear();
+    moveTimers_.clear();
+    origRotations_.clear();
+    finalRotations_.clear();
+    rotationTimers_.clear();
+    isComplete_ = false;
+}
+
+void CardTransition::Initialize(CardContainer* from, CardContainer* to,
+                                const std::vector<Card*>& cards) {
     from_ = from;
     to_ = to;
-    cards_ = std::move(cards);
+    cards_.assign(cards.begin(), cards.end());
     isComplete_ = false;
     // Up to a hand of 13 per move, several moves a trick: grown once.
     const std::size_t count = origPositions_.size() + cards_.size();

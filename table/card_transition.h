@@ -34,7 +34,7 @@ public:
     virtual void Cancel();
 
     // A transition serves one move: its lists only grow.
-    void Initialize(CardContainer* from, CardContainer* to, std::vector<Card*> cards);
+    void Initialize(CardContainer* from, CardContainer* to, const std::vector<Card*>& cards);
     bool IsComplete() const { return isComplete_; }
     void Complete() { isComplete_ = true; }
 
@@ -53,7 +53,11 @@ public:
     const std::vector<float>& RotationTimers() const { return rotationTimers_; }
 
 protected:
+    friend class TransitionFactory;
     int IndexOf(const Card* card) const;
+    // Back to how a new one starts, keeping the lists' room: the factory
+    // hands out its snaps again once nobody holds them.
+    void Recycle();
 
     platform::WeakRef<CardContainer> from_;
     platform::WeakRef<CardContainer> to_;

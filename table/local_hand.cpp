@@ -236,19 +236,11 @@ void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
         return;
     }
 
-    // The screen's bottom edge at the hand's depth in front of the camera.
-    // A screen point's z is a depth, not a distance: with the camera looking
-    // down at the table the hand's straight-line distance is larger, and a
-    // row laid out at it runs off both edges of a narrow screen.
-    const float d = camera->WorldToScreenPoint(GetTransform().Position()).z;
-    const glm::vec3 left = camera->ScreenToWorldPoint({0.0f, 0.0f, d});
-    const glm::vec3 right = camera->ScreenToWorldPoint(
-        {static_cast<float>(platform::Application::ScreenWidth()), 0.0f, d});
-    const float span = glm::length(right - left);
+    const RowSpan row = SpanSeenBy(*camera);
+    const float span = row.span;
     const float w = Card::Width();
-    const float first = right.x - w * 0.5f;
-    const float usable = glm::length(glm::vec3(left.x + w * 0.5f, left.y, left.z) -
-                                     glm::vec3(first, right.y, right.z));
+    const float first = row.first;
+    const float usable = row.usable;
 
     HeartsGame* game = isCheckingPlayLegality ? RunningGame() : nullptr;
     const HeartsRules* rules = game != nullptr ? game->Rules() : nullptr;
@@ -296,6 +288,39 @@ void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
         x -= valid[static_cast<std::size_t>(k)] != 0 ? validSpacing : invalidSpacing;
         targetXPositions_.push_back(x);
     }
+}
+
+LocalHand::RowSpan LocalHand::SpanSeenBy(const platform::Camera& camera) {
+    const platform::Transform& eye = camera.GetTransform();
+    const RowSpanKey key{&camera,
+                         eye.Rotation(),
+                         eye.Position(),
+                         GetTransform().Position(),
+                         camera.FieldOfView(),
+                         camera.NearClipPlane(),
+                         camera.FarClipPlane(),
+                         platform::Application::ScreenWidth(),
+                         platform::Application::ScreenHeight()};
+    if (rowSpanKey_ == key) {
+        return rowSpan_;
+    }
+    // The screen's bottom edge at the hand's depth in front of the camera.
+    // A screen point's z is a depth, not a distance: with the camera looking
+    // down at the table the hand's straight-line distance is larger, and a
+    // row laid out at it runs off both edges of a narrow screen.
+    const float d = camera.WorldToScreenPoint(key.handPosition).z;
+    const glm::vec3 left = camera.ScreenToWorldPoint({0.0f, 0.0f, d});
+    const glm::vec3 right =
+        camera.ScreenToWorldPoint({static_cast<float>(key.screenWidth), 0.0f, d});
+    const float w = Card::Width();
+    RowSpan row;
+    row.span = glm::length(right - left);
+    row.first = right.x - w * 0.5f;
+    row.usable = glm::length(glm::vec3(left.x + w * 0.5f, left.y, left.z) -
+                             glm::vec3(row.first, right.y, right.z));
+    rowSpanKey_ = key;
+    rowSpan_ = row;
+    return row;
 }
 
 void LocalHand::DarkenInvalidCards(bool forceAll) {

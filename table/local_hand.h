@@ -5,6 +5,7 @@
 // states turn touches on cards into selections, reported through the Hand
 // callbacks that the human's controller and the tutorial follow.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -15,6 +16,10 @@
 #include "game/card_data.h"
 #include "platform/core/event.h"
 #include "table/local_hand_states.h"
+
+namespace platform {
+class Camera;
+}  // namespace platform
 
 namespace hearts {
 
@@ -107,6 +112,28 @@ private:
     void OnCardsDealt();
     void OnCardPlayed(const PlayCardCommand& play, bool heartsBroken);
 
+    // Where the row may lie on screen: the screen's bottom edge at the hand's
+    // depth, as the camera sees it. The row is laid out several times a
+    // trick while neither the camera, the screen nor the hand moves.
+    struct RowSpan {
+        float span = 0.0f;
+        float first = 0.0f;
+        float usable = 0.0f;
+    };
+    RowSpan SpanSeenBy(const platform::Camera& camera);
+    struct RowSpanKey {
+        const platform::Camera* camera = nullptr;
+        glm::quat cameraRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 cameraPosition{0.0f};
+        glm::vec3 handPosition{0.0f};
+        float fieldOfView = 0.0f;
+        float nearPlane = 0.0f;
+        float farPlane = 0.0f;
+        int screenWidth = 0;
+        int screenHeight = 0;
+        bool operator==(const RowSpanKey&) const = default;
+    };
+
     TouchInputManager* touchInputManger_ = nullptr;
     float minWidthSpacing_ = 0.35f;
     float maxWidthSpacing_ = 0.91f;
@@ -125,6 +152,8 @@ private:
     std::unique_ptr<LocalHandPassState> passState_;
     std::unique_ptr<LocalHandPlayState> playState_;
     std::vector<float> targetXPositions_;
+    std::optional<RowSpanKey> rowSpanKey_;
+    RowSpan rowSpan_;
     bool isCardHeldBeyondThreshold_ = false;
     platform::SubscriptionSet subscriptions_;
 };

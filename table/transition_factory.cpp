@@ -11,7 +11,17 @@ void TransitionFactory::Initialize() {
 }
 
 std::shared_ptr<CardTransition> TransitionFactory::GetSnapTransition() const {
-    return std::make_shared<SnapTransition>();
+    for (const auto& snap : snapPool_) {
+        if (snap.use_count() == 1) {
+            snap->Recycle();
+            return snap;
+        }
+    }
+    auto snap = std::make_shared<SnapTransition>();
+    if (snapPool_.size() < kSnapPoolSize) {
+        snapPool_.push_back(snap);
+    }
+    return snap;
 }
 
 std::shared_ptr<CardTransition> TransitionFactory::GetTransition(

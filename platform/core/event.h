@@ -5,6 +5,8 @@
 // the (object, member function) pair it registered with, or only by its
 // handle. The Subscription handle removes its entry when the last copy of it is
 // destroyed, which is what keeps a destroyed observer from being called.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -152,16 +154,32 @@ public:
     }
 
     // Calls every listener in registration order, on a copy of the list.
+    // Most events have a listener or two and fire many times a frame (every
+    // card move raises its containers'), so a short list is copied onto the
+    // stack rather than into a new vector.
     template <class... CallArgs>
     void Invoke(CallArgs&&... args) const {
-        if (impl_->slots.empty()) {
+        const auto& slots = impl_->slots;
+        const std::size_t count = slots.size();
+        if (count == 0) {
             return;
         }
-        auto copy = impl_->slots;
-        for (auto& slot : copy) {
-            if (!slot->dead && slot->callback) {
-                slot->callback(args...);
+        if (count == 1) {
+            const std::shared_ptr<Slot> only = slots.front();
+            Call(*only, args...);
+            return;
+        }
+        if (count <= kStackCopy) {
+            std::array<std::shared_ptr<Slot>, kStackCopy> copy;
+            std::copy(slots.begin(), slots.end(), copy.begin());
+            for (std::size_t i = 0; i < count; ++i) {
+                Call(*copy[i], args...);
             }
+            return;
+        }
+        const auto copy = slots;
+        for (const auto& slot : copy) {
+            Call(*slot, args...);
         }
     }
 
@@ -175,6 +193,16 @@ public:
     }
 
 private:
+    static constexpr std::size_t kStackCopy = 8;
+
+    struct Slot;
+    template <class... CallArgs>
+    static void Call(Slot& slot, CallArgs&... args) {
+        if (!slot.dead && slot.callback) {
+            slot.callback(args...);
+        }
+    }
+
     struct Slot {
         ActionKey key;
         Callback callback;

@@ -37,6 +37,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
                    "' is inactive");
         return {};
     }
+    startedRoutine_ = true;
     return Engine::Current().Routines().Start(this, std::move(routine));
 }
 
@@ -47,6 +48,9 @@ void Component::StopRoutine(RoutineHandle handle) {
 }
 
 void Component::StopAllRoutines() {
+    if (!startedRoutine_) {
+        return;
+    }
     Engine::Current().Routines().StopAll(this);
 }
 

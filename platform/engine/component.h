@@ -69,6 +69,9 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroying_ = false;
+    // Cards are moved thousands of times a game and each move stops their
+    // routines; one that never started any has nothing to look for.
+    bool startedRoutine_ = false;
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@ void Transform::Changed() {
     }
     toWorldHeld_ = false;
     toLocalHeld_ = false;
+    worldRotationHeld_ = false;
     for (Transform* child : children_) {
         child->Changed();
     }
@@ -79,9 +80,16 @@ void Transform::SetPosition(const glm::vec3& p) {
 }
 
 glm::quat Transform::Rotation() const {
+    if (worldRotationHeld_) {
+        return worldRotation_;
+    }
     glm::quat q = localRotation_;
     for (const Transform* p = parent_; p != nullptr; p = p->parent_) {
         q = p->localRotation_ * q;
+    }
+    if (toWorldHeld_) {
+        worldRotation_ = q;
+        worldRotationHeld_ = true;
     }
     return q;
 }
@@ -191,7 +199,9 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::SetAsLastSibling() {
-    if (parent_ != nullptr) {
+    // A card taken into a container is appended there and then asked to be
+    // last: it already is.
+    if (parent_ != nullptr && parent_->children_.back() != this) {
         SetSiblingIndex(parent_->ChildCount());
     }
 }

@@ -93,6 +93,11 @@ private:
     mutable glm::mat4 toLocal_{1.0f};
     mutable bool toWorldHeld_ = false;
     mutable bool toLocalHeld_ = false;
+    // The world rotation likewise (the same product, kept): every card taken
+    // in asks its new container for it. Held only beside the world matrix,
+    // so it is dropped with it.
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool worldRotationHeld_ = false;
 };
 
 }  // namespace platform

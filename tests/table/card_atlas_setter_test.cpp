@@ -137,6 +137,33 @@ TEST_F(CardAtlasSetterTest, TuningRectangleReplacesTheFlaggedSubMeshOnly) {
     EXPECT_EQ(uv[0], before[0]) << "the front keeps its own rectangle";
 }
 
+TEST_F(CardAtlasSetterTest, ARemapWritesOnlyWhatTheMeshDoesNotAlreadyHold) {
+    auto& setter = MakeSetter("QH");
+    platform::Mesh& mesh = *setter.EditedMesh();
+    const std::vector<glm::vec2> normal = mesh.UV();
+    const unsigned version = mesh.Version();
+    setter.SetUVOffsetNormal();
+    EXPECT_EQ(mesh.Version(), version) << "the same rectangles into an untouched mesh: no write";
+
+    // An edit from elsewhere is not remembered over (vertex 7, of no
+    // sub-mesh, keeps whatever it holds).
+    std::vector<glm::vec2> scribbled(normal.size(), glm::vec2(9.0f));
+    scribbled[7] = normal[7];
+    mesh.SetUVs(0, scribbled);
+    setter.SetUVOffsetNormal();
+    EXPECT_EQ(mesh.UV(), normal);
+
+    // Nor is a change of the tuning rectangle made without a frame.
+    CardAtlasSetter::DebugFlags flags;
+    flags.cardFront = true;
+    setter.SetDebug(flags, hearts::UVData{0.5f, 0.25f, 0.1f, 0.2f});
+    setter.SetUVOffsetNormal();
+    ExpectUV(mesh.UV()[1], {0.6f, 0.2f}, "front at (1,0) in the tuning rectangle");
+    setter.SetDebug({}, {});
+    setter.SetUVOffsetNormal();
+    EXPECT_EQ(mesh.UV(), normal);
+}
+
 TEST_F(CardAtlasSetterTest, CardTemplateShowsItsOwnFaceOnBothMeshes) {
     auto cards = hearts::CardFactory().CreateCards(
         {Resources::Load<CardData>("Cards/Cards/KD"), Resources::Load<CardData>("Cards/Cards/KS")});

@@ -144,6 +144,38 @@ TEST_F(ContainerTest, MovingCardsFromTwoContainersReportsRemovalsThenChangesInOr
     EXPECT_EQ(moved->CurrentCardTargetPosition()(*moved), glm::vec3(0.0f));
 }
 
+TEST_F(ContainerTest, ABatchFromManyContainersTellsEachOnceInTheOrderFirstMet) {
+    // More old containers than a move usually has, one of them met twice.
+    const std::vector<const char*> ids{"2C", "3C", "4C", "5C", "6C", "7C", "8C"};
+    std::vector<CardContainer*> from;
+    std::vector<std::string> events;
+    platform::SubscriptionSet subs;
+    for (int i = 0; i < 6; ++i) {
+        auto& container = Make<CardContainer>("From" + std::to_string(i));
+        from.push_back(&container);
+        const std::string name = container.GetGameObject().Name();
+        subs += container.OnCardsChanged().Add([&events, name] { events.push_back(name); });
+    }
+    // Fed in reverse so the batch (kept in the given order) meets them 5 .. 0.
+    for (int i = 0; i < 7; ++i) {
+        from[static_cast<std::size_t>(5 - std::min(i, 5))]->AddCards(
+            nullptr, {Find(ids[static_cast<std::size_t>(i)])}, nullptr);
+    }
+    events.clear();
+    auto& to = Make<CardContainer>("To");
+    subs += to.OnCardsChanged().Add([&events] { events.push_back("To"); });
+    std::vector<Card*> batch;
+    for (const char* id : ids) {
+        batch.push_back(Find(id));
+    }
+    to.AddCards(nullptr, batch, nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"From5", "From4", "From3", "From2", "From1",
+                                                "From0", "To"}));
+    for (CardContainer* container : from) {
+        EXPECT_TRUE(container->Cards().empty());
+    }
+}
+
 TEST_F(ContainerTest, AddingAHeldCardOrRemovingAStrangerIsLoggedAndSkipped) {
     auto& c = Make<CardContainer>("Pile");
     c.AddCards(nullptr, Take({"QS"}), nullptr);

@@ -396,6 +396,32 @@ TEST_F(FactoryTest, AMoveKeepsTheTimingItWasMadeWith) {
     EXPECT_FALSE(cards_[1]->IsTransitioning());
 }
 
+TEST_F(FactoryTest, ASnapHandedOutAgainStartsAsANewOneAndNeverWhileHeld) {
+    TransitionFactory factory;
+    auto& to = Destination({0, 0, 3});
+    auto& other = Destination({0, 0, -3});
+    std::shared_ptr<hearts::CardTransition> first = factory.GetSnapTransition();
+    to.AddCards(source_, First(3), first);
+    const hearts::CardTransition* used = first.get();
+    first.reset();
+    // The container still holds its ended move until its next step.
+    auto second = factory.GetSnapTransition();
+    EXPECT_NE(second.get(), used);
+    EXPECT_TRUE(second->Cards().empty());
+
+    engine().Step();  // the container lets go of the first move
+    auto again = factory.GetSnapTransition();
+    ASSERT_EQ(again.get(), used) << "a snap nobody holds is handed out again";
+    EXPECT_FALSE(again->IsComplete());
+    EXPECT_TRUE(again->Cards().empty());
+    EXPECT_TRUE(again->FinalPositions().empty());
+    EXPECT_EQ(again->To(), nullptr);
+    other.AddCards(&to, {cards_[0]}, again);
+    EXPECT_EQ(cards_[0]->GetTransform().LocalPosition(), glm::vec3(0, 0, -3));
+    EXPECT_EQ(again->Cards(), std::vector<Card*>{cards_[0]});
+    EXPECT_EQ(to.Cards().size(), 2u);
+}
+
 TEST_F(FactoryTest, WithoutTheSettingsAssetMovesSnapAndSayWhy) {
     platform::Application::SetPackagedDataPath(HEARTS_TEST_DATA_DIR);
     platform::LogCapture log;

@@ -159,6 +159,10 @@ TEST_F(EngineTest, ReparentingKeepsTheWorldOrTheLocalPoseAndOrdersSiblings) {
     c.GetTransform().SetAsFirstSibling();
     EXPECT_EQ(a.GetTransform().GetChild(0), &c.GetTransform());
     EXPECT_EQ(a.GetTransform().Find("b"), &b.GetTransform());
+    c.GetTransform().SetAsLastSibling();
+    EXPECT_EQ(c.GetTransform().GetSiblingIndex(), 1);
+    c.GetTransform().SetAsLastSibling();
+    EXPECT_EQ(a.GetTransform().GetChild(0), &b.GetTransform()) << "already last: nothing moves";
 
     a.GetTransform().SetParent(&c.GetTransform());
     EXPECT_EQ(a.GetTransform().Parent(), nullptr) << "a cycle is refused";
@@ -235,6 +239,47 @@ TEST_F(EngineTest, WorldPosesFollowEveryChangeAboveThem) {
     t.SetParent(nullptr, true);
     a.GetTransform().SetPosition({0, 0, 0});
     EXPECT_TRUE(near(t.Position(), {11, 0, -3})) << "a root no longer follows";
+}
+
+TEST_F(EngineTest, WorldRotationsFollowEveryTurnAboveThem) {
+    GameObject& a = GameObject::Create("a");
+    GameObject& b = GameObject::Create("b", &a.GetTransform());
+    GameObject& c = GameObject::Create("c", &b.GetTransform());
+    platform::Transform& t = c.GetTransform();
+    // The product from the object up, as the chain gives it.
+    auto chain = [&]() {
+        glm::quat q = t.LocalRotation();
+        for (const platform::Transform* p = t.Parent(); p != nullptr; p = p->Parent()) {
+            q = p->LocalRotation() * q;
+        }
+        return q;
+    };
+    a.GetTransform().SetLocalEulerAngles({0, 30, 0});
+    b.GetTransform().SetLocalEulerAngles({10, 0, 0});
+    t.SetLocalEulerAngles({0, 0, 45});
+    (void)t.Position();  // the world matrices are held from here on
+    EXPECT_EQ(t.Rotation(), chain());
+    EXPECT_EQ(t.Rotation(), chain()) << "asked again";
+
+    a.GetTransform().SetLocalEulerAngles({0, 60, 0});
+    EXPECT_EQ(t.Rotation(), chain()) << "the grandparent turned";
+    b.GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(t.Rotation(), chain()) << "the parent turned";
+    t.SetLocalEulerAngles({0, 0, 90});
+    EXPECT_EQ(t.Rotation(), chain()) << "it turned itself";
+
+    GameObject& d = GameObject::Create("d");
+    d.GetTransform().SetLocalEulerAngles({0, 0, 20});
+    (void)d.GetTransform().Position();
+    const glm::quat before = t.Rotation();
+    t.SetParent(&d.GetTransform(), true);
+    EXPECT_EQ(t.Rotation(), chain()) << "reparented";
+    EXPECT_TRUE(glm::all(
+        glm::epsilonEqual(glm::vec4(t.Rotation().x, t.Rotation().y, t.Rotation().z, t.Rotation().w),
+                          glm::vec4(before.x, before.y, before.z, before.w), 1e-5f)))
+        << "keeping its world rotation";
+    d.GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(t.Rotation(), chain()) << "the new parent turned";
 }
 
 TEST_F(LifecycleTest, RemovingAComponentLeavesItsObject) {
