@@ -28,41 +28,14 @@
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/four_seat_view.h"
 
 namespace hearts {
 namespace {
 
 namespace json = platform::json;
 
-class CountTable : public AIGameView {
-public:
-    const HeartsRules& Rules() const override { return *rules; }
-    int PlayerCount() const override { return 4; }
-    std::vector<Card*> DeckCards() const override { return deck; }
-    Card* CardByID(const std::string& id) const override {
-        const auto it = byID.find(id);
-        return it == byID.end() ? nullptr : it->second;
-    }
-    Card* LeadCard() const override {
-        return leadSeat < 0 || played[leadSeat].empty() ? nullptr : played[leadSeat].front();
-    }
-    bool IsFirstTrick() const override { return false; }
-    bool IsHeartsBroken() const override { return true; }
-    bool IsShootTheMoonPossible() const override { return true; }
-    std::vector<int> PlayerTotalPoints() const override { return {12, 3, 40, 25}; }
-    int CardsPerPlayer() const override { return 13; }
-    std::vector<Card*> HandCards(int seat) const override { return hands[seat]; }
-    std::vector<Card*> PlayedCards(int seat) const override { return played[seat]; }
-    std::vector<Card*> WonCards(int seat) const override { return won[seat]; }
-
-    const HeartsRules* rules = nullptr;
-    std::vector<Card*> deck;
-    std::map<std::string, Card*> byID;
-    std::vector<Card*> hands[4];
-    std::vector<Card*> played[4];
-    std::vector<Card*> won[4];
-    int leadSeat = -1;
-};
+using CountTable = testing_support::FourSeatView;
 
 struct CandidateTotals {
     Card* card = nullptr;
@@ -112,6 +85,7 @@ protected:
         std::vector<Card*> order = deck_;
         std::shuffle(order.begin(), order.end(), random);
         CountTable table;
+        table.totals = {12, 3, 40, 25};
         table.rules = rules_;
         table.deck = deck_;
         table.byID = byID_;
@@ -219,6 +193,7 @@ TEST_F(OutcomeCountTest, ACountIsNotKeptPastItsDecision) {
     std::vector<Card*> order = deck_;
     std::shuffle(order.begin(), order.end(), random);
     CountTable table;
+    table.totals = {12, 3, 40, 25};
     table.rules = rules_;
     table.deck = deck_;
     table.byID = byID_;

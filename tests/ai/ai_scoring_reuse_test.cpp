@@ -34,42 +34,14 @@
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/four_seat_view.h"
 
 namespace hearts {
 namespace {
 
 namespace json = platform::json;
 
-// Four seats over the whole deck without a scene.
-class ReuseTable : public AIGameView {
-public:
-    const HeartsRules& Rules() const override { return *rules; }
-    int PlayerCount() const override { return 4; }
-    std::vector<Card*> DeckCards() const override { return deck; }
-    Card* CardByID(const std::string& id) const override {
-        const auto it = byID.find(id);
-        return it == byID.end() ? nullptr : it->second;
-    }
-    Card* LeadCard() const override {
-        return leadSeat < 0 || played[leadSeat].empty() ? nullptr : played[leadSeat].front();
-    }
-    bool IsFirstTrick() const override { return false; }
-    bool IsHeartsBroken() const override { return true; }
-    bool IsShootTheMoonPossible() const override { return true; }
-    std::vector<int> PlayerTotalPoints() const override { return {10, 20, 30, 40}; }
-    int CardsPerPlayer() const override { return 13; }
-    std::vector<Card*> HandCards(int seat) const override { return hands[seat]; }
-    std::vector<Card*> PlayedCards(int seat) const override { return played[seat]; }
-    std::vector<Card*> WonCards(int seat) const override { return won[seat]; }
-
-    const HeartsRules* rules = nullptr;
-    std::vector<Card*> deck;
-    std::map<std::string, Card*> byID;
-    std::vector<Card*> hands[4];
-    std::vector<Card*> played[4];
-    std::vector<Card*> won[4];
-    int leadSeat = -1;
-};
+using ReuseTable = testing_support::FourSeatView;
 
 class ScoringReuseTest : public testing_support::EngineTest {
 protected:
@@ -109,6 +81,7 @@ protected:
     // The same with the deck in the given order.
     std::unique_ptr<Table> Deal(int handSize, const std::vector<Card*>& order) {
         auto table = std::make_unique<Table>();
+        table->view.totals = {10, 20, 30, 40};
         table->view.rules = rules_;
         table->view.deck = deck_;
         table->view.byID = byID_;
