@@ -1673,14 +1673,26 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     }
     // Only the outcome and the watched cards are read: the watched cards an
     // outcome holds, and any other card, fill the trick.
+    // The trick depends on the marks alone, and outcomes of equal marks
+    // mostly follow each other: it is filled again only when they change.
     const std::size_t depth = walk.depth;
+    bool filled = false;
+    std::uint32_t filledMarks = 0;
     auto fillTrick = [&](std::uint32_t marks) {
+        if (filled && filledMarks == marks) {
+            return;
+        }
+        filled = true;
+        filledMarks = marks;
         walk.trick.resize(depth);
         for (std::uint32_t later = marks & ~fromMarks; later != 0; later &= later - 1) {
             walk.trick.push_back(
                 count.watchedCards[static_cast<std::size_t>(std::countr_zero(later))]);
         }
-        walk.trick.resize(depth + seatCount, count.filler);
+        // At most a seat or two: pushed, not filled by the library's call.
+        while (walk.trick.size() < depth + seatCount) {
+            walk.trick.push_back(count.filler);
+        }
     };
     const auto size = static_cast<float>(depth + seatCount);
     AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
