@@ -1673,14 +1673,26 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     }
     // Only the outcome and the watched cards are read: the watched cards an
     // outcome holds, and any other card, fill the trick.
+    // The trick depends on the marks alone, and outcomes of equal marks
+    // mostly follow each other: it is filled again only when they change.
     const std::size_t depth = walk.depth;
+    bool filled = false;
+    std::uint32_t filledMarks = 0;
     auto fillTrick = [&](std::uint32_t marks) {
+        if (filled && filledMarks == marks) {
+            return;
+        }
+        filled = true;
+        filledMarks = marks;
         walk.trick.resize(depth);
         for (std::uint32_t later = marks & ~fromMarks; later != 0; later &= later - 1) {
             walk.trick.push_back(
                 count.watchedCards[static_cast<std::size_t>(std::countr_zero(later))]);
         }
-        walk.trick.resize(depth + seatCount, count.filler);
+        // At most a seat or two: pushed, not filled by the library's call.
+        while (walk.trick.size() < depth + seatCount) {
+            walk.trick.push_back(count.filler);
+        }
     };
     const auto size = static_cast<float>(depth + seatCount);
     AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
@@ -2062,6 +2074,8 @@ void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Poo
             }
         }
     }
+    // The cards more than one seat may hold, kept up to date after every
+    // change: the deal-out asks for them far more often than it changes them.
     auto sharedCards = [&]() {
         std::uint64_t once = 0;
         std::uint64_t twice = 0;
@@ -2071,10 +2085,14 @@ void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Poo
         }
         return twice;
     };
+    std::uint64_t shared = sharedCards();
     auto fillsHand = [&](std::size_t li) {
-        return std::popcount(mayHold[li] & ~sharedCards()) == handSize;
+        return std::popcount(mayHold[li] & ~shared) == handSize;
     };
-    auto removeFromShared = [&](std::size_t li) { mayHold[li] &= ~sharedCards(); };
+    auto removeFromShared = [&](std::size_t li) {
+        mayHold[li] &= ~shared;
+        shared = sharedCards();
+    };
     // Narrowing a card to one seat takes it from every other seat.
     auto giveOnly = [&](std::size_t li, std::uint64_t cards) {
         for (std::size_t other = 0; other < seats; ++other) {
@@ -2082,20 +2100,24 @@ void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Poo
                 mayHold[other] &= ~cards;
             }
         }
+        shared = sharedCards();
     };
     auto clearKnowledge = [&]() {
         bool changed = true;
         while (changed) {
             changed = false;
             for (std::size_t li = 0; li < seats; ++li) {
+                // A seat without shared cards has nothing to give, whatever it counts.
+                const std::uint64_t cards = mayHold[li] & shared;
+                if (cards == 0) {
+                    continue;
+                }
                 const int count = std::popcount(mayHold[li]);
                 if (count != 1 && count != handSize) {
                     continue;
                 }
-                if (const std::uint64_t cards = mayHold[li] & sharedCards(); cards != 0) {
-                    giveOnly(li, cards);
-                    changed = true;
-                }
+                giveOnly(li, cards);
+                changed = true;
             }
         }
     };
@@ -2108,14 +2130,15 @@ void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Poo
 
     for (std::size_t p = 0; p < pool.size(); ++p) {
         const std::uint64_t card = std::uint64_t{1} << p;
-        if ((sharedCards() & card) == 0) {
+        if ((shared & card) == 0) {
             continue;
         }
-        std::array<std::size_t, maxEntries> holders{};
+        // Bytes: cleared on every shared card, so kept small.
+        std::array<std::uint8_t, maxEntries> holders{};
         int count = 0;
         for (std::size_t li = 0; li < seats; ++li) {
             if ((mayHold[li] & card) != 0) {
-                holders[static_cast<std::size_t>(count++)] = li;
+                holders[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(li);
             }
         }
         const std::size_t chosen =
