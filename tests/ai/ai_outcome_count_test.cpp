@@ -78,10 +78,9 @@ protected:
         return totals;
     }
 
-    // Plays a whole hand of the deal shuffled by seed, each seat a random
-    // legal card, and compares every decision of reasoning on the way.
-    void PlayHandComparing(AIReasoningSystem& reasoning, unsigned seed, const char* what) {
-        std::mt19937 random(seed);
+    // The first count cards of the deck shuffled by random, dealt round the
+    // four seats; ids gets each seat's cards for its model.
+    CountTable Dealt(std::mt19937& random, std::size_t count, SeatCardIDs& ids) const {
         std::vector<Card*> order = deck_;
         std::shuffle(order.begin(), order.end(), random);
         CountTable table;
@@ -89,11 +88,19 @@ protected:
         table.rules = rules_;
         table.deck = deck_;
         table.byID = byID_;
-        SeatCardIDs ids;
-        for (std::size_t i = 0; i < order.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             table.hands[i % 4].push_back(order[i]);
             ids[static_cast<int>(i % 4)].push_back(order[i]->CardID());
         }
+        return table;
+    }
+
+    // Plays a whole hand of the deal shuffled by seed, each seat a random
+    // legal card, and compares every decision of reasoning on the way.
+    void PlayHandComparing(AIReasoningSystem& reasoning, unsigned seed, const char* what) {
+        std::mt19937 random(seed);
+        SeatCardIDs ids;
+        CountTable table = Dealt(random, deck_.size(), ids);
         std::vector<std::unique_ptr<KnowledgeRepresentationModel>> owned;
         std::vector<KnowledgeRepresentationModel*> models;
         for (int seat = 0; seat < 4; ++seat) {
@@ -190,18 +197,8 @@ TEST_F(OutcomeCountTest, EveryDecisionOfWholeHandsCountsAsTheWalkScores) {
 // last decision must not serve the next one once the chances moved.
 TEST_F(OutcomeCountTest, ACountIsNotKeptPastItsDecision) {
     std::mt19937 random(4);
-    std::vector<Card*> order = deck_;
-    std::shuffle(order.begin(), order.end(), random);
-    CountTable table;
-    table.totals = {12, 3, 40, 25};
-    table.rules = rules_;
-    table.deck = deck_;
-    table.byID = byID_;
     SeatCardIDs ids;
-    for (std::size_t i = 0; i < 20; ++i) {
-        table.hands[i % 4].push_back(order[i]);
-        ids[static_cast<int>(i % 4)].push_back(order[i]->CardID());
-    }
+    CountTable table = Dealt(random, 20, ids);
     auto models = [&] {
         std::vector<std::unique_ptr<KnowledgeRepresentationModel>> owned;
         std::vector<KnowledgeRepresentationModel*> raw;
