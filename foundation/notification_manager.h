@@ -6,6 +6,9 @@
 // target object and member function (platform::ActionKey). A registration is
 // kept alive by the Subscription it returns: an observer that is destroyed
 // drops its handle and is never called again, even by a post under way.
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -136,11 +139,24 @@ public:
         RequireNotNull(notificationEvent, "notificationEvent");
         RequireNotNull(sender, "sender");
         RequireNotNull(eventArgs, "eventArgs");
-        const auto copy = *notificationEvent->observers_;
-        for (const auto& entry : copy) {
-            if (entry->alive && entry->action) {
-                entry->action(sender, *eventArgs);
+        const auto& list = *notificationEvent->observers_;
+        const std::size_t count = list.size();
+        if (count == 0) {
+            return;
+        }
+        // A game posts a few of these a trick, to an observer or two: a short
+        // list is copied onto the stack rather than into a new vector.
+        if (count <= StackCopy) {
+            std::array<std::shared_ptr<NotificationObserver<T>>, StackCopy> copy;
+            std::copy(list.begin(), list.end(), copy.begin());
+            for (std::size_t i = 0; i < count; ++i) {
+                Call(*copy[i], sender, *eventArgs);
             }
+            return;
+        }
+        const auto copy = list;
+        for (const auto& entry : copy) {
+            Call(*entry, sender, *eventArgs);
         }
     }
 
@@ -154,6 +170,15 @@ public:
     static NotificationEvent<EventArgs>& DailyGoalADWatchedEvent();
 
 private:
+    static constexpr std::size_t StackCopy = 8;
+
+    template <class T>
+    static void Call(const NotificationObserver<T>& entry, const void* sender, const T& eventArgs) {
+        if (entry.alive && entry.action) {
+            entry.action(sender, eventArgs);
+        }
+    }
+
     static void RequireNotNull(const void* value, const char* parameter) {
         if (value == nullptr) {
             throw std::invalid_argument(parameter);

@@ -65,6 +65,7 @@ public:
 
     // Runs every action at once, whatever it is asked.
     void AddAction(std::function<void()> action, bool runImmediately, float delay) override;
+    bool RunsActionsAtOnce() const override { return true; }
     // Updates the states again within the frame for as long as an update
     // moves the game on (see the definition).
     void Update(float deltaTime) override;

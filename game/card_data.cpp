@@ -79,7 +79,7 @@ std::shared_ptr<CardData> CardData::LoadAsset(const platform::json::Json& data,
     return card;
 }
 
-const std::string& CardData::ID() const {
+const std::string& CardData::BuildID() const {
     if (id_.empty() && rank_ && suit_) {
         id_ = rank_->ID() + suit_->ID();
     }

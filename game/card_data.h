@@ -100,7 +100,8 @@ public:
         : rank_(std::move(rank)), suit_(std::move(suit)) {}
 
     // Rank id then suit id ("QS"); built on first use when not authored.
-    const std::string& ID() const;
+    // Inline: the AI's card tests ask it thousands of times a game.
+    const std::string& ID() const { return id_.empty() ? BuildID() : id_; }
     // Rank name, " of ", suit name; built on first use when not authored.
     const std::string& Name() const;
     const RankData* Rank() const { return rank_.get(); }
@@ -118,6 +119,8 @@ public:
 private:
     std::shared_ptr<const RankData> rank_;
     std::shared_ptr<const SuitData> suit_;
+    const std::string& BuildID() const;
+
     mutable std::string id_;
     mutable std::string name_;
 };

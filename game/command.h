@@ -10,6 +10,13 @@
 //       write the save file from the game's command stack.
 // A command that has not run yet becomes one queued action; a command that
 // has run before repeats at once with `redo` set, reusing what it recorded.
+// A game whose AddAction runs every action the moment it is added may also
+// provide
+//   bool RunsActionsAtOnce() const;   true while that holds;
+//   bool StartActionAtOnce();         counts one such action, or answers
+//                                     false when none may run any more;
+// its groups then run their commands' first runs themselves, without
+// building an action for each.
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -30,6 +37,12 @@ template <class T>
 concept CommandGame = requires(T& game, std::function<void()> action) {
     game.AddAction(std::move(action), false, 0.0f);
     game.SaveCommands();
+};
+
+template <class T>
+concept ActionsAtOnceGame = CommandGame<T> && requires(T& game, const T& view) {
+    { view.RunsActionsAtOnce() } -> std::convertible_to<bool>;
+    { game.StartActionAtOnce() } -> std::convertible_to<bool>;
 };
 
 template <class T>
@@ -113,13 +126,22 @@ public:
     // Repeats the commands that ran before, at once, and queues the others.
     void Do(T& game) {
         static_assert(CommandGame<T>);
-        // A command that runs at once may add groups; this walk is not theirs.
-        const auto commands = commands_;
-        for (const auto& command : commands) {
-            if (command->HasExecuted()) {
-                command->Do(game, true);
+        // A command that runs at once may add groups, never commands to this
+        // one, so the list walked here stays as it is. The caller holds the
+        // group.
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            Command<T>& command = *commands_[i];
+            if (command.HasExecuted()) {
+                command.Do(game, true);
+            } else if (RunsActionsAtOnce(game)) {
+                if constexpr (ActionsAtOnceGame<T>) {
+                    // What AddAction would have done with the queued action.
+                    if (game.StartActionAtOnce()) {
+                        RunFirstTime(game, command, generation_);
+                    }
+                }
             } else {
-                game.AddAction(MakeQueuedAction(game, command), false, command->Delay());
+                game.AddAction(MakeQueuedAction(game, commands_[i]), false, command.Delay());
             }
         }
     }
@@ -171,17 +193,8 @@ public:
     std::function<void()> MakeQueuedAction(T& game, CommandPtr command) {
         static_assert(CommandGame<T>);
         return [group = this->shared_from_this(), command = std::move(command),
-                generation = generation_, target = &game]() {
-            if (group->generation_ != generation || command->HasExecuted()) {
-                return;
-            }
-            command->Do(*target, false);
-            command->SetHasExecuted(true);
-            // The test follows every command, so it passes once: after the last.
-            if (group->HaveAllCommandsExecuted() && group->SavesGameWhenDone()) {
-                target->SaveCommands();
-            }
-        };
+                generation = generation_,
+                target = &game]() { group->RunFirstTime(*target, *command, generation); };
     }
 
     // Tagged "save", or holding a command that asks for a save once done.
@@ -238,6 +251,28 @@ public:
     }
 
 private:
+    static bool RunsActionsAtOnce(const T& game) {
+        if constexpr (ActionsAtOnceGame<T>) {
+            return game.RunsActionsAtOnce();
+        } else {
+            (void)game;
+            return false;
+        }
+    }
+
+    // The body of a queued action: see MakeQueuedAction.
+    void RunFirstTime(T& game, Command<T>& command, std::uint64_t generation) {
+        if (generation_ != generation || command.HasExecuted()) {
+            return;
+        }
+        command.Do(game, false);
+        command.SetHasExecuted(true);
+        // The test follows every command, so it passes once: after the last.
+        if (HaveAllCommandsExecuted() && SavesGameWhenDone()) {
+            game.SaveCommands();
+        }
+    }
+
     // Reading drops list elements of unknown classes with a warning; a group
     // with a command missing would replay a different game, so it fails the
     // whole read instead.

@@ -195,6 +195,14 @@ void HeartsGame::RunAction(const std::function<void()>& action) {
     }
 }
 
+bool HeartsGame::StartActionAtOnce() {
+    if (ended_) {
+        return false;
+    }
+    ++actionsRun_;
+    return true;
+}
+
 void HeartsGame::AddAction(std::function<void()> action, bool runImmediately, float delay) {
     if (ended_) {
         return;
@@ -357,13 +365,15 @@ bool HeartsGame::IsGoldenHandUnlocked() {
 
 namespace {
 
-std::vector<Card*> HandCardsOf(const LevelInfo* levelInfo, int seat) {
+// The hand's own list: asked many times a turn, it is read where it is.
+const std::vector<Card*>& HandCardsOf(const LevelInfo* levelInfo, int seat) {
+    static const std::vector<Card*> none;
     if (levelInfo == nullptr || seat < 0 || seat >= static_cast<int>(levelInfo->Players().size())) {
-        return {};
+        return none;
     }
     const PlayerPawn* pawn = levelInfo->Players()[static_cast<std::size_t>(seat)];
     if (pawn == nullptr || pawn->HandContainer() == nullptr) {
-        return {};
+        return none;
     }
     return pawn->HandContainer()->Cards();
 }
@@ -376,6 +386,7 @@ void HeartsGame::OnPassReceived(std::shared_ptr<PassCardCommand> command) {
     }
     command->SetToPlayerID(GetPassPlayerID(command->FromPlayerID()));
     std::vector<Card*> passed;
+    passed.reserve(command->CardIDs().size());
     bool known = true;
     for (const auto& id : command->CardIDs()) {
         Card* card = CardByID(id);
@@ -566,8 +577,11 @@ int HeartsGame::GetTrickWinner() const {
     if (!rules_) {
         return -1;
     }
-    std::vector<Card*> trick;
-    std::vector<int> seats;
+    // Reused: every trick asks once, and the rules read the cards as a list.
+    std::vector<Card*>& trick = trickScratch_;
+    std::vector<int>& seats = trickSeatsScratch_;
+    trick.clear();
+    seats.clear();
     for (int seat = 0; seat < static_cast<int>(playerInfos_.size()); ++seat) {
         const CardContainer* play = PlayAreaOf(levelInfo_, seat);
         if (play != nullptr && !play->Cards().empty()) {
@@ -596,26 +610,42 @@ bool HeartsGame::IsFirstTrick() const {
 
 std::vector<int> HeartsGame::GetPlayerRoundPoints() const {
     std::vector<int> points;
-    for (const auto& info : playerInfos_) {
-        points.push_back(info->CurrentRoundScore());
-    }
+    GetPlayerRoundPoints(points);
     return points;
 }
 
 std::vector<int> HeartsGame::GetPlayerGamePoints() const {
     std::vector<int> points;
-    for (const auto& info : playerInfos_) {
-        points.push_back(info->CurrentGameScore());
-    }
+    GetPlayerGamePoints(points);
     return points;
 }
 
 std::vector<int> HeartsGame::GetPlayerTotalPoints() const {
     std::vector<int> points;
-    for (const auto& info : playerInfos_) {
-        points.push_back(info->CurrentRoundScore() + info->CurrentGameScore());
-    }
+    GetPlayerTotalPoints(points);
     return points;
+}
+
+void HeartsGame::GetPlayerRoundPoints(std::vector<int>& points) const {
+    points.resize(playerInfos_.size());
+    for (std::size_t seat = 0; seat < playerInfos_.size(); ++seat) {
+        points[seat] = playerInfos_[seat]->CurrentRoundScore();
+    }
+}
+
+void HeartsGame::GetPlayerGamePoints(std::vector<int>& points) const {
+    points.resize(playerInfos_.size());
+    for (std::size_t seat = 0; seat < playerInfos_.size(); ++seat) {
+        points[seat] = playerInfos_[seat]->CurrentGameScore();
+    }
+}
+
+void HeartsGame::GetPlayerTotalPoints(std::vector<int>& points) const {
+    points.resize(playerInfos_.size());
+    for (std::size_t seat = 0; seat < playerInfos_.size(); ++seat) {
+        const PlayerInfo& info = *playerInfos_[seat];
+        points[seat] = info.CurrentRoundScore() + info.CurrentGameScore();
+    }
 }
 
 int HeartsGame::GetPlacement(int playerID, const std::vector<int>& scores) {
@@ -674,7 +704,7 @@ std::map<int, std::vector<std::string>> HeartsGame::GetExistingPlayerHandStrings
     const CardContainer& humanHandContainer) const {
     std::map<int, std::vector<std::string>> hands;
     for (int seat = 0; seat < static_cast<int>(playerInfos_.size()); ++seat) {
-        const std::vector<Card*> cards =
+        const std::vector<Card*>& cards =
             seat == HumanPlayerIndex ? humanHandContainer.Cards() : HandCardsOf(levelInfo_, seat);
         auto& ids = hands[seat];
         for (const Card* card : cards) {

@@ -81,6 +81,12 @@ public:
     void AddAction(const std::shared_ptr<CommandGroup>& group,
                    const std::shared_ptr<Command<HeartsGame>>& command, bool runImmediately,
                    float delay);
+    // Whether AddAction runs every action the moment it is added; command
+    // groups then run their commands themselves (see command.h).
+    virtual bool RunsActionsAtOnce() const { return false; }
+    // Counts one action run at once outside AddAction: false, counting
+    // nothing, once the game has ended.
+    bool StartActionAtOnce();
     void ClearActions();
     // Runs every queued action now, in order, including any an action queues.
     void RunQueuedActions();
@@ -152,6 +158,11 @@ public:
     std::vector<int> GetPlayerRoundPoints() const;
     std::vector<int> GetPlayerGamePoints() const;
     std::vector<int> GetPlayerTotalPoints() const;
+    // The same, into the caller's list (one entry per seat), for callers that
+    // ask every turn and keep a list to reuse.
+    void GetPlayerRoundPoints(std::vector<int>& points) const;
+    void GetPlayerGamePoints(std::vector<int>& points) const;
+    void GetPlayerTotalPoints(std::vector<int>& points) const;
     static int GetPlacement(int playerID, const std::vector<int>& scores);
     bool IsShootTheMoonPossible() const;
     bool AnyPlayerAtShootTheMoonScore() const;
@@ -266,6 +277,9 @@ private:
     float actionDelayTimer_ = 0.0f;
     std::uint64_t actionsRun_ = 0;
     std::vector<std::string> animationList_;
+    // Scratch lists of GetTrickWinner, kept for their storage.
+    mutable std::vector<Card*> trickScratch_;
+    mutable std::vector<int> trickSeatsScratch_;
     std::shared_ptr<GlobalKnowledge> globalKnowledge_;
     platform::SubscriptionSet subscriptions_;
     platform::SubscriptionSet seatSubscriptions_;

@@ -1,7 +1,9 @@
 #include "game/hearts_rules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "foundation/debug_logger.h"
@@ -235,6 +237,7 @@ std::vector<Card*> HeartsRules::GetValidChoices(const std::vector<Card*>& handCa
                                                 const Card* leadCard, bool isFirstTrick,
                                                 bool isHeartsBroken, int playerID) const {
     std::vector<Card*> choices;
+    choices.reserve(handCards.size());
     for (Card* card : handCards) {
         if (IsValidCardPlay(handCards, card, leadCard, isFirstTrick, isHeartsBroken, playerID)) {
             choices.push_back(card);
@@ -294,6 +297,29 @@ std::vector<int> HeartsRules::GetPointsForRound(
         }
     }
     return points;
+}
+
+void HeartsRules::GetPointsForWonTrick(const std::vector<Card*>& cards, int winner,
+                                       std::size_t seats, std::vector<int>& points) const {
+    points.assign(seats, 0);
+    if (winner < 0 || static_cast<std::size_t>(winner) >= seats) {
+        return;
+    }
+    int& won = points[static_cast<std::size_t>(winner)];
+    bool shot = false;
+    for (const Card* card : cards) {
+        const PointCard* pointCard = GetPointCard(DataOf(card));
+        if (pointCard == nullptr) {
+            continue;
+        }
+        won += pointCard->Points();
+        shot = shot || won == ShootTheMoonScore;
+    }
+    if (shot) {
+        for (std::size_t seat = 0; seat < seats; ++seat) {
+            points[seat] = static_cast<int>(seat) == winner ? 0 : ShootTheMoonScore;
+        }
+    }
 }
 
 bool HeartsRules::DidSomeoneGetPoints(const std::vector<int>& points) {
@@ -424,6 +450,48 @@ int HeartsRules::CompareCardRank(const Card* x, const Card* y) const {
 // ends the count. Cards of ranks outside the rank order never count.
 int HeartsRules::GetRankLinkFromHighest(const SuitData* suit, const std::vector<Card*>& cards,
                                         int maxGapCount, int maxGapLength) const {
+    int count = 0;
+    int gaps = 0;
+    int expected = GetRankTotal() - 1;
+    // Takes the held ranks from the highest down, each once; false ends the count.
+    auto link = [&](int value) {
+        const int missing = expected - value;
+        if (missing > 0) {
+            if (gaps >= maxGapCount || missing > maxGapLength) {
+                return false;
+            }
+            ++gaps;
+        }
+        ++count;
+        expected = value - 1;
+        return true;
+    };
+    // The ranks held, as bits while they fit in one word (every ordinary
+    // deck): the AI asks this for each suit of each choice.
+    constexpr int WordBits = 64;
+    std::uint64_t held = 0;
+    bool wide = false;
+    for (const Card* card : cards) {
+        const CardData& data = DataOf(card);
+        if (data.CompareSuit(suit)) {
+            const int value = GetRankValue(data.Rank());
+            if (value >= WordBits) {
+                wide = true;
+            } else if (value >= 0) {
+                held |= std::uint64_t{1} << value;
+            }
+        }
+    }
+    if (!wide) {
+        while (held != 0) {
+            const int value = WordBits - 1 - std::countl_zero(held);
+            held &= ~(std::uint64_t{1} << value);
+            if (!link(value)) {
+                break;
+            }
+        }
+        return count;
+    }
     std::vector<int> values;
     for (const Card* card : cards) {
         const CardData& data = DataOf(card);
@@ -436,20 +504,10 @@ int HeartsRules::GetRankLinkFromHighest(const SuitData* suit, const std::vector<
     }
     std::sort(values.begin(), values.end(), std::greater<>());
     values.erase(std::unique(values.begin(), values.end()), values.end());
-
-    int count = 0;
-    int gaps = 0;
-    int expected = GetRankTotal() - 1;
     for (const int value : values) {
-        const int missing = expected - value;
-        if (missing > 0) {
-            if (gaps >= maxGapCount || missing > maxGapLength) {
-                break;
-            }
-            ++gaps;
+        if (!link(value)) {
+            break;
         }
-        ++count;
-        expected = value - 1;
     }
     return count;
 }

@@ -82,6 +82,10 @@ public:
     // Points per seat, one pile per seat; a seat reaching 26 takes 0 and
     // every other seat 26.
     std::vector<int> GetPointsForRound(const std::vector<std::vector<Card*>>& piles) const;
+    // GetPointsForRound of `seats` piles of which only the winner's holds
+    // `cards` (none when the winner is no seat below `seats`), into `points`.
+    void GetPointsForWonTrick(const std::vector<Card*>& cards, int winner, std::size_t seats,
+                              std::vector<int>& points) const;
     static bool DidSomeoneGetPoints(const std::vector<int>& points);
     static bool HasMoonBeenShot(const std::vector<int>& points);
     static int GetShootTheMoonScore() { return ShootTheMoonScore; }

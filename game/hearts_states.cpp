@@ -180,8 +180,13 @@ SeatCardIDs DealHeartsState::GetPlayerHands() const {
     if (seats.empty() || levelInfo == nullptr || levelInfo->DeckContainer() == nullptr) {
         return hands;
     }
+    const auto& deck = levelInfo->DeckContainer()->Cards();
+    const std::size_t perSeat = (deck.size() + seats.size() - 1) / seats.size();
+    for (auto& [seat, ids] : hands) {
+        ids.reserve(perSeat);
+    }
     std::size_t next = 0;
-    for (const Card* card : levelInfo->DeckContainer()->Cards()) {
+    for (const Card* card : deck) {
         hands[seats[next]].push_back(card->CardID());
         next = (next + 1) % seats.size();
     }

@@ -59,6 +59,7 @@ void TrickEndCommand::Do(HeartsGame& game, bool redo) {
         }
     } else {
         plays_.assign(static_cast<std::size_t>(seats), std::string());
+        trickCards.reserve(static_cast<std::size_t>(seats));
         // Starting with the winner's card, as the trick-end listeners expect.
         for (int i = 0; i < seats; ++i) {
             const int seat = (i + trickWinner_) % seats;
@@ -70,26 +71,32 @@ void TrickEndCommand::Do(HeartsGame& game, bool redo) {
             const auto& played = table.play->Cards();
             trickCards.insert(trickCards.end(), played.begin(), played.end());
         }
-        std::vector<std::vector<Card*>> piles(static_cast<std::size_t>(seats));
-        if (IsValidSeatID(trickWinner_) && trickWinner_ < seats) {
-            piles[static_cast<std::size_t>(trickWinner_)] = trickCards;
+        // Only the winner's pile holds cards.
+        const int pileOwner =
+            IsValidSeatID(trickWinner_) && trickWinner_ < seats ? trickWinner_ : -1;
+        if (game.Rules() != nullptr) {
+            game.Rules()->GetPointsForWonTrick(trickCards, pileOwner,
+                                               static_cast<std::size_t>(seats), points_);
+        } else {
+            points_.assign(static_cast<std::size_t>(seats), 0);
         }
-        points_ = game.Rules() != nullptr ? game.Rules()->GetPointsForRound(piles)
-                                          : std::vector<int>(static_cast<std::size_t>(seats), 0);
         previousCurrentPlayerIndex_ = game.CurrentPlayerIndex();
         // Every seat, 0 included: the fly-out and the board count these calls.
         for (const auto& info : game.PlayerInfos()) {
             info->AddToCurrentRoundScore(At(points_, info->ID()));
         }
-        const TrickEndEventArgs args(trickWinner_, points_, trickCards);
-        NotificationManager::PostEventNotification(&NotificationManager::TrickEndEvent(), this,
-                                                   &args);
+        // The record copies the lists; nobody to tell, nothing to copy.
+        if (NotificationManager::TrickEndEvent().ObserverCount() > 0) {
+            const TrickEndEventArgs args(trickWinner_, points_, trickCards);
+            NotificationManager::PostEventNotification(&NotificationManager::TrickEndEvent(), this,
+                                                       &args);
+        }
     }
     const auto winner = Seat(game, trickWinner_);
     if (winner.collect != nullptr) {
         // Each card leaves the play area it is in.
         winner.collect->AddCards(
-            nullptr, trickCards,
+            nullptr, std::move(trickCards),
             redo ? Snap(game) : Transition(game, &TransitionFactory::GetTrickCollectTransition));
     }
     game.SetCurrentPlayerIndex(trickWinner_);
@@ -170,7 +177,7 @@ void TrickCollectCommand::Do(HeartsGame& game, bool redo) {
         transition = Transition(game, &TransitionFactory::GetTrickWonTransition);
         wasMoonShotThisTrick_ = false;
         // The game's flag keeps a round from scoring the moon twice.
-        if (!game.HasMoonBeenShot() && HeartsRules::HasMoonBeenShot(game.GetPlayerRoundPoints())) {
+        if (!game.HasMoonBeenShot() && game.AnyPlayerAtShootTheMoonScore()) {
             wasMoonShotThisTrick_ = true;
             game.SetHasMoonBeenShot(true);
             for (const auto& info : game.PlayerInfos()) {

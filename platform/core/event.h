@@ -85,7 +85,9 @@ class Event {
 public:
     using Callback = std::function<void(Args...)>;
 
-    Event() : impl_(std::make_shared<Impl>()) {}
+    // The list is made by the first Add: most events of a state or a hub
+    // never get a listener.
+    Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
     Event(Event&&) noexcept = default;
@@ -106,6 +108,9 @@ public:
 
     // Adds a callback under an explicit key (for bus-style equality).
     [[nodiscard]] Subscription AddKeyed(const ActionKey& key, Callback callback) {
+        if (!impl_) {
+            impl_ = std::make_shared<Impl>();
+        }
         if (key.valid) {
             for (auto& slot : impl_->slots) {
                 if (!slot->removed && slot->key == key) {
@@ -144,6 +149,9 @@ public:
     }
 
     bool RemoveKeyed(const ActionKey& key) {
+        if (!impl_) {
+            return false;
+        }
         for (auto& slot : impl_->slots) {
             if (!slot->removed && slot->key == key) {
                 impl_->Erase(slot.get());
@@ -159,6 +167,9 @@ public:
     // stack rather than into a new vector.
     template <class... CallArgs>
     void Invoke(CallArgs&&... args) const {
+        if (!impl_) {
+            return;
+        }
         const auto& slots = impl_->slots;
         const std::size_t count = slots.size();
         if (count == 0) {
@@ -183,9 +194,12 @@ public:
         }
     }
 
-    bool HasListeners() const { return !impl_->slots.empty(); }
-    std::size_t Count() const { return impl_->slots.size(); }
+    bool HasListeners() const { return impl_ && !impl_->slots.empty(); }
+    std::size_t Count() const { return impl_ ? impl_->slots.size() : 0; }
     void Clear() {
+        if (!impl_) {
+            return;
+        }
         for (auto& slot : impl_->slots) {
             slot->removed = true;
         }

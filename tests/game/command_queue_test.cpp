@@ -12,15 +12,24 @@
 namespace {
 
 // Stands in for the game: queued actions run only when the test says so, or
-// all at once like the AI-only game.
+// all at once like the AI-only game, either through its actions or, saying so
+// to its groups, without them.
 struct FakeGame {
     std::deque<std::function<void()>> queue;
     std::vector<float> queuedDelays;
     std::vector<std::string> trace;
     int saves = 0;
     bool runEverythingAtOnce = false;
+    bool groupsRunAtOnce = false;
+    bool ended = false;
+    int actionsAdded = 0;
+    int actionsStartedAtOnce = 0;
 
     void AddAction(std::function<void()> action, bool runImmediately, float delay) {
+        ++actionsAdded;
+        if (ended) {
+            return;
+        }
         if (runImmediately || runEverythingAtOnce) {
             action();
             return;
@@ -29,6 +38,14 @@ struct FakeGame {
         queuedDelays.push_back(delay);
     }
     void SaveCommands() { ++saves; }
+    bool RunsActionsAtOnce() const { return groupsRunAtOnce; }
+    bool StartActionAtOnce() {
+        if (ended) {
+            return false;
+        }
+        ++actionsStartedAtOnce;
+        return true;
+    }
 
     void RunNext() {
         auto action = std::move(queue.front());
@@ -261,6 +278,69 @@ TEST_F(CommandQueueTest, RunningAtOnceNestsAddedGroupsInsideTheCommand) {
 
     EXPECT_EQ(game.trace, (QueueTrace{"do outer 1", "do inner", "do outer 2"}));
     EXPECT_EQ(game.saves, 1);
+}
+
+// A group run by a game that runs everything at once must do exactly what
+// the same game's immediate actions would: same order, same nesting, same
+// save, an undo from inside a command alike.
+TEST_F(CommandQueueTest, GroupsRunAtOnceMatchActionsRunAtOnce) {
+    struct Outcome {
+        QueueTrace trace;
+        int saves = 0;
+        int actionsAdded = 0;
+        int actionsStartedAtOnce = 0;
+    };
+    enum class Scenario { NestedGroup, UndoneFromInside, HalfRedone };
+    auto play = [](Scenario scenario, bool groupsRunAtOnce) {
+        FakeGame g;
+        g.runEverythingAtOnce = !groupsRunAtOnce;
+        g.groupsRunAtOnce = groupsRunAtOnce;
+        Stack s;
+        const std::vector<std::string> save{"save"};
+        switch (scenario) {
+            case Scenario::NestedGroup: {
+                auto first = Cmd("outer 1");
+                first->onDo = [&s](FakeGame& game) { s.Do(MakeGroup({Cmd("inner")}), game); };
+                s.Do(MakeGroup({first, Cmd("outer 2")}, save), g);
+                break;
+            }
+            case Scenario::UndoneFromInside: {
+                // The second command still runs: it starts after the undo.
+                auto first = Cmd("a");
+                first->onDo = [&s](FakeGame& game) { s.Undo(game); };
+                s.Do(MakeGroup({first, Cmd("b")}, save), g);
+                break;
+            }
+            case Scenario::HalfRedone:
+                s.Do(MakeGroup({Cmd("a", true), Cmd("b"), Cmd("c")}, save), g);
+                break;
+        }
+        return Outcome{g.trace, g.saves, g.actionsAdded, g.actionsStartedAtOnce};
+    };
+    for (const Scenario scenario :
+         {Scenario::NestedGroup, Scenario::UndoneFromInside, Scenario::HalfRedone}) {
+        SCOPED_TRACE(static_cast<int>(scenario));
+        const Outcome byActions = play(scenario, false);
+        const Outcome byGroups = play(scenario, true);
+        EXPECT_EQ(byGroups.trace, byActions.trace);
+        EXPECT_EQ(byGroups.saves, byActions.saves);
+        // Every action the immediate path built is one the groups only counted.
+        EXPECT_EQ(byGroups.actionsAdded, 0);
+        EXPECT_EQ(byGroups.actionsStartedAtOnce, byActions.actionsAdded);
+    }
+}
+
+TEST_F(CommandQueueTest, EndedGameRunsNoNewCommandAtOnce) {
+    game.groupsRunAtOnce = true;
+    game.ended = true;
+    auto b = Cmd("b");
+    stack.Do(MakeGroup({Cmd("a", true), b}, std::vector<std::string>{"save"}), game);
+
+    // As with actions: what ran before repeats, nothing new starts or saves.
+    EXPECT_EQ(game.trace, (QueueTrace{"redo a"}));
+    EXPECT_FALSE(b->HasExecuted());
+    EXPECT_EQ(game.saves, 0);
+    EXPECT_EQ(game.actionsStartedAtOnce, 0);
 }
 
 TEST_F(CommandQueueTest, SavedOrderReplaysToTheSameUndoStack) {

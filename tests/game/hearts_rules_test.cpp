@@ -237,6 +237,25 @@ TEST_F(HeartsRulesTest, RoundPointsWithAndWithoutTheMoon) {
         EXPECT_EQ(rules_->GetPointsForRound(piles), c.points);
     }
 
+    // A won trick scores as the round of piles where only the winner's holds
+    // it, a shot moon included; a winner that is no seat scores nothing.
+    struct Won {
+        std::string cards;
+        int winner;
+    };
+    const Won won[] = {{"QS 2H 3S 4S", 2},     {"3C 4C 5C 6C", 0}, {"", 1},
+                       {allHearts + " QS", 3}, {"QS 2H", -1},      {"QS 2H", 4}};
+    for (const Won& w : won) {
+        SCOPED_TRACE(w.cards + " to " + std::to_string(w.winner));
+        std::vector<std::vector<Card*>> piles(4);
+        if (w.winner >= 0 && w.winner < 4) {
+            piles[static_cast<std::size_t>(w.winner)] = Hand(w.cards);
+        }
+        std::vector<int> points{9, 9};  // a reused list of another length
+        rules_->GetPointsForWonTrick(Hand(w.cards), w.winner, 4, points);
+        EXPECT_EQ(points, rules_->GetPointsForRound(piles));
+    }
+
     // One trick scored as a round: its points at the winner only.
     EXPECT_EQ(rules_->GetPointsForRound({{}, {}, Hand("QS 2H 3S 4S"), {}}),
               (std::vector<int>{0, 0, 14, 0}));
@@ -296,6 +315,7 @@ TEST_F(HeartsRulesTest, RankLinkFromHighest) {
         {"KS QS", 0, 0, 0, "missing the highest rank"},
         {"KS QS", 1, 1, 2, "the missing highest rank is a gap"},
         {"AH KH QH", 3, 3, 0, "no card of the suit"},
+        {"KS AS KS QS", 0, 0, 3, "a rank held twice counts once"},
     };
     const SuitData* spades = rules_->GetSuit("S");
     for (const Case& c : cases) {

@@ -69,4 +69,30 @@ TEST(EventTest, AListenerMayDestroyTheEventItRunsOn) {
     }
 }
 
+// An event makes its list on its first listener; before that, and once moved
+// from, every call must still answer as an empty event does.
+TEST(EventTest, EventWithoutAListYetAnswersAsEmpty) {
+    struct Owner {
+        void On(int) {}
+    } owner;
+    Event<int> never;
+    Event<int> source;
+    Event<int> moved(std::move(source));
+    for (Event<int>* event : {&never, &source}) {
+        EXPECT_FALSE(event->HasListeners());
+        EXPECT_EQ(event->Count(), 0u);
+        event->Invoke(1);
+        EXPECT_FALSE(event->Remove(&owner, &Owner::On));
+        event->Clear();
+    }
+    int heard = 0;
+    Subscription sub = source.Add([&](int value) { heard += value; });
+    source.Invoke(3);
+    EXPECT_EQ(heard, 3);
+    EXPECT_EQ(source.Count(), 1u);
+    sub.Reset();
+    EXPECT_FALSE(source.HasListeners());
+    EXPECT_FALSE(moved.HasListeners());
+}
+
 }  // namespace
