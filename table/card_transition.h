@@ -32,6 +32,10 @@ public:
     virtual void Update(float deltaTime) { (void)deltaTime; }
     // Puts every card on its final place and rotation, whatever its phase.
     virtual void Cancel();
+    // Whether Start puts every card on its final local place and rotation:
+    // the container then skips keeping their world poses as they change
+    // parent.
+    virtual bool PlacesCardsAtStart() const { return false; }
 
     // A transition serves one move: its lists only grow.
     void Initialize(CardContainer* from, CardContainer* to, const std::vector<Card*>& cards);
@@ -75,6 +79,7 @@ protected:
 class SnapTransition final : public CardTransition {
 public:
     void Start() override { Cancel(); }
+    bool PlacesCardsAtStart() const override { return true; }
 };
 
 }  // namespace hearts

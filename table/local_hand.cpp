@@ -17,6 +17,7 @@
 #include "platform/io/application.h"
 #include "platform/io/log.h"
 #include "platform/render/camera.h"
+#include "table/small_stable_sort.h"
 #include "table/touch_input_manager.h"
 #include "table/touch_input_object.h"
 
@@ -226,7 +227,9 @@ glm::vec3 LocalHand::GetCardDefaultPosition(Card& card) {
 
 void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
     targetXPositions_.clear();
-    std::vector<Card*> choices = Cards();
+    // Laid out at every frame of the human's turn: the lists keep their room.
+    std::vector<Card*>& choices = rowCards_;
+    choices.assign(Cards().begin(), Cards().end());
     if (IsLastHeldCardDraggedOut()) {
         std::erase(choices, lastHeldCard_);
     }
@@ -244,7 +247,8 @@ void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
 
     HeartsGame* game = isCheckingPlayLegality ? RunningGame() : nullptr;
     const HeartsRules* rules = game != nullptr ? game->Rules() : nullptr;
-    std::vector<char> valid(static_cast<std::size_t>(n), 1);
+    std::vector<char>& valid = rowValid_;
+    valid.assign(static_cast<std::size_t>(n), 1);
     if (isCheckingPlayLegality && rules != nullptr) {
         for (int k = 0; k < n; ++k) {
             valid[static_cast<std::size_t>(k)] =
@@ -327,27 +331,35 @@ void LocalHand::DarkenInvalidCards(bool forceAll) {
     HeartsGame* game = RunningGame();
     const HeartsRules* rules = game != nullptr ? game->Rules() : nullptr;
     const bool passing = IsPassing();
-    std::vector<Card*> choices = Cards();
+    // Run at every play of the table: the hand itself stands for every card
+    // wherever it answers, rather than a copy of it.
+    std::vector<Card*> validChoices;
+    const std::vector<Card*>* choices = &Cards();
     if (!passing && rules != nullptr) {
-        choices = rules->GetValidChoices(Cards(), game->LeadCard(game->CurrentPlayerIndex()),
-                                         game->IsFirstTrick(), game->IsHeartsBroken(), PlayerID());
+        validChoices =
+            rules->GetValidChoices(Cards(), game->LeadCard(game->CurrentPlayerIndex()),
+                                   game->IsFirstTrick(), game->IsHeartsBroken(), PlayerID());
+        choices = &validChoices;
     }
-    std::vector<Card*> forced;
+    std::optional<std::vector<Card*>> forcedToPass;
+    Card* forcedToPlay = nullptr;
     if (rules != nullptr) {
         if (passing) {
-            if (auto cards = rules->GetForcedCardsToPass(choices, PlayerID())) {
-                forced = *cards;
-            }
-        } else if (Card* card = rules->GetForcedCardToPlay(choices, PlayerID())) {
-            forced.push_back(card);
+            forcedToPass = rules->GetForcedCardsToPass(*choices, PlayerID());
+        } else {
+            forcedToPlay = rules->GetForcedCardToPlay(*choices, PlayerID());
         }
     }
     const auto contains = [](const std::vector<Card*>& list, const Card* card) {
         return std::find(list.begin(), list.end(), card) != list.end();
     };
+    const bool noneForced = forcedToPass ? forcedToPass->empty() : forcedToPlay == nullptr;
+    const auto isForced = [&](const Card* card) {
+        return forcedToPass ? contains(*forcedToPass, card) : card == forcedToPlay;
+    };
     for (Card* card : Cards()) {
         TouchInputObject* input = card->InputObject();
-        if (forceAll || !contains(choices, card)) {
+        if (forceAll || !contains(*choices, card)) {
             if (input != nullptr) {
                 input->EnableTouch(false);
             }
@@ -356,7 +368,7 @@ void LocalHand::DarkenInvalidCards(bool forceAll) {
         }
         card->SetDarkened(false);
         if (input != nullptr) {
-            input->EnableTouch(forced.empty() || contains(forced, card));
+            input->EnableTouch(noneForced || isForced(card));
         }
     }
 }
@@ -366,7 +378,7 @@ std::vector<Card*> LocalHand::SortCards(std::vector<Card*> cards) {
         return cards;
     }
     const CardSortingValue& order = *sortingValues_;
-    std::stable_sort(cards.begin(), cards.end(), [&order](const Card* a, const Card* b) {
+    SmallStableSort(cards.begin(), cards.end(), [&order](const Card* a, const Card* b) {
         const int suitA = order.SuitIndex(a->Suit());
         const int suitB = order.SuitIndex(b->Suit());
         if (suitA != suitB) {
