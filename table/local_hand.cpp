@@ -1,6 +1,7 @@
 #include "table/local_hand.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "foundation/game_instance_manager.h"
@@ -329,7 +330,8 @@ LocalHand::RowSpan LocalHand::SpanSeenBy(const platform::Camera& camera) {
 
 void LocalHand::DarkenInvalidCards(bool forceAll) {
     HeartsGame* game = RunningGame();
-    const HeartsRules* rules = game != nullptr ? game->Rules() : nullptr;
+    // Darkening them all asks nothing of the rules.
+    const HeartsRules* rules = game != nullptr && !forceAll ? game->Rules() : nullptr;
     const bool passing = IsPassing();
     // Run at every play of the table: the hand itself stands for every card
     // wherever it answers, rather than a copy of it.
@@ -378,14 +380,33 @@ std::vector<Card*> LocalHand::SortCards(std::vector<Card*> cards) {
         return cards;
     }
     const CardSortingValue& order = *sortingValues_;
-    SmallStableSort(cards.begin(), cards.end(), [&order](const Card* a, const Card* b) {
-        const int suitA = order.SuitIndex(a->Suit());
-        const int suitB = order.SuitIndex(b->Suit());
-        if (suitA != suitB) {
-            return suitA > suitB;
+    // Each card's place in the order is looked up once rather than at every
+    // comparison: the hand is sorted again at every card it takes in.
+    struct Keyed {
+        int suit;
+        int rank;
+        Card* card;
+    };
+    constexpr std::size_t kOnStack = 32;
+    std::array<Keyed, kOnStack> fixed;
+    std::vector<Keyed> spill;
+    Keyed* keyed = fixed.data();
+    if (cards.size() > kOnStack) {
+        spill.resize(cards.size());
+        keyed = spill.data();
+    }
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        keyed[i] = {order.SuitIndex(cards[i]->Suit()), order.RankIndex(cards[i]->Rank()), cards[i]};
+    }
+    SmallStableSort(keyed, keyed + cards.size(), [](const Keyed& a, const Keyed& b) {
+        if (a.suit != b.suit) {
+            return a.suit > b.suit;
         }
-        return order.RankIndex(a->Rank()) > order.RankIndex(b->Rank());
+        return a.rank > b.rank;
     });
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        cards[i] = keyed[i].card;
+    }
     return cards;
 }
 

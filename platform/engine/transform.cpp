@@ -209,7 +209,7 @@ void Transform::SetAsLastSibling() {
 void Transform::DetachFromParent() {
     if (parent_ != nullptr) {
         auto& s = parent_->children_;
-        s.erase(std::remove(s.begin(), s.end(), this), s.end());
+        s.erase(std::find(s.begin(), s.end(), this));  // a child is listed once
         parent_ = nullptr;
         Changed();
     }
