@@ -75,7 +75,10 @@ protected:
     bool isComplete_ = false;
 };
 
-// Every card on its place the moment the move starts.
+// Every card on its place the moment the move starts. Its cards change
+// parent without keeping their world poses where the container allows (see
+// PlacesCardsAtStart), so the starting poses it notes may be the local ones
+// the cards had in the container they came from.
 class SnapTransition final : public CardTransition {
 public:
     void Start() override { Cancel(); }
