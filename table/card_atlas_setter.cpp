@@ -141,9 +141,22 @@ void CardAtlasSetter::SetColourMaterial(
     }
     normalMaterial_ = normalMaterial;
     suitMaterial_ = suitMaterial;
-    if (renderer != nullptr) {
+    if (renderer == nullptr) {
+        return;
+    }
+    if (renderer->Materials().size() != CardSubmeshCount) {
         renderer->SetMaterials(
             {normalMaterial_, normalMaterial_, suitMaterial_, suitMaterial_, suitMaterial_});
+        return;
+    }
+    // Darkening flips every card of a hand at each turn: the five slots are
+    // rewritten where they differ, in the list they are already in.
+    for (int slot = 0; slot < CardSubmeshCount; ++slot) {
+        const auto& wanted = slot <= CardBackSubmeshIndex ? normalMaterial_ : suitMaterial_;
+        const auto index = static_cast<std::size_t>(slot);
+        if (renderer->Materials()[index] != wanted) {
+            renderer->SetMaterial(index, wanted);
+        }
     }
 }
 

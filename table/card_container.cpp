@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "foundation/debug_logger.h"
 #include "game/card.h"
@@ -25,7 +26,16 @@ void StopRoutinesOn(platform::GameObject& object) {
 
 void CardContainer::AddCards(CardContainer* from, std::vector<Card*> addedCards,
                              std::shared_ptr<CardTransition> transition) {
+    TakeIn(from, addedCards, std::move(transition));
+}
+
+void CardContainer::TakeIn(CardContainer* from, std::vector<Card*>& addedCards,
+                           std::shared_ptr<CardTransition> transition) {
     addedCards = SortCards(std::move(addedCards));
+    // A snap overwrites every pose it takes in, so the world ones need not
+    // be kept through the change of parent: only their scale outlives it.
+    const bool placedAtOnce =
+        transition != nullptr && transition->PlacesCardsAtStart() && !TargetsReadCardPose();
     // The containers the cards came from, each once in the order first met:
     // one or two for almost every move.
     std::array<CardContainer*, 4> firstPrevious{};
@@ -60,7 +70,11 @@ void CardContainer::AddCards(CardContainer* from, std::vector<Card*> addedCards,
         card->SetCurrentContainer(this);
         cards_.push_back(card);
         platform::Transform& t = card->GetTransform();
-        t.SetParent(&GetTransform(), true);
+        if (placedAtOnce) {
+            t.SetParentKeepingScale(&GetTransform());
+        } else {
+            t.SetParent(&GetTransform(), true);
+        }
         t.SetAsLastSibling();
     }
     for (std::size_t i = 0; i < std::min(previousCount, firstPrevious.size()); ++i) {
@@ -83,7 +97,15 @@ void CardContainer::AddCards(CardContainer* from, std::vector<Card*> addedCards,
 
 void CardContainer::AddCard(CardContainer* from, Card* card,
                             std::shared_ptr<CardTransition> transition) {
-    AddCards(from, std::vector<Card*>{card}, std::move(transition));
+    // Most moves take one card: its list keeps its room for the next one. A
+    // move started from a handler while this one runs makes a list of its own.
+    std::vector<Card*> one = std::exchange(singleCard_, {});
+    one.assign(1, card);
+    TakeIn(from, one, std::move(transition));
+    one.clear();
+    if (one.capacity() > singleCard_.capacity()) {
+        singleCard_ = std::move(one);
+    }
 }
 
 void CardContainer::RemoveCard(Card* card) {

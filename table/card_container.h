@@ -58,6 +58,10 @@ public:
     virtual glm::quat GetTargetCardRotation(Card& card);
     virtual glm::vec3 GetTargetCardColliderCenter(Card& card);
     virtual glm::vec3 GetTargetCardColliderSize(Card& card);
+    // Whether a target above may depend on where the card lies when it is
+    // asked; a snap into a container whose targets do not skips keeping the
+    // cards' world poses on the way in.
+    virtual bool TargetsReadCardPose() const { return false; }
     // The list in this container's order.
     virtual std::vector<Card*> SortCards(std::vector<Card*> cards);
 
@@ -66,7 +70,11 @@ protected:
     void Update(float deltaTime) override;
 
 private:
+    void TakeIn(CardContainer* from, std::vector<Card*>& addedCards,
+                std::shared_ptr<CardTransition> transition);
+
     std::vector<Card*> cards_;
+    std::vector<Card*> singleCard_;
     std::shared_ptr<CardTransition> currentTransition_;
     platform::Event<> onCardsChanged_;
     platform::Event<Card&> onCardRemoved_;

@@ -40,10 +40,13 @@ void CardTransition::Initialize(CardContainer* from, CardContainer* to,
                                 const std::vector<Card*>& cards) {
     from_ = from;
     to_ = to;
+    // Up to a hand of 13 per move but for the deal, and snaps are handed out
+    // again: made that big at once, the lists are grown once.
+    constexpr std::size_t kHandSize = 13;
+    cards_.reserve(std::max(cards.size(), kHandSize));
     cards_.assign(cards.begin(), cards.end());
     isComplete_ = false;
-    // Up to a hand of 13 per move, several moves a trick: grown once.
-    const std::size_t count = origPositions_.size() + cards_.size();
+    const std::size_t count = std::max(origPositions_.size() + cards_.size(), kHandSize);
     origPositions_.reserve(count);
     finalPositions_.reserve(count);
     moveTimers_.reserve(count);

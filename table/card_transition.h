@@ -32,6 +32,10 @@ public:
     virtual void Update(float deltaTime) { (void)deltaTime; }
     // Puts every card on its final place and rotation, whatever its phase.
     virtual void Cancel();
+    // Whether Start puts every card on its final local place and rotation:
+    // the container then skips keeping their world poses as they change
+    // parent.
+    virtual bool PlacesCardsAtStart() const { return false; }
 
     // A transition serves one move: its lists only grow.
     void Initialize(CardContainer* from, CardContainer* to, const std::vector<Card*>& cards);
@@ -71,10 +75,14 @@ protected:
     bool isComplete_ = false;
 };
 
-// Every card on its place the moment the move starts.
+// Every card on its place the moment the move starts. Its cards change
+// parent without keeping their world poses where the container allows (see
+// PlacesCardsAtStart), so the starting poses it notes may be the local ones
+// the cards had in the container they came from.
 class SnapTransition final : public CardTransition {
 public:
     void Start() override { Cancel(); }
+    bool PlacesCardsAtStart() const override { return true; }
 };
 
 }  // namespace hearts

@@ -6,6 +6,7 @@
 #include "game/card.h"
 #include "platform/core/mathf.h"
 #include "platform/engine/object_template.h"
+#include "table/small_stable_sort.h"
 
 namespace hearts {
 
@@ -45,7 +46,7 @@ std::vector<Card*> GoldenHandContainer::SortCards(std::vector<Card*> cards) {
     }
     const CardSortingValue& order = *sortingValues_;
     const bool ascending = flipSorting_;
-    std::stable_sort(cards.begin(), cards.end(), [&order, ascending](const Card* a, const Card* b) {
+    SmallStableSort(cards.begin(), cards.end(), [&order, ascending](const Card* a, const Card* b) {
         const int suitA = order.SuitIndex(a->Suit());
         const int suitB = order.SuitIndex(b->Suit());
         const int rankA = order.RankIndex(a->Rank());

@@ -1,6 +1,7 @@
 #include "table/local_hand.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "foundation/game_instance_manager.h"
@@ -17,6 +18,7 @@
 #include "platform/io/application.h"
 #include "platform/io/log.h"
 #include "platform/render/camera.h"
+#include "table/small_stable_sort.h"
 #include "table/touch_input_manager.h"
 #include "table/touch_input_object.h"
 
@@ -226,7 +228,9 @@ glm::vec3 LocalHand::GetCardDefaultPosition(Card& card) {
 
 void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
     targetXPositions_.clear();
-    std::vector<Card*> choices = Cards();
+    // Laid out at every frame of the human's turn: the lists keep their room.
+    std::vector<Card*>& choices = rowCards_;
+    choices.assign(Cards().begin(), Cards().end());
     if (IsLastHeldCardDraggedOut()) {
         std::erase(choices, lastHeldCard_);
     }
@@ -244,7 +248,8 @@ void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
 
     HeartsGame* game = isCheckingPlayLegality ? RunningGame() : nullptr;
     const HeartsRules* rules = game != nullptr ? game->Rules() : nullptr;
-    std::vector<char> valid(static_cast<std::size_t>(n), 1);
+    std::vector<char>& valid = rowValid_;
+    valid.assign(static_cast<std::size_t>(n), 1);
     if (isCheckingPlayLegality && rules != nullptr) {
         for (int k = 0; k < n; ++k) {
             valid[static_cast<std::size_t>(k)] =
@@ -325,29 +330,38 @@ LocalHand::RowSpan LocalHand::SpanSeenBy(const platform::Camera& camera) {
 
 void LocalHand::DarkenInvalidCards(bool forceAll) {
     HeartsGame* game = RunningGame();
-    const HeartsRules* rules = game != nullptr ? game->Rules() : nullptr;
+    // Darkening them all asks nothing of the rules.
+    const HeartsRules* rules = game != nullptr && !forceAll ? game->Rules() : nullptr;
     const bool passing = IsPassing();
-    std::vector<Card*> choices = Cards();
+    // Run at every play of the table: the hand itself stands for every card
+    // wherever it answers, rather than a copy of it.
+    std::vector<Card*> validChoices;
+    const std::vector<Card*>* choices = &Cards();
     if (!passing && rules != nullptr) {
-        choices = rules->GetValidChoices(Cards(), game->LeadCard(game->CurrentPlayerIndex()),
-                                         game->IsFirstTrick(), game->IsHeartsBroken(), PlayerID());
+        validChoices =
+            rules->GetValidChoices(Cards(), game->LeadCard(game->CurrentPlayerIndex()),
+                                   game->IsFirstTrick(), game->IsHeartsBroken(), PlayerID());
+        choices = &validChoices;
     }
-    std::vector<Card*> forced;
+    std::optional<std::vector<Card*>> forcedToPass;
+    Card* forcedToPlay = nullptr;
     if (rules != nullptr) {
         if (passing) {
-            if (auto cards = rules->GetForcedCardsToPass(choices, PlayerID())) {
-                forced = *cards;
-            }
-        } else if (Card* card = rules->GetForcedCardToPlay(choices, PlayerID())) {
-            forced.push_back(card);
+            forcedToPass = rules->GetForcedCardsToPass(*choices, PlayerID());
+        } else {
+            forcedToPlay = rules->GetForcedCardToPlay(*choices, PlayerID());
         }
     }
     const auto contains = [](const std::vector<Card*>& list, const Card* card) {
         return std::find(list.begin(), list.end(), card) != list.end();
     };
+    const bool noneForced = forcedToPass ? forcedToPass->empty() : forcedToPlay == nullptr;
+    const auto isForced = [&](const Card* card) {
+        return forcedToPass ? contains(*forcedToPass, card) : card == forcedToPlay;
+    };
     for (Card* card : Cards()) {
         TouchInputObject* input = card->InputObject();
-        if (forceAll || !contains(choices, card)) {
+        if (forceAll || !contains(*choices, card)) {
             if (input != nullptr) {
                 input->EnableTouch(false);
             }
@@ -356,7 +370,7 @@ void LocalHand::DarkenInvalidCards(bool forceAll) {
         }
         card->SetDarkened(false);
         if (input != nullptr) {
-            input->EnableTouch(forced.empty() || contains(forced, card));
+            input->EnableTouch(noneForced || isForced(card));
         }
     }
 }
@@ -366,14 +380,33 @@ std::vector<Card*> LocalHand::SortCards(std::vector<Card*> cards) {
         return cards;
     }
     const CardSortingValue& order = *sortingValues_;
-    std::stable_sort(cards.begin(), cards.end(), [&order](const Card* a, const Card* b) {
-        const int suitA = order.SuitIndex(a->Suit());
-        const int suitB = order.SuitIndex(b->Suit());
-        if (suitA != suitB) {
-            return suitA > suitB;
+    // Each card's place in the order is looked up once rather than at every
+    // comparison: the hand is sorted again at every card it takes in.
+    struct Keyed {
+        int suit;
+        int rank;
+        Card* card;
+    };
+    constexpr std::size_t kOnStack = 32;
+    std::array<Keyed, kOnStack> fixed;
+    std::vector<Keyed> spill;
+    Keyed* keyed = fixed.data();
+    if (cards.size() > kOnStack) {
+        spill.resize(cards.size());
+        keyed = spill.data();
+    }
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        keyed[i] = {order.SuitIndex(cards[i]->Suit()), order.RankIndex(cards[i]->Rank()), cards[i]};
+    }
+    SmallStableSort(keyed, keyed + cards.size(), [](const Keyed& a, const Keyed& b) {
+        if (a.suit != b.suit) {
+            return a.suit > b.suit;
         }
-        return order.RankIndex(a->Rank()) > order.RankIndex(b->Rank());
+        return a.rank > b.rank;
     });
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        cards[i] = keyed[i].card;
+    }
     return cards;
 }
 

@@ -89,6 +89,8 @@ public:
 
     glm::vec3 GetTargetCardPosition(Card& card) override;
     glm::quat GetTargetCardRotation(Card& card) override;
+    // Without a row a card keeps the local place it lies at.
+    bool TargetsReadCardPose() const override { return true; }
     glm::vec3 GetTargetCardColliderCenter(Card& card) override;
     glm::vec3 GetTargetCardColliderSize(Card& card) override;
     // Suit index descending, then rank index descending: index 0 lies at the
@@ -152,6 +154,8 @@ private:
     std::unique_ptr<LocalHandPassState> passState_;
     std::unique_ptr<LocalHandPlayState> playState_;
     std::vector<float> targetXPositions_;
+    std::vector<Card*> rowCards_;
+    std::vector<char> rowValid_;
     std::optional<RowSpanKey> rowSpanKey_;
     RowSpan rowSpan_;
     bool isCardHeldBeyondThreshold_ = false;

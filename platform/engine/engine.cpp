@@ -3,7 +3,10 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 
 #include "platform/core/random.h"
@@ -259,12 +262,42 @@ void Engine::DeactivateComponent(Component& c) {
     routines_.StopAll(&c);
 }
 
+namespace {
+
+// A copy of a list about to be walked while its owner may change it, on the
+// stack for the handful an object usually has: a table set active or
+// inactive visits hundreds of objects.
+template <typename T>
+class WalkCopy {
+public:
+    template <typename Range, typename Project>
+    WalkCopy(const Range& range, Project project) {
+        const std::size_t n = std::size(range);
+        T* out = fixed_.data();
+        if (n > fixed_.size()) {
+            spill_.resize(n);
+            out = spill_.data();
+        }
+        std::size_t i = 0;
+        for (const auto& item : range) {
+            out[i++] = project(item);
+        }
+        items_ = std::span<T>(out, n);
+    }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::array<T, 16> fixed_;
+    std::vector<T> spill_;
+    std::span<T> items_;
+};
+
+}  // namespace
+
 void Engine::HierarchyActiveChanged(GameObject& object, bool nowActive) {
     // Children that are inactive themselves do not change.
-    std::vector<Component*> list;
-    for (auto& c : object.components_) {
-        list.push_back(c.get());
-    }
+    const WalkCopy<Component*> list(object.components_, [](const auto& c) { return c.get(); });
     for (Component* c : list) {
         if (nowActive) {
             if (batchDepth_ > 0 && !c->awoken_) {
@@ -275,7 +308,8 @@ void Engine::HierarchyActiveChanged(GameObject& object, bool nowActive) {
             DeactivateComponent(*c);
         }
     }
-    std::vector<Transform*> children = object.transform_.children_;
+    const WalkCopy<Transform*> children(object.transform_.children_,
+                                        [](Transform* t) { return t; });
     for (Transform* child : children) {
         GameObject& g = child->GetGameObject();
         if (g.activeSelf_ && !g.destroying_) {

@@ -209,22 +209,35 @@ void Transform::SetAsLastSibling() {
 void Transform::DetachFromParent() {
     if (parent_ != nullptr) {
         auto& s = parent_->children_;
-        s.erase(std::remove(s.begin(), s.end(), this), s.end());
+        s.erase(std::find(s.begin(), s.end(), this));  // a child is listed once
         parent_ = nullptr;
         Changed();
     }
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    Reparent(parent, worldPositionStays ? Kept::World : Kept::Local);
+}
+
+void Transform::SetParentKeepingScale(Transform* parent) {
+    Reparent(parent, Kept::Scale);
+}
+
+void Transform::Reparent(Transform* parent, Kept kept) {
     if (parent == parent_ || (parent != nullptr && parent->IsChildOf(*this))) {
         return;  // no change, or a cycle
     }
     GameObject& object = *owner_;
     const bool wasActive = object.ActiveInHierarchy();
-    const int oldScene = object.SceneHandle();
-    const glm::vec3 worldPos = Position();
-    const glm::quat worldRot = Rotation();
-    const glm::vec3 worldScale = LossyScale();
+    // Read before the detach; only a transform that becomes a root needs it.
+    const int oldScene = parent == nullptr && parent_ != nullptr ? object.SceneHandle() : 0;
+    glm::vec3 worldPos{0.0f};
+    glm::quat worldRot{1.0f, 0.0f, 0.0f, 0.0f};
+    if (kept == Kept::World) {
+        worldPos = Position();
+        worldRot = Rotation();
+    }
+    const glm::vec3 worldScale = kept != Kept::Local ? LossyScale() : glm::vec3(1.0f);
     const bool wasRoot = parent_ == nullptr;
 
     DetachFromParent();
@@ -233,9 +246,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         parent->children_.push_back(this);
         Changed();
     }
-    if (worldPositionStays) {
+    if (kept == Kept::World) {
         SetPosition(worldPos);
         SetRotation(worldRot);
+    }
+    if (kept != Kept::Local) {
         const glm::vec3 parentScale = parent_ != nullptr ? parent_->LossyScale() : glm::vec3(1.0f);
         localScale_ = glm::vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
                                 parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,

@@ -57,6 +57,11 @@ public:
     Transform* Parent() const { return parent_; }
     // Re-parents; keeps the world pose when worldPositionStays, else the local one.
     void SetParent(Transform* parent, bool worldPositionStays = true);
+    // Re-parents keeping the world scale only: for a caller that sets the
+    // local position and rotation right after (a card snapped into place).
+    // It ends exactly as SetParent(parent, true) followed by those two sets,
+    // without working out a world pose that would be overwritten.
+    void SetParentKeepingScale(Transform* parent);
     bool IsChildOf(const Transform& other) const;
     Transform& Root();
 
@@ -75,6 +80,8 @@ private:
     friend class GameObject;
     friend class Engine;
     void DetachFromParent();
+    enum class Kept { Local, Scale, World };
+    void Reparent(Transform* parent, Kept kept);
     // Drops the world matrices kept for this transform and those below it.
     void Changed();
 

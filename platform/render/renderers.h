@@ -60,6 +60,13 @@ public:
     void SetMaterials(std::vector<std::shared_ptr<const Material>> materials) {
         materials_ = std::move(materials);
     }
+    // Fills one slot in place (the list grows to reach it).
+    void SetMaterial(std::size_t slot, const std::shared_ptr<const Material>& material) {
+        if (slot >= materials_.size()) {
+            materials_.resize(slot + 1);
+        }
+        materials_[slot] = material;
+    }
     // Null for an empty or missing slot.
     const Material* GetMaterial(std::size_t slot) const {
         return slot < materials_.size() ? materials_[slot].get() : nullptr;

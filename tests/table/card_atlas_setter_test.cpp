@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/card.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/io/application.h"
 #include "platform/io/resources.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderers.h"
 #include "table/card_atlas_setter.h"
@@ -191,3 +193,54 @@ TEST_F(CardAtlasSetterTest, CardTemplateShowsItsOwnFaceOnBothMeshes) {
 }
 
 }  // namespace
+
+// The colour materials land in the renderer's five slots (front and back
+// plain, the three signs coloured), rewritten in place where they differ,
+// and a renderer whose slots are short or were changed elsewhere is put right.
+TEST_F(CardAtlasSetterTest, ColourMaterialsFillTheFiveSlotsWhateverTheyHeld) {
+    auto& setter = MakeSetter("QH");
+    platform::MeshRenderer& renderer = *setter.Renderer();
+    const auto material = [](const char* name) {
+        return std::make_shared<const platform::Material>(name);
+    };
+    const auto plain = material("plain");
+    const auto red = material("red");
+    const auto dark = material("dark");
+    const auto darkRed = material("darkRed");
+    const auto names = [&renderer] {
+        std::vector<std::string> out;
+        for (const auto& slot : renderer.Materials()) {
+            out.push_back(slot ? slot->Name() : "-");
+        }
+        return out;
+    };
+    using Names = std::vector<std::string>;
+
+    struct Case {
+        const char* what;
+        std::vector<std::shared_ptr<const platform::Material>> before;
+    };
+    const Case cases[] = {
+        {"no slots", {}},
+        {"too few slots", {red}},
+        {"too many slots", {red, red, red, red, red, red}},
+        {"five slots of something else", {red, red, plain, plain, plain}},
+    };
+    for (const Case& c : cases) {
+        renderer.SetMaterials(c.before);
+        setter.SetColourMaterial(plain, red);
+        EXPECT_EQ(names(), (Names{"plain", "plain", "red", "red", "red"})) << c.what;
+        EXPECT_TRUE(setter.SlotsHold(renderer)) << c.what;
+    }
+
+    setter.SetColourMaterial(dark, darkRed);
+    EXPECT_EQ(names(), (Names{"dark", "dark", "darkRed", "darkRed", "darkRed"}));
+    // One slot changed behind the setter's back, then the same look asked again.
+    renderer.SetMaterial(3, plain);
+    setter.SetColourMaterial(dark, darkRed);
+    EXPECT_EQ(names(), (Names{"dark", "dark", "darkRed", "darkRed", "darkRed"}));
+    setter.SetColourMaterial(plain, red);
+    EXPECT_EQ(names(), (Names{"plain", "plain", "red", "red", "red"}));
+    EXPECT_EQ(setter.NormalMaterial(), plain.get());
+    EXPECT_EQ(setter.SuitMaterial(), red.get());
+}

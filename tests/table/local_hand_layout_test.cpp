@@ -15,10 +15,12 @@
 #include "platform/core/mathf.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object_template.h"
+#include "platform/engine/transform.h"
 #include "platform/io/application.h"
 #include "platform/io/resources.h"
 #include "platform/render/camera.h"
 #include "table/card_factory.h"
+#include "table/card_transition.h"
 #include "table/golden_hand_container.h"
 #include "table/local_hand.h"
 #include "table/table_registration.h"
@@ -144,6 +146,19 @@ TEST_F(LocalHandLayoutTest, ACardWithNoRowStaysWhereItIs) {
     card.GetTransform().SetLocalPosition({3.0f, 2.0f, 1.0f});
     EXPECT_TRUE(hand_->TargetXPositions().empty());
     EXPECT_EQ(hand_->GetCardDefaultPosition(card), glm::vec3(3.0f, 2.0f, 1.0f));
+}
+
+// Without a camera there is no row, so a card snapped in keeps the place it
+// had: its world place, since it changed parent on the way in.
+TEST_F(LocalHandLayoutTest, ACardSnappedIntoAHandWithNoRowKeepsItsWorldPlace) {
+    camera_->GetGameObject().SetActive(false);
+    Card& card = *Find("QS");
+    const glm::vec3 world{3.0f, 2.0f, 1.0f};
+    card.GetTransform().SetLocalPosition(world);
+    hand_->AddCard(nullptr, &card, std::make_shared<SnapTransition>());
+    EXPECT_TRUE(hand_->TargetXPositions().empty());
+    EXPECT_EQ(card.GetTransform().Parent(), &hand_->GetTransform());
+    EXPECT_LT(platform::Distance(card.GetTransform().Position(), world), 1e-4f);
 }
 
 TEST_F(LocalHandLayoutTest, TheHandRunsFromLowSuitsOnTheLeftToHighOnTheRight) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/card.h"
@@ -11,6 +12,7 @@
 #include "game/game_registration.h"
 #include "platform/core/mathf.h"
 #include "platform/engine/object_template.h"
+#include "platform/engine/transform.h"
 #include "platform/io/application.h"
 #include "platform/io/resources.h"
 #include "table/card_animation.h"
@@ -225,6 +227,53 @@ TEST_F(ContainerTest, ASnapIsCompleteAtOnceAndEndsOnTheNextStepBeforeTheCardsAre
               trick.GetTargetCardPosition(*batch[0]));
     engine().Step();
     EXPECT_EQ(ended, 1) << "once per finished transition";
+}
+
+// A snap into a turned, scaled container skips keeping the cards' world poses
+// on the way in; the cards must end exactly as when those poses are kept.
+TEST_F(ContainerTest, ASnapEndsExactlyWhereAMoveThatKeptTheWorldPosesEnds) {
+    // Places the cards at once too, but does not say so to its container.
+    class PlacingMove : public hearts::CardTransition {
+    public:
+        void Start() override { Cancel(); }
+    };
+    const auto rig = [this](const std::string& name) {
+        auto& from = Make<hearts::Hand>(name + "From", {1, 2, 3});
+        from.GetTransform().SetLocalEulerAngles({0, 40, 10});
+        from.GetTransform().SetLocalScale({1.5f, 1.5f, 1.5f});
+        GameObject& table = GameObject::Create(name + "Table");
+        table.GetTransform().SetLocalScale({2, 0.5f, 1});
+        table.GetTransform().SetLocalEulerAngles({15, 0, 0});
+        auto& to = Make<hearts::Trick>(name + "To", {0, 0, 3});
+        to.GetTransform().SetParent(&table.GetTransform(), false);
+        to.GetTransform().SetLocalEulerAngles({0, -70, 5});
+        return std::pair<hearts::Hand*, hearts::Trick*>{&from, &to};
+    };
+    auto [fromA, toA] = rig("A");
+    auto [fromB, toB] = rig("B");
+    const std::vector<Card*> a = Take({"2D", "3D", "4D"});
+    const std::vector<Card*> b = Take({"2S", "3S", "4S"});
+    fromA->AddCards(nullptr, a, std::make_shared<PlacingMove>());
+    fromB->AddCards(nullptr, b, std::make_shared<PlacingMove>());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        // Poses the old container never gave, as a glide would leave them.
+        for (Card* card : {a[i], b[i]}) {
+            card->GetTransform().SetLocalPosition({0.1f * i, 0.3f, -0.2f});
+            card->GetTransform().SetLocalEulerAngles({5, 20.0f * i, 0});
+        }
+    }
+    toA->AddCards(fromA, a, std::make_shared<PlacingMove>());
+    toB->AddCards(fromB, b, std::make_shared<hearts::SnapTransition>());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const platform::Transform& kept = a[i]->GetTransform();
+        const platform::Transform& snapped = b[i]->GetTransform();
+        EXPECT_EQ(snapped.Parent(), &toB->GetTransform());
+        EXPECT_EQ(snapped.LocalPosition(), kept.LocalPosition()) << i;
+        EXPECT_EQ(snapped.LocalRotation(), kept.LocalRotation()) << i;
+        EXPECT_EQ(snapped.LocalScale(), kept.LocalScale()) << i;
+        EXPECT_EQ(snapped.LocalToWorldMatrix(), kept.LocalToWorldMatrix()) << i;
+        EXPECT_NE(kept.LocalScale(), glm::vec3(1.0f)) << "the world scale was kept";
+    }
 }
 
 TEST_F(ContainerTest, ANewMoveIntoABusyContainerFirstPutsTheRunningOnesCardsInPlace) {

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <glm/gtc/epsilon.hpp>
 
+#include "platform/core/mathf.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/time.h"
+#include "platform/engine/transform.h"
 #include "platform/io/application.h"
 #include "tests/support/engine_fixture.h"
 
@@ -166,6 +173,126 @@ TEST_F(EngineTest, ReparentingKeepsTheWorldOrTheLocalPoseAndOrdersSiblings) {
 
     a.GetTransform().SetParent(&c.GetTransform());
     EXPECT_EQ(a.GetTransform().Parent(), nullptr) << "a cycle is refused";
+}
+
+// A snap re-parents without keeping the world pose, then sets the local one:
+// it must end exactly, to the bit, where keeping the world pose and then
+// setting the same local one ends, whichever way the parent changes.
+TEST_F(EngineTest, ReparentingThatKeepsOnlyTheScaleEndsAsTheWorldPoseWayOnceThePoseIsSet) {
+    enum class Where { Root, Parent, Other };
+    struct Rig {
+        GameObject* parent;
+        GameObject* other;
+        GameObject* moved;
+        GameObject* below;
+    };
+    const auto build = [] {
+        GameObject& grand = GameObject::Create("grand");
+        grand.GetTransform().SetLocalPosition({1, 2, 3});
+        grand.GetTransform().SetLocalEulerAngles({10, 20, 30});
+        grand.GetTransform().SetLocalScale({2, 1, 0.5f});
+        GameObject& parent = GameObject::Create("parent", &grand.GetTransform());
+        parent.GetTransform().SetLocalPosition({-4, 0.5f, 7});
+        parent.GetTransform().SetLocalEulerAngles({0, 75, -15});
+        parent.GetTransform().SetLocalScale({3, 3, 3});
+        GameObject& other = GameObject::Create("other");
+        other.GetTransform().SetLocalEulerAngles({33, 0, 12});
+        other.GetTransform().SetLocalScale({0.5f, 0.25f, 4});
+        GameObject& moved = GameObject::Create("moved");
+        moved.GetTransform().SetLocalPosition({0.3f, -2, 9});
+        moved.GetTransform().SetLocalEulerAngles({5, 6, 7});
+        moved.GetTransform().SetLocalScale({1.5f, 0.7f, 1.1f});
+        GameObject& below = GameObject::Create("below", &moved.GetTransform());
+        below.GetTransform().SetLocalPosition({0, 1, 0});
+        return Rig{&parent, &other, &moved, &below};
+    };
+    const auto at = [](const Rig& rig, Where where) -> platform::Transform* {
+        switch (where) {
+            case Where::Parent:
+                return &rig.parent->GetTransform();
+            case Where::Other:
+                return &rig.other->GetTransform();
+            default:
+                return nullptr;
+        }
+    };
+    const glm::vec3 place{0.25f, -1.5f, 2};
+    const glm::quat turn = platform::Euler(12, -40, 3);
+    struct Case {
+        const char* what;
+        Where from;
+        Where to;
+    };
+    const Case cases[] = {
+        {"a root into a parent", Where::Root, Where::Parent},
+        {"from one parent into another", Where::Parent, Where::Other},
+        {"out to the root", Where::Other, Where::Root},
+    };
+    for (const Case& c : cases) {
+        Rig kept = build();
+        Rig snapped = build();
+        for (const Rig* rig : {&kept, &snapped}) {
+            rig->moved->GetTransform().SetParent(at(*rig, c.from), true);
+            rig->below->GetTransform().LocalToWorldMatrix();  // held, so it must be dropped
+        }
+        platform::Transform& a = kept.moved->GetTransform();
+        a.SetParent(at(kept, c.to), true);
+        a.SetLocalPosition(place);
+        a.SetLocalRotation(turn);
+        platform::Transform& b = snapped.moved->GetTransform();
+        b.SetParentKeepingScale(at(snapped, c.to));
+        b.SetLocalPosition(place);
+        b.SetLocalRotation(turn);
+
+        EXPECT_EQ(b.LocalPosition(), a.LocalPosition()) << c.what;
+        EXPECT_EQ(b.LocalRotation(), a.LocalRotation()) << c.what;
+        EXPECT_EQ(b.LocalScale(), a.LocalScale()) << c.what;
+        EXPECT_EQ(b.LocalToWorldMatrix(), a.LocalToWorldMatrix()) << c.what;
+        EXPECT_EQ(snapped.below->GetTransform().LocalToWorldMatrix(),
+                  kept.below->GetTransform().LocalToWorldMatrix())
+            << c.what;
+        EXPECT_EQ(b.Parent() == nullptr, c.to == Where::Root) << c.what;
+        EXPECT_EQ(b.GetSiblingIndex(), a.GetSiblingIndex()) << c.what;
+        EXPECT_EQ(snapped.moved->SceneHandle(), kept.moved->SceneHandle()) << c.what;
+        const auto roots = engine().RootsOf(kept.moved->SceneHandle());
+        const auto isRoot = [&roots](const GameObject* g) {
+            return std::find(roots.begin(), roots.end(), g) != roots.end();
+        };
+        EXPECT_EQ(isRoot(snapped.moved), isRoot(kept.moved)) << c.what;
+    }
+}
+
+// An object taken under an inactive parent is switched off like any other
+// re-parenting, and back on when it leaves, however many children and
+// components it has.
+TEST_F(LifecycleTest, ReparentingAcrossAnInactiveParentSwitchesAWholeWideSubtree) {
+    GameObject& off = GameObject::Create("off");
+    off.SetActive(false);
+    GameObject& moved = GameObject::Create("moved");
+    for (int i = 0; i < 20; ++i) {
+        moved.AddComponent<EngineProbe>().tag = "c" + std::to_string(i);
+    }
+    std::vector<std::string> disabled;
+    for (int i = 0; i < 20; ++i) {
+        GameObject& child = GameObject::Create("child", &moved.GetTransform());
+        child.AddComponent<EngineProbe>().tag = "k" + std::to_string(i);
+    }
+    for (int i = 0; i < 20; ++i) {
+        disabled.push_back("c" + std::to_string(i) + ".OnDisable");
+    }
+    for (int i = 0; i < 20; ++i) {
+        disabled.push_back("k" + std::to_string(i) + ".OnDisable");
+    }
+    Trace().clear();
+    moved.GetTransform().SetParentKeepingScale(&off.GetTransform());
+    EXPECT_EQ(Trace(), disabled);
+    EXPECT_FALSE(moved.ActiveInHierarchy());
+
+    Trace().clear();
+    moved.GetTransform().SetParent(nullptr, true);
+    ASSERT_EQ(Trace().size(), 40u);
+    EXPECT_EQ(Trace().front(), "c0.OnEnable");
+    EXPECT_EQ(Trace().back(), "k19.OnEnable");
 }
 
 class DerivedProbe : public EngineProbe {};
