@@ -188,7 +188,15 @@ bool KnowledgeRepresentationModel::KRPlayerHand::HasSlot(std::int32_t slot) cons
 
 void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot, Card* card) {
     const SuitData* suit = DataOf(*card).Suit();
+    if (slot >= 0) {
+        const auto at = static_cast<std::size_t>(slot);
+        if (at >= entryOfSlot_.size()) {
+            entryOfSlot_.resize(std::max<std::size_t>(at + 1, 64), -1);
+        }
+        entryOfSlot_[at] = static_cast<std::int32_t>(hand_.size());
+    }
     hand_.push_back({card, suit, slot});
+    ++live_;
     SetSlotBit(slot, true);
     const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
     if (it == suitsInHand_.end()) {
@@ -200,9 +208,11 @@ void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot, Card*
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::EraseAt(std::size_t position) {
-    const SuitData* suit = hand_[position].suit;
-    SetSlotBit(hand_[position].slot, false);
-    hand_.erase(hand_.begin() + static_cast<std::ptrdiff_t>(position));
+    Entry& entry = hand_[position];
+    const SuitData* suit = entry.suit;
+    SetSlotBit(entry.slot, false);
+    entry = Entry{};
+    --live_;
     // The suit goes with the last card of it (suits compare as pointers).
     const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
     const auto at = static_cast<std::size_t>(it - suitsInHand_.begin());
@@ -210,11 +220,30 @@ void KnowledgeRepresentationModel::KRPlayerHand::EraseAt(std::size_t position) {
         suitsInHand_.erase(it);
         suitCounts_.erase(suitCounts_.begin() + static_cast<std::ptrdiff_t>(at));
     }
+    if (live_ == 0) {
+        hand_.clear();
+    } else if (hand_.size() >= 16 && hand_.size() > 2 * static_cast<std::size_t>(live_)) {
+        Compact();
+    }
+}
+
+void KnowledgeRepresentationModel::KRPlayerHand::Compact() {
+    std::size_t kept = 0;
+    for (const Entry& entry : hand_) {
+        if (entry.card == nullptr) {
+            continue;
+        }
+        if (entry.slot >= 0) {
+            entryOfSlot_[static_cast<std::size_t>(entry.slot)] = static_cast<std::int32_t>(kept);
+        }
+        hand_[kept++] = entry;
+    }
+    hand_.resize(kept);
 }
 
 std::size_t KnowledgeRepresentationModel::KRPlayerHand::FindID(const std::string& cardID) const {
     for (std::size_t i = 0; i < hand_.size(); ++i) {
-        if (SameID(IdOf(*hand_[i].card), cardID)) {
+        if (hand_[i].card != nullptr && SameID(IdOf(*hand_[i].card), cardID)) {
             return i;
         }
     }
@@ -248,9 +277,7 @@ bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCardAt(std::int32_t slot)
     if (!HasSlot(slot)) {
         return false;
     }
-    const auto it = std::find_if(hand_.begin(), hand_.end(),
-                                 [slot](const Entry& entry) { return entry.slot == slot; });
-    EraseAt(static_cast<std::size_t>(it - hand_.begin()));
+    EraseAt(static_cast<std::size_t>(entryOfSlot_[static_cast<std::size_t>(slot)]));
     return true;
 }
 
@@ -262,13 +289,21 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveSuitSlots(
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < hand_.size(); ++i) {
-        // Suits compare as pointers (CardData::CompareSuit).
-        if (hand_[i].suit == suit) {
-            removed.push_back(hand_[i].slot);
-            SetSlotBit(hand_[i].slot, false);
+        const Entry entry = hand_[i];
+        if (entry.card == nullptr) {
             continue;
         }
-        hand_[kept++] = hand_[i];
+        // Suits compare as pointers (CardData::CompareSuit).
+        if (entry.suit == suit) {
+            removed.push_back(entry.slot);
+            SetSlotBit(entry.slot, false);
+            --live_;
+            continue;
+        }
+        if (entry.slot >= 0) {
+            entryOfSlot_[static_cast<std::size_t>(entry.slot)] = static_cast<std::int32_t>(kept);
+        }
+        hand_[kept++] = entry;
     }
     hand_.resize(kept);
     suitCounts_.erase(suitCounts_.begin() + (at - suitsInHand_.begin()));
@@ -282,7 +317,7 @@ std::vector<std::string> KnowledgeRepresentationModel::KRPlayerHand::RemoveSuit(
         return removed;
     }
     for (const Entry& entry : hand_) {
-        if (entry.suit == suit) {
+        if (entry.card != nullptr && entry.suit == suit) {
             removed.push_back(IdOf(*entry.card));
         }
     }
@@ -293,7 +328,9 @@ std::vector<std::string> KnowledgeRepresentationModel::KRPlayerHand::RemoveSuit(
 
 void KnowledgeRepresentationModel::KRPlayerHand::RemoveAllCards() {
     hand_.clear();
-    slotBits_.clear();
+    live_ = 0;
+    // Kept at their size: the next deal fills the same places.
+    std::fill(slotBits_.begin(), slotBits_.end(), 0);
     suitsInHand_.clear();
     suitCounts_.clear();
 }
@@ -318,18 +355,22 @@ std::vector<Card*> KnowledgeRepresentationModel::KRPlayerHand::GetCards() const 
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::AppendCards(std::vector<Card*>& cards) const {
-    cards.reserve(cards.size() + hand_.size());
+    cards.reserve(cards.size() + static_cast<std::size_t>(live_));
     for (const Entry& entry : hand_) {
-        cards.push_back(entry.card);
+        if (entry.card != nullptr) {
+            cards.push_back(entry.card);
+        }
     }
 }
 
 std::vector<std::pair<std::string, Card*>> KnowledgeRepresentationModel::KRPlayerHand::Entries()
     const {
     std::vector<std::pair<std::string, Card*>> entries;
-    entries.reserve(hand_.size());
+    entries.reserve(static_cast<std::size_t>(live_));
     for (const Entry& entry : hand_) {
-        entries.emplace_back(IdOf(*entry.card), entry.card);
+        if (entry.card != nullptr) {
+            entries.emplace_back(IdOf(*entry.card), entry.card);
+        }
     }
     return entries;
 }
@@ -450,6 +491,11 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
         }
         return *existing;
     }
+    return InsertNew(cardID, card);
+}
+
+KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledge::InsertNew(
+    const std::string& cardID, KRCard card) {
     // Saved states keep the id list they were saved with.
     if (ids_.use_count() > 1) {
         ids_ = std::make_shared<std::vector<std::string>>(*ids_);
@@ -470,18 +516,29 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::Clear() {
-    for (std::size_t i = 0; i < cards_.size(); ++i) {
-        Note(i);
+    const std::size_t count = cards_.size();
+    if (!saved_.empty() && !saved_.back().cleared) {
+        // Changes noted since the save are undone over these.
+        Saved& last = saved_.back();
+        last.cleared = true;
+        last.clearedCards = std::move(cards_);
     }
-    ids_ = std::make_shared<std::vector<std::string>>();
     cards_.clear();
+    cards_.reserve(count);
+    auto ids = std::make_shared<std::vector<std::string>>();
+    ids->reserve(count);
+    ids_ = std::move(ids);
     notedFor_.clear();
     std::fill(index_.begin(), index_.end(), -1);
     std::fill(cardIndex_.begin(), cardIndex_.end(), -1);
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::Save() {
-    saved_.push_back({ids_, cards_.size(), changes_.size(), nextStamp_++});
+    Saved& saved = saved_.emplace_back();
+    saved.ids = ids_;
+    saved.count = cards_.size();
+    saved.firstChange = changes_.size();
+    saved.stamp = nextStamp_++;
 }
 
 bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
@@ -490,6 +547,9 @@ bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
     }
     Saved last = std::move(saved_.back());
     saved_.pop_back();
+    if (last.cleared) {
+        cards_ = std::move(last.clearedCards);
+    }
     cards_.resize(last.count);
     notedFor_.resize(last.count, 0);
     // Newest first, so a record noted twice ends as it was at the save.
@@ -594,7 +654,7 @@ bool KnowledgeRepresentationModel::AddCard(int playerID, const std::string& card
             cardKnowledge_.MutableAt(at).AddPlayer(playerID);
         }
     } else {
-        cardKnowledge_.Insert(cardID, KRCard(card, playerID));
+        cardKnowledge_.InsertNew(cardID, KRCard(card, playerID));
         slot = static_cast<std::int32_t>(cardKnowledge_.Size() - 1);
     }
     KRPlayerHand* hand = HandOf(playerID);
@@ -623,7 +683,7 @@ void KnowledgeRepresentationModel::AddCardForPlayers(std::uint8_t playerMask,
             known.AddPlayer(seat);
         }
     }
-    cardKnowledge_.Insert(cardID, known);
+    cardKnowledge_.InsertNew(cardID, known);
     const auto slot = static_cast<std::int32_t>(cardKnowledge_.Size() - 1);
     for (int seat = 0; seat < 8; ++seat) {
         if ((playerMask >> seat & 1u) != 0) {
@@ -653,15 +713,33 @@ void KnowledgeRepresentationModel::RemoveCard(int playerID, const std::string& c
 
 void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const std::string& cardID) {
     const std::int32_t slot = cardKnowledge_.IndexOf(cardID);
-    if (slot < 0) {
-        return;
+    if (slot >= 0) {
+        RemoveRecordFromAllPlayers(slot);
     }
+}
+
+void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const Card& card) {
+    std::int32_t slot = cardKnowledge_.IndexOfCard(card);
+    // A record made for this object under another id belongs to that id.
+    if (slot >= 0 && !SameID(cardKnowledge_.IDAt(static_cast<std::size_t>(slot)), IdOf(card))) {
+        slot = cardKnowledge_.IndexOf(IdOf(card));
+    }
+    if (slot >= 0) {
+        RemoveRecordFromAllPlayers(slot);
+    }
+}
+
+void KnowledgeRepresentationModel::RemoveRecordFromAllPlayers(std::int32_t slot) {
+    const auto at = static_cast<std::size_t>(slot);
     // The hands change only with their records, so only the record's seats
     // hold the card; a seat past the records' reach is asked all the same.
-    const std::uint8_t seats = cardKnowledge_.CardAt(static_cast<std::size_t>(slot)).PlayerMask();
+    const std::uint8_t seats = cardKnowledge_.CardAt(at).PlayerMask();
+    if (cardKnowledge_.CardAt(at).PlayerCount() > 0) {
+        cardKnowledge_.MutableAt(at).RemoveAllPlayers();
+    }
     for (int seat = 0; seat < PlayerCount(); ++seat) {
         if (seat >= KRCard::MaxSeats || (seats >> seat & 1u) != 0) {
-            RemoveCardAt(seat, slot);
+            handKnowledge_[static_cast<std::size_t>(seat)].RemoveCardAt(slot);
         }
     }
 }
@@ -721,7 +799,7 @@ bool KnowledgeRepresentationModel::IsGuarenteedToHaveSuit(int playerID,
         return false;
     }
     for (const KRPlayerHand::Entry& entry : hand->hand_) {
-        if (entry.suit != suit || entry.slot < 0) {
+        if (entry.card == nullptr || entry.suit != suit || entry.slot < 0) {
             continue;
         }
         const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(entry.slot));
@@ -899,7 +977,7 @@ void KnowledgeUpdater::CardPlayed(const std::vector<KnowledgeRepresentationModel
         }
     }
     for (KnowledgeRepresentationModel* model : models) {
-        model->RemoveCardFromAllPlayers(cardID);
+        model->RemoveCardFromAllPlayers(*card);
     }
 }
 

@@ -103,6 +103,10 @@ public:
 
         bool AddPlayer(int playerID);
         bool RemovePlayer(int playerID);
+        void RemoveAllPlayers() {
+            count_ = 0;
+            mask_ = 0;
+        }
         bool DoesPlayerHaveCard(int playerID) const {
             return playerID >= 0 && playerID < MaxSeats && (mask_ >> playerID & 1u) != 0;
         }
@@ -141,7 +145,7 @@ public:
         bool HasCard(const std::string& cardID) const;
         Card* GetCard(const std::string& cardID) const;
 
-        int GetNumberOfCards() const { return static_cast<int>(hand_.size()); }
+        int GetNumberOfCards() const { return live_; }
         int GetNumberOfSuits() const { return static_cast<int>(suitsInHand_.size()); }
         std::vector<Card*> GetCards() const;
         // The same appended to cards, which keeps its storage.
@@ -155,10 +159,13 @@ public:
         friend class KnowledgeRepresentationModel;
 
         // The model's own way in: each card also by its place in the model's
-        // card records, so membership is a bit and a removal compares
-        // integers. A hand filled through the public calls alone keeps no
+        // card records, so membership is a bit and a removal finds its entry
+        // by the place. A hand filled through the public calls alone keeps no
         // places and is searched by id.
         static constexpr std::int32_t NoSlot = -1;
+        // A removed card leaves its entry empty (no card) until the empty
+        // entries outnumber the cards: every play takes a card from three
+        // hands of every model, and closing the gap each time moved the rest.
         struct Entry {
             Card* card = nullptr;
             const SuitData* suit = nullptr;
@@ -173,11 +180,15 @@ public:
 
         void Append(std::int32_t slot, Card* card);
         void EraseAt(std::size_t position);
+        void Compact();
         void SetSlotBit(std::int32_t slot, bool on);
 
         int playerID_ = -1;
         std::vector<Entry> hand_;
+        int live_ = 0;  // the entries of hand_ that hold a card
         std::vector<std::uint64_t> slotBits_;
+        // Beside slotBits_: the entry of each place the hand holds.
+        std::vector<std::int32_t> entryOfSlot_;
         std::vector<const SuitData*> suitsInHand_;
         std::vector<int> suitCounts_;  // beside suitsInHand_: the cards of each suit
     };
@@ -203,6 +214,8 @@ public:
         // record of its id; -1 for neither.
         std::int32_t IndexOfCard(const Card& card) const;
         KRCard& Insert(const std::string& cardID, KRCard card);
+        // Insert for an id that has no record yet.
+        KRCard& InsertNew(const std::string& cardID, KRCard card);
         void Clear();
         std::size_t Size() const { return cards_.size(); }
         // The id and the record at index i, in the order first seen.
@@ -223,6 +236,10 @@ public:
             std::size_t count = 0;        // records then
             std::size_t firstChange = 0;  // its part of changes_
             std::uint64_t stamp = 0;
+            // The records as a clear after the save found them, taken whole
+            // rather than noted one by one: a deal clears every record.
+            bool cleared = false;
+            std::vector<KRCard> clearedCards;
         };
 
         void Note(std::size_t i);
@@ -260,6 +277,8 @@ public:
     void RemoveCard(int playerID, const std::string& cardID);
     // The record stays, with no seats.
     void RemoveCardFromAllPlayers(const std::string& cardID);
+    // The same for the card object (found by its address, else by its id).
+    void RemoveCardFromAllPlayers(const Card& card);
     void RemoveSuit(int playerID, const SuitData* suit);
     void SetCardToPlayer(int playerID, const std::string& cardID, Card* card);
 
@@ -287,6 +306,7 @@ public:
 private:
     KRPlayerHand* HandOf(int playerID);
     void RemoveCardAt(int playerID, std::int32_t slot);
+    void RemoveRecordFromAllPlayers(std::int32_t slot);
 
     int playerID_ = -1;
     std::vector<KRPlayerHand> handKnowledge_;
