@@ -1,6 +1,7 @@
 #include "ai/knowledge.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "foundation/debug_logger.h"
 #include "game/card.h"
@@ -41,6 +42,12 @@ std::vector<Card*> CardsOf(const CardContainer* container) {
 
 }  // namespace
 
+// ---- AIGameView --------------------------------------------------------------
+
+int AIGameView::WonPointCards(int seat) const {
+    return Rules().GetNumberOfPointCards(WonCards(seat));
+}
+
 // ---- HeartsGameView ----------------------------------------------------------
 
 const HeartsRules& HeartsGameView::Rules() const {
@@ -78,7 +85,13 @@ bool HeartsGameView::IsShootTheMoonPossible() const {
 }
 
 std::vector<int> HeartsGameView::PlayerTotalPoints() const {
-    return game_->GetPlayerTotalPoints();
+    // As HeartsGame::GetPlayerTotalPoints, made at its size at once.
+    std::vector<int> points;
+    points.reserve(game_->PlayerInfos().size());
+    for (const auto& info : game_->PlayerInfos()) {
+        points.push_back(info->CurrentRoundScore() + info->CurrentGameScore());
+    }
+    return points;
 }
 
 int HeartsGameView::CardsPerPlayer() const {
@@ -126,6 +139,12 @@ void HeartsGameView::AppendPlayedCards(int seat, std::vector<Card*>& cards) cons
 std::vector<Card*> HeartsGameView::WonCards(int seat) const {
     const PlayerPawn* pawn = PawnOf(*game_, seat);
     return pawn == nullptr ? std::vector<Card*>{} : CardsOf(pawn->TricksContainer());
+}
+
+int HeartsGameView::WonPointCards(int seat) const {
+    const PlayerPawn* pawn = PawnOf(*game_, seat);
+    const CardContainer* won = pawn == nullptr ? nullptr : pawn->TricksContainer();
+    return won == nullptr ? 0 : Rules().GetNumberOfPointCards(won->Cards());
 }
 
 // ---- KRCard ------------------------------------------------------------------
@@ -186,17 +205,28 @@ bool KnowledgeRepresentationModel::KRPlayerHand::HasSlot(std::int32_t slot) cons
            (slotBits_[word] >> (static_cast<unsigned>(slot) % 64) & 1u) != 0;
 }
 
+template <class F>
+void KnowledgeRepresentationModel::KRPlayerHand::ForEach(F&& f) const {
+    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
+        const auto slot = static_cast<std::int32_t>(std::countr_zero(bits));
+        const Placed& placed = placed_[static_cast<std::size_t>(slot)];
+        f(placed.card, placed.suit, slot);
+    }
+    for (const Entry& entry : later_) {
+        f(entry.card, entry.suit, entry.slot);
+    }
+}
+
 void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot, Card* card) {
     const SuitData* suit = DataOf(*card).Suit();
-    if (slot >= 0) {
-        const auto at = static_cast<std::size_t>(slot);
-        if (at >= entryOfSlot_.size()) {
-            entryOfSlot_.resize(std::max<std::size_t>(at + 1, 64), -1);
-        }
-        entryOfSlot_[at] = static_cast<std::int32_t>(hand_.size());
+    if (slot >= 0 && slot < orderedPlaces && later_.empty() &&
+        (ordered_ >> static_cast<unsigned>(slot)) == 0) {
+        ordered_ |= std::uint64_t{1} << static_cast<unsigned>(slot);
+        placed_[static_cast<std::size_t>(slot)] = {card, suit};
+    } else {
+        later_.push_back({card, suit, slot});
     }
-    hand_.push_back({card, suit, slot});
-    ++live_;
+    ++count_;
     SetSlotBit(slot, true);
     const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
     if (it == suitsInHand_.end()) {
@@ -207,12 +237,9 @@ void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot, Card*
     }
 }
 
-void KnowledgeRepresentationModel::KRPlayerHand::EraseAt(std::size_t position) {
-    Entry& entry = hand_[position];
-    const SuitData* suit = entry.suit;
-    SetSlotBit(entry.slot, false);
-    entry = Entry{};
-    --live_;
+void KnowledgeRepresentationModel::KRPlayerHand::Removed(std::int32_t slot, const SuitData* suit) {
+    SetSlotBit(slot, false);
+    --count_;
     // The suit goes with the last card of it (suits compare as pointers).
     const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
     const auto at = static_cast<std::size_t>(it - suitsInHand_.begin());
@@ -220,34 +247,25 @@ void KnowledgeRepresentationModel::KRPlayerHand::EraseAt(std::size_t position) {
         suitsInHand_.erase(it);
         suitCounts_.erase(suitCounts_.begin() + static_cast<std::ptrdiff_t>(at));
     }
-    if (live_ == 0) {
-        hand_.clear();
-    } else if (hand_.size() >= 16 && hand_.size() > 2 * static_cast<std::size_t>(live_)) {
-        Compact();
-    }
 }
 
-void KnowledgeRepresentationModel::KRPlayerHand::Compact() {
-    std::size_t kept = 0;
-    for (const Entry& entry : hand_) {
-        if (entry.card == nullptr) {
-            continue;
-        }
-        if (entry.slot >= 0) {
-            entryOfSlot_[static_cast<std::size_t>(entry.slot)] = static_cast<std::int32_t>(kept);
-        }
-        hand_[kept++] = entry;
-    }
-    hand_.resize(kept);
-}
-
-std::size_t KnowledgeRepresentationModel::KRPlayerHand::FindID(const std::string& cardID) const {
-    for (std::size_t i = 0; i < hand_.size(); ++i) {
-        if (hand_[i].card != nullptr && SameID(IdOf(*hand_[i].card), cardID)) {
-            return i;
+bool KnowledgeRepresentationModel::KRPlayerHand::FindID(const std::string& cardID,
+                                                        std::int32_t& slot, std::size_t& at) const {
+    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
+        const auto placedAt = static_cast<std::size_t>(std::countr_zero(bits));
+        if (SameID(IdOf(*placed_[placedAt].card), cardID)) {
+            slot = static_cast<std::int32_t>(placedAt);
+            return true;
         }
     }
-    return hand_.size();
+    for (std::size_t i = 0; i < later_.size(); ++i) {
+        if (SameID(IdOf(*later_[i].card), cardID)) {
+            slot = NoSlot;
+            at = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::AddCard(const std::string& cardID, Card* card) {
@@ -265,11 +283,17 @@ bool KnowledgeRepresentationModel::KRPlayerHand::AddCardAt(std::int32_t slot,
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCard(const std::string& cardID) {
-    const std::size_t at = FindID(cardID);
-    if (at == hand_.size()) {
+    std::int32_t slot = NoSlot;
+    std::size_t at = 0;
+    if (!FindID(cardID, slot, at)) {
         return false;
     }
-    EraseAt(at);
+    if (slot >= 0) {
+        return RemoveCardAt(slot);
+    }
+    const Entry entry = later_[at];
+    later_.erase(later_.begin() + static_cast<std::ptrdiff_t>(at));
+    Removed(entry.slot, entry.suit);
     return true;
 }
 
@@ -277,7 +301,16 @@ bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCardAt(std::int32_t slot)
     if (!HasSlot(slot)) {
         return false;
     }
-    EraseAt(static_cast<std::size_t>(entryOfSlot_[static_cast<std::size_t>(slot)]));
+    if (slot < orderedPlaces && (ordered_ >> static_cast<unsigned>(slot) & 1u) != 0) {
+        ordered_ &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
+        Removed(slot, placed_[static_cast<std::size_t>(slot)].suit);
+        return true;
+    }
+    const auto it = std::find_if(later_.begin(), later_.end(),
+                                 [slot](const Entry& entry) { return entry.slot == slot; });
+    const SuitData* suit = it->suit;
+    later_.erase(it);
+    Removed(slot, suit);
     return true;
 }
 
@@ -287,25 +320,27 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveSuitSlots(
     if (at == suitsInHand_.end()) {
         return;
     }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < hand_.size(); ++i) {
-        const Entry entry = hand_[i];
-        if (entry.card == nullptr) {
-            continue;
+    // Suits compare as pointers (CardData::CompareSuit).
+    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
+        const auto slot = static_cast<std::int32_t>(std::countr_zero(bits));
+        if (placed_[static_cast<std::size_t>(slot)].suit == suit) {
+            removed.push_back(slot);
+            ordered_ &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
+            SetSlotBit(slot, false);
+            --count_;
         }
-        // Suits compare as pointers (CardData::CompareSuit).
-        if (entry.suit == suit) {
-            removed.push_back(entry.slot);
-            SetSlotBit(entry.slot, false);
-            --live_;
-            continue;
-        }
-        if (entry.slot >= 0) {
-            entryOfSlot_[static_cast<std::size_t>(entry.slot)] = static_cast<std::int32_t>(kept);
-        }
-        hand_[kept++] = entry;
     }
-    hand_.resize(kept);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < later_.size(); ++i) {
+        if (later_[i].suit == suit) {
+            removed.push_back(later_[i].slot);
+            SetSlotBit(later_[i].slot, false);
+            --count_;
+            continue;
+        }
+        later_[kept++] = later_[i];
+    }
+    later_.resize(kept);
     suitCounts_.erase(suitCounts_.begin() + (at - suitsInHand_.begin()));
     suitsInHand_.erase(at);
 }
@@ -316,19 +351,20 @@ std::vector<std::string> KnowledgeRepresentationModel::KRPlayerHand::RemoveSuit(
     if (std::find(suitsInHand_.begin(), suitsInHand_.end(), suit) == suitsInHand_.end()) {
         return removed;
     }
-    for (const Entry& entry : hand_) {
-        if (entry.card != nullptr && entry.suit == suit) {
-            removed.push_back(IdOf(*entry.card));
+    ForEach([&](const Card* card, const SuitData* cardSuit, std::int32_t /*slot*/) {
+        if (cardSuit == suit) {
+            removed.push_back(IdOf(*card));
         }
-    }
+    });
     std::vector<std::int32_t> slots;
     RemoveSuitSlots(suit, slots);
     return removed;
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::RemoveAllCards() {
-    hand_.clear();
-    live_ = 0;
+    ordered_ = 0;
+    later_.clear();
+    count_ = 0;
     // Kept at their size: the next deal fills the same places.
     std::fill(slotBits_.begin(), slotBits_.end(), 0);
     suitsInHand_.clear();
@@ -336,13 +372,16 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveAllCards() {
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::HasCard(const std::string& cardID) const {
-    return FindID(cardID) != hand_.size();
+    std::int32_t slot = NoSlot;
+    std::size_t at = 0;
+    return FindID(cardID, slot, at);
 }
 
 Card* KnowledgeRepresentationModel::KRPlayerHand::GetCard(const std::string& cardID) const {
-    const std::size_t at = FindID(cardID);
-    if (at != hand_.size()) {
-        return hand_[at].card;
+    std::int32_t slot = NoSlot;
+    std::size_t at = 0;
+    if (FindID(cardID, slot, at)) {
+        return slot >= 0 ? placed_[static_cast<std::size_t>(slot)].card : later_[at].card;
     }
     DebugLogger::Log("kr player hand does not contain card id: " + cardID);
     return nullptr;
@@ -355,23 +394,19 @@ std::vector<Card*> KnowledgeRepresentationModel::KRPlayerHand::GetCards() const 
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::AppendCards(std::vector<Card*>& cards) const {
-    cards.reserve(cards.size() + static_cast<std::size_t>(live_));
-    for (const Entry& entry : hand_) {
-        if (entry.card != nullptr) {
-            cards.push_back(entry.card);
-        }
-    }
+    cards.reserve(cards.size() + static_cast<std::size_t>(count_));
+    ForEach([&](Card* card, const SuitData* /*suit*/, std::int32_t /*slot*/) {
+        cards.push_back(card);
+    });
 }
 
 std::vector<std::pair<std::string, Card*>> KnowledgeRepresentationModel::KRPlayerHand::Entries()
     const {
     std::vector<std::pair<std::string, Card*>> entries;
-    entries.reserve(static_cast<std::size_t>(live_));
-    for (const Entry& entry : hand_) {
-        if (entry.card != nullptr) {
-            entries.emplace_back(IdOf(*entry.card), entry.card);
-        }
-    }
+    entries.reserve(static_cast<std::size_t>(count_));
+    ForEach([&](Card* card, const SuitData* /*suit*/, std::int32_t /*slot*/) {
+        entries.emplace_back(IdOf(*card), card);
+    });
     return entries;
 }
 
@@ -798,16 +833,16 @@ bool KnowledgeRepresentationModel::IsGuarenteedToHaveSuit(int playerID,
     if (hand == nullptr) {
         return false;
     }
-    for (const KRPlayerHand::Entry& entry : hand->hand_) {
-        if (entry.card == nullptr || entry.suit != suit || entry.slot < 0) {
-            continue;
+    bool sure = false;
+    hand->ForEach([&](const Card* /*card*/, const SuitData* cardSuit, std::int32_t slot) {
+        if (sure || cardSuit != suit || slot < 0) {
+            return;
         }
-        const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(entry.slot));
-        if (known.GetPercentagePlayerHasCard(playerID) >= 1.0f) {
-            return true;
-        }
-    }
-    return false;
+        // A chance of 1: the seat is the record's only one.
+        const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(slot));
+        sure = known.PlayerCount() == 1 && known.DoesPlayerHaveCard(playerID);
+    });
+    return sure;
 }
 
 float KnowledgeRepresentationModel::GetPercentagePlayerHasCard(int playerID,

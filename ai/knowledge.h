@@ -46,6 +46,8 @@ public:
     // The card the seat put into the current trick, if any.
     virtual std::vector<Card*> PlayedCards(int seat) const = 0;
     virtual std::vector<Card*> WonCards(int seat) const = 0;
+    // The point cards among WonCards: every play decision asks for every seat.
+    virtual int WonPointCards(int seat) const;
     // HandCards and PlayedCards appended to cards, which keeps its storage:
     // every decision reads every seat.
     virtual void AppendHandCards(int seat, std::vector<Card*>& cards) const {
@@ -76,6 +78,7 @@ public:
     std::vector<Card*> HandCards(int seat) const override;
     std::vector<Card*> PlayedCards(int seat) const override;
     std::vector<Card*> WonCards(int seat) const override;
+    int WonPointCards(int seat) const override;
     void AppendHandCards(int seat, std::vector<Card*>& cards) const override;
     void AppendPlayedCards(int seat, std::vector<Card*>& cards) const override;
 
@@ -145,7 +148,7 @@ public:
         bool HasCard(const std::string& cardID) const;
         Card* GetCard(const std::string& cardID) const;
 
-        int GetNumberOfCards() const { return live_; }
+        int GetNumberOfCards() const { return count_; }
         int GetNumberOfSuits() const { return static_cast<int>(suitsInHand_.size()); }
         std::vector<Card*> GetCards() const;
         // The same appended to cards, which keeps its storage.
@@ -159,36 +162,48 @@ public:
         friend class KnowledgeRepresentationModel;
 
         // The model's own way in: each card also by its place in the model's
-        // card records, so membership is a bit and a removal finds its entry
-        // by the place. A hand filled through the public calls alone keeps no
-        // places and is searched by id.
+        // card records, so membership is a bit. A hand filled through the
+        // public calls alone keeps no places and is searched by id.
         static constexpr std::int32_t NoSlot = -1;
-        // A removed card leaves its entry empty (no card) until the empty
-        // entries outnumber the cards: every play takes a card from three
-        // hands of every model, and closing the gap each time moved the rest.
         struct Entry {
             Card* card = nullptr;
             const SuitData* suit = nullptr;
             std::int32_t slot = NoSlot;
         };
+        // The hand in the order its cards were added is the cards of
+        // ordered_ by place, then later_ in turn: a card goes into ordered_
+        // while later_ is empty and its place is past every place there. A
+        // deal adds by rising place and every later change but a pass only
+        // removes, so adding and removing are a bit each.
+        static constexpr std::int32_t orderedPlaces = 64;
+        struct Placed {
+            Card* card = nullptr;
+            const SuitData* suit = nullptr;
+        };
+
         bool AddCardAt(std::int32_t slot, const std::string& cardID, Card* card);
         bool RemoveCardAt(std::int32_t slot);
         bool HasSlot(std::int32_t slot) const;
         // RemoveSuit, answering the places of the cards removed.
         void RemoveSuitSlots(const SuitData* suit, std::vector<std::int32_t>& removed);
-        std::size_t FindID(const std::string& cardID) const;
+        // Calls f(card, suit, slot) for each card in hand order.
+        template <class F>
+        void ForEach(F&& f) const;
+        // The place of the card of this id, NoSlot within later_ (at *at),
+        // or false for none.
+        bool FindID(const std::string& cardID, std::int32_t& slot, std::size_t& at) const;
 
         void Append(std::int32_t slot, Card* card);
-        void EraseAt(std::size_t position);
-        void Compact();
+        void Removed(std::int32_t slot, const SuitData* suit);
         void SetSlotBit(std::int32_t slot, bool on);
 
         int playerID_ = -1;
-        std::vector<Entry> hand_;
-        int live_ = 0;  // the entries of hand_ that hold a card
+        int count_ = 0;
+        std::uint64_t ordered_ = 0;
+        std::array<Placed, orderedPlaces> placed_{};
+        std::vector<Entry> later_;
+        // Every place held, in ordered_ or later_.
         std::vector<std::uint64_t> slotBits_;
-        // Beside slotBits_: the entry of each place the hand holds.
-        std::vector<std::int32_t> entryOfSlot_;
         std::vector<const SuitData*> suitsInHand_;
         std::vector<int> suitCounts_;  // beside suitsInHand_: the cards of each suit
     };

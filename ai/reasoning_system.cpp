@@ -2235,8 +2235,9 @@ bool AISimulationSystem::ReduceInto(const KnowledgeList& lists, int handSize,
         Card* card = nullptr;
         Holders holders = 0;
     };
-    std::vector<PoolCard> pool;
-    pool.reserve(64);
+    // Kept from call to call: every lead with a long hand deals out again.
+    thread_local std::vector<PoolCard> pool;
+    pool.clear();
     // The pool's cards by their address, so each list's card finds its
     // record in a probe or two; past the table's reach they are searched.
     constexpr std::size_t slotCount = 256;
@@ -2444,7 +2445,7 @@ std::optional<int> AIReasoningSystem::IsOpponentCloseToShootingTheMoon(const AIG
     const HeartsRules& rules = game.Rules();
     const auto pointCards = static_cast<float>(rules.GetNumberOfPointCards());
     for (int seat = 0; seat < game.PlayerCount(); ++seat) {
-        const auto won = static_cast<float>(rules.GetNumberOfPointCards(game.WonCards(seat)));
+        const auto won = static_cast<float>(game.WonPointCards(seat));
         const float closeness =
             platform::Lerp(min, max, platform::InverseLerp(0.0f, pointCards, won));
         if (threshold <= closeness) {
