@@ -184,7 +184,7 @@ float KnowledgeRepresentationModel::KRCard::GetPercentagePlayerHasCard(int playe
 
 // ---- KRPlayerHand ------------------------------------------------------------
 
-void KnowledgeRepresentationModel::KRPlayerHand::SetSlotBit(std::int32_t slot, bool on) {
+void KnowledgeRepresentationModel::KRPlayerHand::GrowSlotBits(std::int32_t slot, bool on) {
     if (slot < 0) {
         return;
     }
@@ -557,6 +557,7 @@ void KnowledgeRepresentationModel::CardKnowledge::Clear() {
         Saved& last = saved_.back();
         last.cleared = true;
         last.clearedCards = std::move(cards_);
+        last.clearedChanges = changes_.size();
     }
     cards_.clear();
     cards_.reserve(count);
@@ -582,13 +583,15 @@ bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
     }
     Saved last = std::move(saved_.back());
     saved_.pop_back();
+    std::size_t changesEnd = changes_.size();
     if (last.cleared) {
         cards_ = std::move(last.clearedCards);
+        changesEnd = last.clearedChanges;
     }
     cards_.resize(last.count);
     notedFor_.resize(last.count, 0);
     // Newest first, so a record noted twice ends as it was at the save.
-    for (std::size_t c = changes_.size(); c > last.firstChange; --c) {
+    for (std::size_t c = changesEnd; c > last.firstChange; --c) {
         const auto& [i, before] = changes_[c - 1];
         cards_[i] = before;
     }
@@ -712,18 +715,10 @@ void KnowledgeRepresentationModel::AddCardForPlayers(std::uint8_t playerMask,
         return;
     }
     // A new record: made with all its seats at once, and no hand holds it yet.
-    KRCard known(card, std::vector<int>{});
-    for (int seat = 0; seat < 8; ++seat) {
-        if ((playerMask >> seat & 1u) != 0) {
-            known.AddPlayer(seat);
-        }
-    }
-    cardKnowledge_.InsertNew(cardID, known);
+    cardKnowledge_.InsertNew(cardID, KRCard::ForSeats(card, playerMask));
     const auto slot = static_cast<std::int32_t>(cardKnowledge_.Size() - 1);
-    for (int seat = 0; seat < 8; ++seat) {
-        if ((playerMask >> seat & 1u) != 0) {
-            handKnowledge_[static_cast<std::size_t>(seat)].Append(slot, card);
-        }
+    for (unsigned seats = playerMask; seats != 0; seats &= seats - 1) {
+        handKnowledge_[static_cast<std::size_t>(std::countr_zero(seats))].Append(slot, card);
     }
 }
 
@@ -772,10 +767,15 @@ void KnowledgeRepresentationModel::RemoveRecordFromAllPlayers(std::int32_t slot)
     if (cardKnowledge_.CardAt(at).PlayerCount() > 0) {
         cardKnowledge_.MutableAt(at).RemoveAllPlayers();
     }
-    for (int seat = 0; seat < PlayerCount(); ++seat) {
-        if (seat >= KRCard::MaxSeats || (seats >> seat & 1u) != 0) {
+    const int playerCount = PlayerCount();
+    for (unsigned bits = seats; bits != 0; bits &= bits - 1) {
+        const int seat = std::countr_zero(bits);
+        if (seat < playerCount) {
             handKnowledge_[static_cast<std::size_t>(seat)].RemoveCardAt(slot);
         }
+    }
+    for (int seat = KRCard::MaxSeats; seat < playerCount; ++seat) {
+        handKnowledge_[static_cast<std::size_t>(seat)].RemoveCardAt(slot);
     }
 }
 

@@ -104,6 +104,20 @@ public:
             }
         }
 
+        // The seats of the bits (bit s for seat s), added in seat order.
+        static KRCard ForSeats(Card* card, std::uint8_t seats) {
+            KRCard known;
+            known.card_ = card;
+            known.mask_ = seats;
+            for (int seat = 0; seat < MaxSeats; ++seat) {
+                if ((seats >> seat & 1u) != 0) {
+                    known.players_[static_cast<std::size_t>(known.count_++)] =
+                        static_cast<std::int8_t>(seat);
+                }
+            }
+            return known;
+        }
+
         bool AddPlayer(int playerID);
         bool RemovePlayer(int playerID);
         void RemoveAllPlayers() {
@@ -195,7 +209,18 @@ public:
 
         void Append(std::int32_t slot, Card* card);
         void Removed(std::int32_t slot, const SuitData* suit);
-        void SetSlotBit(std::int32_t slot, bool on);
+        // Every update sets or clears a few: the bits of a round's places
+        // are there after its first deal.
+        void SetSlotBit(std::int32_t slot, bool on) {
+            const auto word = static_cast<std::size_t>(slot) / 64;
+            if (slot >= 0 && word < slotBits_.size()) {
+                const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(slot) % 64);
+                slotBits_[word] = on ? (slotBits_[word] | bit) : (slotBits_[word] & ~bit);
+                return;
+            }
+            GrowSlotBits(slot, on);
+        }
+        void GrowSlotBits(std::int32_t slot, bool on);
 
         int playerID_ = -1;
         int count_ = 0;
@@ -255,6 +280,9 @@ public:
             // rather than noted one by one: a deal clears every record.
             bool cleared = false;
             std::vector<KRCard> clearedCards;
+            // The end of its part of changes_ then: what is noted after it
+            // was noted over the cleared records.
+            std::size_t clearedChanges = 0;
         };
 
         void Note(std::size_t i);
