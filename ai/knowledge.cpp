@@ -1,6 +1,7 @@
 #include "ai/knowledge.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "foundation/debug_logger.h"
 #include "game/card.h"
@@ -41,6 +42,12 @@ std::vector<Card*> CardsOf(const CardContainer* container) {
 
 }  // namespace
 
+// ---- AIGameView --------------------------------------------------------------
+
+int AIGameView::WonPointCards(int seat) const {
+    return Rules().GetNumberOfPointCards(WonCards(seat));
+}
+
 // ---- HeartsGameView ----------------------------------------------------------
 
 const HeartsRules& HeartsGameView::Rules() const {
@@ -78,7 +85,13 @@ bool HeartsGameView::IsShootTheMoonPossible() const {
 }
 
 std::vector<int> HeartsGameView::PlayerTotalPoints() const {
-    return game_->GetPlayerTotalPoints();
+    // As HeartsGame::GetPlayerTotalPoints, made at its size at once.
+    std::vector<int> points;
+    points.reserve(game_->PlayerInfos().size());
+    for (const auto& info : game_->PlayerInfos()) {
+        points.push_back(info->CurrentRoundScore() + info->CurrentGameScore());
+    }
+    return points;
 }
 
 int HeartsGameView::CardsPerPlayer() const {
@@ -128,6 +141,12 @@ std::vector<Card*> HeartsGameView::WonCards(int seat) const {
     return pawn == nullptr ? std::vector<Card*>{} : CardsOf(pawn->TricksContainer());
 }
 
+int HeartsGameView::WonPointCards(int seat) const {
+    const PlayerPawn* pawn = PawnOf(*game_, seat);
+    const CardContainer* won = pawn == nullptr ? nullptr : pawn->TricksContainer();
+    return won == nullptr ? 0 : Rules().GetNumberOfPointCards(won->Cards());
+}
+
 // ---- KRCard ------------------------------------------------------------------
 
 bool KnowledgeRepresentationModel::KRCard::AddPlayer(int playerID) {
@@ -165,7 +184,7 @@ float KnowledgeRepresentationModel::KRCard::GetPercentagePlayerHasCard(int playe
 
 // ---- KRPlayerHand ------------------------------------------------------------
 
-void KnowledgeRepresentationModel::KRPlayerHand::SetSlotBit(std::int32_t slot, bool on) {
+void KnowledgeRepresentationModel::KRPlayerHand::GrowSlotBits(std::int32_t slot, bool on) {
     if (slot < 0) {
         return;
     }
@@ -186,9 +205,28 @@ bool KnowledgeRepresentationModel::KRPlayerHand::HasSlot(std::int32_t slot) cons
            (slotBits_[word] >> (static_cast<unsigned>(slot) % 64) & 1u) != 0;
 }
 
+template <class F>
+void KnowledgeRepresentationModel::KRPlayerHand::ForEach(F&& f) const {
+    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
+        const auto slot = static_cast<std::int32_t>(std::countr_zero(bits));
+        const Placed& placed = placed_[static_cast<std::size_t>(slot)];
+        f(placed.card, placed.suit, slot);
+    }
+    for (const Entry& entry : later_) {
+        f(entry.card, entry.suit, entry.slot);
+    }
+}
+
 void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot, Card* card) {
     const SuitData* suit = DataOf(*card).Suit();
-    hand_.push_back({card, suit, slot});
+    if (slot >= 0 && slot < orderedPlaces && later_.empty() &&
+        (ordered_ >> static_cast<unsigned>(slot)) == 0) {
+        ordered_ |= std::uint64_t{1} << static_cast<unsigned>(slot);
+        placed_[static_cast<std::size_t>(slot)] = {card, suit};
+    } else {
+        later_.push_back({card, suit, slot});
+    }
+    ++count_;
     SetSlotBit(slot, true);
     const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
     if (it == suitsInHand_.end()) {
@@ -199,10 +237,9 @@ void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot, Card*
     }
 }
 
-void KnowledgeRepresentationModel::KRPlayerHand::EraseAt(std::size_t position) {
-    const SuitData* suit = hand_[position].suit;
-    SetSlotBit(hand_[position].slot, false);
-    hand_.erase(hand_.begin() + static_cast<std::ptrdiff_t>(position));
+void KnowledgeRepresentationModel::KRPlayerHand::Removed(std::int32_t slot, const SuitData* suit) {
+    SetSlotBit(slot, false);
+    --count_;
     // The suit goes with the last card of it (suits compare as pointers).
     const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
     const auto at = static_cast<std::size_t>(it - suitsInHand_.begin());
@@ -212,13 +249,23 @@ void KnowledgeRepresentationModel::KRPlayerHand::EraseAt(std::size_t position) {
     }
 }
 
-std::size_t KnowledgeRepresentationModel::KRPlayerHand::FindID(const std::string& cardID) const {
-    for (std::size_t i = 0; i < hand_.size(); ++i) {
-        if (SameID(IdOf(*hand_[i].card), cardID)) {
-            return i;
+bool KnowledgeRepresentationModel::KRPlayerHand::FindID(const std::string& cardID,
+                                                        std::int32_t& slot, std::size_t& at) const {
+    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
+        const auto placedAt = static_cast<std::size_t>(std::countr_zero(bits));
+        if (SameID(IdOf(*placed_[placedAt].card), cardID)) {
+            slot = static_cast<std::int32_t>(placedAt);
+            return true;
         }
     }
-    return hand_.size();
+    for (std::size_t i = 0; i < later_.size(); ++i) {
+        if (SameID(IdOf(*later_[i].card), cardID)) {
+            slot = NoSlot;
+            at = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::AddCard(const std::string& cardID, Card* card) {
@@ -236,11 +283,17 @@ bool KnowledgeRepresentationModel::KRPlayerHand::AddCardAt(std::int32_t slot,
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCard(const std::string& cardID) {
-    const std::size_t at = FindID(cardID);
-    if (at == hand_.size()) {
+    std::int32_t slot = NoSlot;
+    std::size_t at = 0;
+    if (!FindID(cardID, slot, at)) {
         return false;
     }
-    EraseAt(at);
+    if (slot >= 0) {
+        return RemoveCardAt(slot);
+    }
+    const Entry entry = later_[at];
+    later_.erase(later_.begin() + static_cast<std::ptrdiff_t>(at));
+    Removed(entry.slot, entry.suit);
     return true;
 }
 
@@ -248,9 +301,16 @@ bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCardAt(std::int32_t slot)
     if (!HasSlot(slot)) {
         return false;
     }
-    const auto it = std::find_if(hand_.begin(), hand_.end(),
+    if (slot < orderedPlaces && (ordered_ >> static_cast<unsigned>(slot) & 1u) != 0) {
+        ordered_ &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
+        Removed(slot, placed_[static_cast<std::size_t>(slot)].suit);
+        return true;
+    }
+    const auto it = std::find_if(later_.begin(), later_.end(),
                                  [slot](const Entry& entry) { return entry.slot == slot; });
-    EraseAt(static_cast<std::size_t>(it - hand_.begin()));
+    const SuitData* suit = it->suit;
+    later_.erase(it);
+    Removed(slot, suit);
     return true;
 }
 
@@ -260,17 +320,27 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveSuitSlots(
     if (at == suitsInHand_.end()) {
         return;
     }
+    // Suits compare as pointers (CardData::CompareSuit).
+    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
+        const auto slot = static_cast<std::int32_t>(std::countr_zero(bits));
+        if (placed_[static_cast<std::size_t>(slot)].suit == suit) {
+            removed.push_back(slot);
+            ordered_ &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
+            SetSlotBit(slot, false);
+            --count_;
+        }
+    }
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < hand_.size(); ++i) {
-        // Suits compare as pointers (CardData::CompareSuit).
-        if (hand_[i].suit == suit) {
-            removed.push_back(hand_[i].slot);
-            SetSlotBit(hand_[i].slot, false);
+    for (std::size_t i = 0; i < later_.size(); ++i) {
+        if (later_[i].suit == suit) {
+            removed.push_back(later_[i].slot);
+            SetSlotBit(later_[i].slot, false);
+            --count_;
             continue;
         }
-        hand_[kept++] = hand_[i];
+        later_[kept++] = later_[i];
     }
-    hand_.resize(kept);
+    later_.resize(kept);
     suitCounts_.erase(suitCounts_.begin() + (at - suitsInHand_.begin()));
     suitsInHand_.erase(at);
 }
@@ -281,31 +351,37 @@ std::vector<std::string> KnowledgeRepresentationModel::KRPlayerHand::RemoveSuit(
     if (std::find(suitsInHand_.begin(), suitsInHand_.end(), suit) == suitsInHand_.end()) {
         return removed;
     }
-    for (const Entry& entry : hand_) {
-        if (entry.suit == suit) {
-            removed.push_back(IdOf(*entry.card));
+    ForEach([&](const Card* card, const SuitData* cardSuit, std::int32_t /*slot*/) {
+        if (cardSuit == suit) {
+            removed.push_back(IdOf(*card));
         }
-    }
+    });
     std::vector<std::int32_t> slots;
     RemoveSuitSlots(suit, slots);
     return removed;
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::RemoveAllCards() {
-    hand_.clear();
-    slotBits_.clear();
+    ordered_ = 0;
+    later_.clear();
+    count_ = 0;
+    // Kept at their size: the next deal fills the same places.
+    std::fill(slotBits_.begin(), slotBits_.end(), 0);
     suitsInHand_.clear();
     suitCounts_.clear();
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::HasCard(const std::string& cardID) const {
-    return FindID(cardID) != hand_.size();
+    std::int32_t slot = NoSlot;
+    std::size_t at = 0;
+    return FindID(cardID, slot, at);
 }
 
 Card* KnowledgeRepresentationModel::KRPlayerHand::GetCard(const std::string& cardID) const {
-    const std::size_t at = FindID(cardID);
-    if (at != hand_.size()) {
-        return hand_[at].card;
+    std::int32_t slot = NoSlot;
+    std::size_t at = 0;
+    if (FindID(cardID, slot, at)) {
+        return slot >= 0 ? placed_[static_cast<std::size_t>(slot)].card : later_[at].card;
     }
     DebugLogger::Log("kr player hand does not contain card id: " + cardID);
     return nullptr;
@@ -318,19 +394,19 @@ std::vector<Card*> KnowledgeRepresentationModel::KRPlayerHand::GetCards() const 
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::AppendCards(std::vector<Card*>& cards) const {
-    cards.reserve(cards.size() + hand_.size());
-    for (const Entry& entry : hand_) {
-        cards.push_back(entry.card);
-    }
+    cards.reserve(cards.size() + static_cast<std::size_t>(count_));
+    ForEach([&](Card* card, const SuitData* /*suit*/, std::int32_t /*slot*/) {
+        cards.push_back(card);
+    });
 }
 
 std::vector<std::pair<std::string, Card*>> KnowledgeRepresentationModel::KRPlayerHand::Entries()
     const {
     std::vector<std::pair<std::string, Card*>> entries;
-    entries.reserve(hand_.size());
-    for (const Entry& entry : hand_) {
-        entries.emplace_back(IdOf(*entry.card), entry.card);
-    }
+    entries.reserve(static_cast<std::size_t>(count_));
+    ForEach([&](Card* card, const SuitData* /*suit*/, std::int32_t /*slot*/) {
+        entries.emplace_back(IdOf(*card), card);
+    });
     return entries;
 }
 
@@ -450,6 +526,11 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
         }
         return *existing;
     }
+    return InsertNew(cardID, card);
+}
+
+KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledge::InsertNew(
+    const std::string& cardID, KRCard card) {
     // Saved states keep the id list they were saved with.
     if (ids_.use_count() > 1) {
         ids_ = std::make_shared<std::vector<std::string>>(*ids_);
@@ -470,18 +551,30 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::Clear() {
-    for (std::size_t i = 0; i < cards_.size(); ++i) {
-        Note(i);
+    const std::size_t count = cards_.size();
+    if (!saved_.empty() && !saved_.back().cleared) {
+        // Changes noted since the save are undone over these.
+        Saved& last = saved_.back();
+        last.cleared = true;
+        last.clearedCards = std::move(cards_);
+        last.clearedChanges = changes_.size();
     }
-    ids_ = std::make_shared<std::vector<std::string>>();
     cards_.clear();
+    cards_.reserve(count);
+    auto ids = std::make_shared<std::vector<std::string>>();
+    ids->reserve(count);
+    ids_ = std::move(ids);
     notedFor_.clear();
     std::fill(index_.begin(), index_.end(), -1);
     std::fill(cardIndex_.begin(), cardIndex_.end(), -1);
 }
 
 void KnowledgeRepresentationModel::CardKnowledge::Save() {
-    saved_.push_back({ids_, cards_.size(), changes_.size(), nextStamp_++});
+    Saved& saved = saved_.emplace_back();
+    saved.ids = ids_;
+    saved.count = cards_.size();
+    saved.firstChange = changes_.size();
+    saved.stamp = nextStamp_++;
 }
 
 bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
@@ -490,10 +583,15 @@ bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
     }
     Saved last = std::move(saved_.back());
     saved_.pop_back();
+    std::size_t changesEnd = changes_.size();
+    if (last.cleared) {
+        cards_ = std::move(last.clearedCards);
+        changesEnd = last.clearedChanges;
+    }
     cards_.resize(last.count);
     notedFor_.resize(last.count, 0);
     // Newest first, so a record noted twice ends as it was at the save.
-    for (std::size_t c = changes_.size(); c > last.firstChange; --c) {
+    for (std::size_t c = changesEnd; c > last.firstChange; --c) {
         const auto& [i, before] = changes_[c - 1];
         cards_[i] = before;
     }
@@ -594,7 +692,7 @@ bool KnowledgeRepresentationModel::AddCard(int playerID, const std::string& card
             cardKnowledge_.MutableAt(at).AddPlayer(playerID);
         }
     } else {
-        cardKnowledge_.Insert(cardID, KRCard(card, playerID));
+        cardKnowledge_.InsertNew(cardID, KRCard(card, playerID));
         slot = static_cast<std::int32_t>(cardKnowledge_.Size() - 1);
     }
     KRPlayerHand* hand = HandOf(playerID);
@@ -617,18 +715,10 @@ void KnowledgeRepresentationModel::AddCardForPlayers(std::uint8_t playerMask,
         return;
     }
     // A new record: made with all its seats at once, and no hand holds it yet.
-    KRCard known(card, std::vector<int>{});
-    for (int seat = 0; seat < 8; ++seat) {
-        if ((playerMask >> seat & 1u) != 0) {
-            known.AddPlayer(seat);
-        }
-    }
-    cardKnowledge_.Insert(cardID, known);
+    cardKnowledge_.InsertNew(cardID, KRCard::ForSeats(card, playerMask));
     const auto slot = static_cast<std::int32_t>(cardKnowledge_.Size() - 1);
-    for (int seat = 0; seat < 8; ++seat) {
-        if ((playerMask >> seat & 1u) != 0) {
-            handKnowledge_[static_cast<std::size_t>(seat)].Append(slot, card);
-        }
+    for (unsigned seats = playerMask; seats != 0; seats &= seats - 1) {
+        handKnowledge_[static_cast<std::size_t>(std::countr_zero(seats))].Append(slot, card);
     }
 }
 
@@ -653,16 +743,39 @@ void KnowledgeRepresentationModel::RemoveCard(int playerID, const std::string& c
 
 void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const std::string& cardID) {
     const std::int32_t slot = cardKnowledge_.IndexOf(cardID);
-    if (slot < 0) {
-        return;
+    if (slot >= 0) {
+        RemoveRecordFromAllPlayers(slot);
     }
+}
+
+void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const Card& card) {
+    std::int32_t slot = cardKnowledge_.IndexOfCard(card);
+    // A record made for this object under another id belongs to that id.
+    if (slot >= 0 && !SameID(cardKnowledge_.IDAt(static_cast<std::size_t>(slot)), IdOf(card))) {
+        slot = cardKnowledge_.IndexOf(IdOf(card));
+    }
+    if (slot >= 0) {
+        RemoveRecordFromAllPlayers(slot);
+    }
+}
+
+void KnowledgeRepresentationModel::RemoveRecordFromAllPlayers(std::int32_t slot) {
+    const auto at = static_cast<std::size_t>(slot);
     // The hands change only with their records, so only the record's seats
     // hold the card; a seat past the records' reach is asked all the same.
-    const std::uint8_t seats = cardKnowledge_.CardAt(static_cast<std::size_t>(slot)).PlayerMask();
-    for (int seat = 0; seat < PlayerCount(); ++seat) {
-        if (seat >= KRCard::MaxSeats || (seats >> seat & 1u) != 0) {
-            RemoveCardAt(seat, slot);
+    const std::uint8_t seats = cardKnowledge_.CardAt(at).PlayerMask();
+    if (cardKnowledge_.CardAt(at).PlayerCount() > 0) {
+        cardKnowledge_.MutableAt(at).RemoveAllPlayers();
+    }
+    const int playerCount = PlayerCount();
+    for (unsigned bits = seats; bits != 0; bits &= bits - 1) {
+        const int seat = std::countr_zero(bits);
+        if (seat < playerCount) {
+            handKnowledge_[static_cast<std::size_t>(seat)].RemoveCardAt(slot);
         }
+    }
+    for (int seat = KRCard::MaxSeats; seat < playerCount; ++seat) {
+        handKnowledge_[static_cast<std::size_t>(seat)].RemoveCardAt(slot);
     }
 }
 
@@ -720,16 +833,16 @@ bool KnowledgeRepresentationModel::IsGuarenteedToHaveSuit(int playerID,
     if (hand == nullptr) {
         return false;
     }
-    for (const KRPlayerHand::Entry& entry : hand->hand_) {
-        if (entry.suit != suit || entry.slot < 0) {
-            continue;
+    bool sure = false;
+    hand->ForEach([&](const Card* /*card*/, const SuitData* cardSuit, std::int32_t slot) {
+        if (sure || cardSuit != suit || slot < 0) {
+            return;
         }
-        const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(entry.slot));
-        if (known.GetPercentagePlayerHasCard(playerID) >= 1.0f) {
-            return true;
-        }
-    }
-    return false;
+        // A chance of 1: the seat is the record's only one.
+        const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(slot));
+        sure = known.PlayerCount() == 1 && known.DoesPlayerHaveCard(playerID);
+    });
+    return sure;
 }
 
 float KnowledgeRepresentationModel::GetPercentagePlayerHasCard(int playerID,
@@ -899,7 +1012,7 @@ void KnowledgeUpdater::CardPlayed(const std::vector<KnowledgeRepresentationModel
         }
     }
     for (KnowledgeRepresentationModel* model : models) {
-        model->RemoveCardFromAllPlayers(cardID);
+        model->RemoveCardFromAllPlayers(*card);
     }
 }
 

@@ -46,6 +46,8 @@ public:
     // The card the seat put into the current trick, if any.
     virtual std::vector<Card*> PlayedCards(int seat) const = 0;
     virtual std::vector<Card*> WonCards(int seat) const = 0;
+    // The point cards among WonCards: every play decision asks for every seat.
+    virtual int WonPointCards(int seat) const;
     // HandCards and PlayedCards appended to cards, which keeps its storage:
     // every decision reads every seat.
     virtual void AppendHandCards(int seat, std::vector<Card*>& cards) const {
@@ -76,6 +78,7 @@ public:
     std::vector<Card*> HandCards(int seat) const override;
     std::vector<Card*> PlayedCards(int seat) const override;
     std::vector<Card*> WonCards(int seat) const override;
+    int WonPointCards(int seat) const override;
     void AppendHandCards(int seat, std::vector<Card*>& cards) const override;
     void AppendPlayedCards(int seat, std::vector<Card*>& cards) const override;
 
@@ -101,8 +104,26 @@ public:
             }
         }
 
+        // The seats of the bits (bit s for seat s), added in seat order.
+        static KRCard ForSeats(Card* card, std::uint8_t seats) {
+            KRCard known;
+            known.card_ = card;
+            known.mask_ = seats;
+            for (int seat = 0; seat < MaxSeats; ++seat) {
+                if ((seats >> seat & 1u) != 0) {
+                    known.players_[static_cast<std::size_t>(known.count_++)] =
+                        static_cast<std::int8_t>(seat);
+                }
+            }
+            return known;
+        }
+
         bool AddPlayer(int playerID);
         bool RemovePlayer(int playerID);
+        void RemoveAllPlayers() {
+            count_ = 0;
+            mask_ = 0;
+        }
         bool DoesPlayerHaveCard(int playerID) const {
             return playerID >= 0 && playerID < MaxSeats && (mask_ >> playerID & 1u) != 0;
         }
@@ -141,7 +162,7 @@ public:
         bool HasCard(const std::string& cardID) const;
         Card* GetCard(const std::string& cardID) const;
 
-        int GetNumberOfCards() const { return static_cast<int>(hand_.size()); }
+        int GetNumberOfCards() const { return count_; }
         int GetNumberOfSuits() const { return static_cast<int>(suitsInHand_.size()); }
         std::vector<Card*> GetCards() const;
         // The same appended to cards, which keeps its storage.
@@ -155,28 +176,58 @@ public:
         friend class KnowledgeRepresentationModel;
 
         // The model's own way in: each card also by its place in the model's
-        // card records, so membership is a bit and a removal compares
-        // integers. A hand filled through the public calls alone keeps no
-        // places and is searched by id.
+        // card records, so membership is a bit. A hand filled through the
+        // public calls alone keeps no places and is searched by id.
         static constexpr std::int32_t NoSlot = -1;
         struct Entry {
             Card* card = nullptr;
             const SuitData* suit = nullptr;
             std::int32_t slot = NoSlot;
         };
+        // The hand in the order its cards were added is the cards of
+        // ordered_ by place, then later_ in turn: a card goes into ordered_
+        // while later_ is empty and its place is past every place there. A
+        // deal adds by rising place and every later change but a pass only
+        // removes, so adding and removing are a bit each.
+        static constexpr std::int32_t orderedPlaces = 64;
+        struct Placed {
+            Card* card = nullptr;
+            const SuitData* suit = nullptr;
+        };
+
         bool AddCardAt(std::int32_t slot, const std::string& cardID, Card* card);
         bool RemoveCardAt(std::int32_t slot);
         bool HasSlot(std::int32_t slot) const;
         // RemoveSuit, answering the places of the cards removed.
         void RemoveSuitSlots(const SuitData* suit, std::vector<std::int32_t>& removed);
-        std::size_t FindID(const std::string& cardID) const;
+        // Calls f(card, suit, slot) for each card in hand order.
+        template <class F>
+        void ForEach(F&& f) const;
+        // The place of the card of this id, NoSlot within later_ (at *at),
+        // or false for none.
+        bool FindID(const std::string& cardID, std::int32_t& slot, std::size_t& at) const;
 
         void Append(std::int32_t slot, Card* card);
-        void EraseAt(std::size_t position);
-        void SetSlotBit(std::int32_t slot, bool on);
+        void Removed(std::int32_t slot, const SuitData* suit);
+        // Every update sets or clears a few: the bits of a round's places
+        // are there after its first deal.
+        void SetSlotBit(std::int32_t slot, bool on) {
+            const auto word = static_cast<std::size_t>(slot) / 64;
+            if (slot >= 0 && word < slotBits_.size()) {
+                const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(slot) % 64);
+                slotBits_[word] = on ? (slotBits_[word] | bit) : (slotBits_[word] & ~bit);
+                return;
+            }
+            GrowSlotBits(slot, on);
+        }
+        void GrowSlotBits(std::int32_t slot, bool on);
 
         int playerID_ = -1;
-        std::vector<Entry> hand_;
+        int count_ = 0;
+        std::uint64_t ordered_ = 0;
+        std::array<Placed, orderedPlaces> placed_{};
+        std::vector<Entry> later_;
+        // Every place held, in ordered_ or later_.
         std::vector<std::uint64_t> slotBits_;
         std::vector<const SuitData*> suitsInHand_;
         std::vector<int> suitCounts_;  // beside suitsInHand_: the cards of each suit
@@ -203,6 +254,8 @@ public:
         // record of its id; -1 for neither.
         std::int32_t IndexOfCard(const Card& card) const;
         KRCard& Insert(const std::string& cardID, KRCard card);
+        // Insert for an id that has no record yet.
+        KRCard& InsertNew(const std::string& cardID, KRCard card);
         void Clear();
         std::size_t Size() const { return cards_.size(); }
         // The id and the record at index i, in the order first seen.
@@ -223,6 +276,13 @@ public:
             std::size_t count = 0;        // records then
             std::size_t firstChange = 0;  // its part of changes_
             std::uint64_t stamp = 0;
+            // The records as a clear after the save found them, taken whole
+            // rather than noted one by one: a deal clears every record.
+            bool cleared = false;
+            std::vector<KRCard> clearedCards;
+            // The end of its part of changes_ then: what is noted after it
+            // was noted over the cleared records.
+            std::size_t clearedChanges = 0;
         };
 
         void Note(std::size_t i);
@@ -260,6 +320,8 @@ public:
     void RemoveCard(int playerID, const std::string& cardID);
     // The record stays, with no seats.
     void RemoveCardFromAllPlayers(const std::string& cardID);
+    // The same for the card object (found by its address, else by its id).
+    void RemoveCardFromAllPlayers(const Card& card);
     void RemoveSuit(int playerID, const SuitData* suit);
     void SetCardToPlayer(int playerID, const std::string& cardID, Card* card);
 
@@ -287,6 +349,7 @@ public:
 private:
     KRPlayerHand* HandOf(int playerID);
     void RemoveCardAt(int playerID, std::int32_t slot);
+    void RemoveRecordFromAllPlayers(std::int32_t slot);
 
     int playerID_ = -1;
     std::vector<KRPlayerHand> handKnowledge_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "ai/knowledge.h"
@@ -32,6 +33,33 @@ int SixthsOf(float weight) {
     const float exact = weight * 6.0f;
     const float rounded = std::round(exact);
     return std::abs(rounded - exact) <= 1e-3f ? static_cast<int>(rounded) : -1;
+}
+
+// Rules of this very class answer a follow by the led suit alone; a subclass
+// may answer any play its own way and is asked card by card.
+bool FollowsThePlainRules(const HeartsRules& rules) {
+    return typeid(rules) == typeid(HeartsRules);
+}
+
+// The cards of hand that HeartsRules lets follow a lead of ledSuit, in hand
+// order, asking nothing per card: the led suit when the hand holds it, else
+// on the first trick the cards without points while it holds any, else all.
+void FollowAsThePlainRules(const HeartsRules& rules, const std::vector<Card*>& hand,
+                           const SuitData* ledSuit, bool isFirstTrick, std::vector<Card*>& valid) {
+    bool holdsSuit = false;
+    bool holdsPlain = false;
+    for (const Card* card : hand) {
+        const CardData& data = ReasonedDataOf(*card);
+        holdsSuit = holdsSuit || data.CompareSuit(ledSuit);
+        holdsPlain = holdsPlain || rules.GetPointCard(data) == nullptr;
+    }
+    for (Card* card : hand) {
+        const CardData& data = ReasonedDataOf(*card);
+        if (holdsSuit ? data.CompareSuit(ledSuit)
+                      : !isFirstTrick || !holdsPlain || rules.GetPointCard(data) == nullptr) {
+            valid.push_back(card);
+        }
+    }
 }
 
 }  // namespace
@@ -1091,9 +1119,17 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     result.Tree().ReserveChildren(result.GetRootNode(), leads.size());
     KnowledgeList& following = scratch.following;
     SureSuits sure(model);
+    // Under the plain rules the later seats' cards depend on the led suit
+    // alone, and the leads come suit by suit.
+    const bool bySuit = FollowsThePlainRules(game.Rules());
+    const SuitData* narrowedFor = nullptr;
     for (Card* lead : leads) {
-        NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken,
-                            knowledgeCheat, following, &sure);
+        const SuitData* ledSuit = ReasonedDataOf(*lead).Suit();
+        if (!bySuit || narrowedFor == nullptr || ledSuit != narrowedFor) {
+            NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken,
+                                knowledgeCheat, following, &sure);
+            narrowedFor = ledSuit;
+        }
         AISimulationTreeNode& node = result.AddPlayNode(result.GetRootNode(), lead);
         Card* simulatedCard = nullptr;
         if (decidingSeatLeads) {
@@ -1968,6 +2004,7 @@ void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
     const HeartsRules& rules = game.Rules();
     const CardData& lead = ReasonedDataOf(*leadCard);
     const bool breaks = isHeartsBroken || rules.GetPointsForCard(lead) > 0;
+    const bool plainRules = FollowsThePlainRules(rules);
     narrowed.resize(lists.size());
     for (std::size_t i = 0; i < lists.size(); ++i) {
         const FilteredKnowledge& entry = lists[i];
@@ -1985,6 +2022,10 @@ void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
         }
         // As GetValidChoices filters, into the storage of the last lead.
         out.Cards.clear();
+        if (plainRules) {
+            FollowAsThePlainRules(rules, entry.Cards, lead.Suit(), isFirstTrick, out.Cards);
+            continue;
+        }
         for (Card* card : entry.Cards) {
             if (rules.IsValidCardPlay(entry.Cards, card, leadCard, isFirstTrick, breaks,
                                       entry.PlayerID)) {
@@ -2194,8 +2235,9 @@ bool AISimulationSystem::ReduceInto(const KnowledgeList& lists, int handSize,
         Card* card = nullptr;
         Holders holders = 0;
     };
-    std::vector<PoolCard> pool;
-    pool.reserve(64);
+    // Kept from call to call: every lead with a long hand deals out again.
+    thread_local std::vector<PoolCard> pool;
+    pool.clear();
     // The pool's cards by their address, so each list's card finds its
     // record in a probe or two; past the table's reach they are searched.
     constexpr std::size_t slotCount = 256;
@@ -2403,7 +2445,7 @@ std::optional<int> AIReasoningSystem::IsOpponentCloseToShootingTheMoon(const AIG
     const HeartsRules& rules = game.Rules();
     const auto pointCards = static_cast<float>(rules.GetNumberOfPointCards());
     for (int seat = 0; seat < game.PlayerCount(); ++seat) {
-        const auto won = static_cast<float>(rules.GetNumberOfPointCards(game.WonCards(seat)));
+        const auto won = static_cast<float>(game.WonPointCards(seat));
         const float closeness =
             platform::Lerp(min, max, platform::InverseLerp(0.0f, pointCards, won));
         if (threshold <= closeness) {

@@ -106,9 +106,11 @@ Hand* PlayerController::GetHand() const {
     return pawn != nullptr ? pawn->HandContainer() : nullptr;
 }
 
-std::vector<Card*> PlayerController::HandCards() const {
-    Hand* hand = GetHand();
-    return hand != nullptr ? hand->Cards() : std::vector<Card*>{};
+const std::vector<Card*>& PlayerController::HandCards() const {
+    // Read in place: every decision reads the hand.
+    static const std::vector<Card*> noCards;
+    const Hand* hand = GetHand();
+    return hand != nullptr ? hand->Cards() : noCards;
 }
 
 std::vector<std::string> PlayerController::ComputePassChoices(

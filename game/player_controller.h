@@ -80,7 +80,7 @@ private:
     std::vector<std::string> ComputePassChoices(HeartsGame& game,
                                                 const std::vector<Card*>& handCards) const;
     std::string ComputePlayChoice(HeartsGame& game, const std::vector<Card*>& handCards) const;
-    std::vector<Card*> HandCards() const;
+    const std::vector<Card*>& HandCards() const;
 
     int playerID_ = -1;
     platform::WeakRef<PlayerPawn> pawn_;
