@@ -22,15 +22,26 @@ float RankValueOf(const HeartsRules& rules, const Card& card) {
 
 void ChoicePositionModifier::CacheDataForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                               const AISimulationResult& result) {
-    index_ = ComputeIndex(rules, simulatedCard, result.CurrentChoices(), nullptr);
+    index_ = ComputeIndexAmongChoices(rules, simulatedCard, result, nullptr);
 }
 
 float ChoicePositionModifier::GenerateRewardValueForPass(const HeartsRules& rules,
                                                          const Card& simulatedCard,
                                                          const TrickCards& trick,
                                                          const AISimulationResult& result) {
-    index_ = ComputeIndex(rules, simulatedCard, result.CurrentChoices(), nullptr);
+    index_ = ComputeIndexAmongChoices(rules, simulatedCard, result, nullptr);
     return PassValue(rules, simulatedCard, trick, result);
+}
+
+float ChoicePositionModifier::ComputeIndexAmongChoices(const HeartsRules& rules,
+                                                       const Card& simulatedCard,
+                                                       const AISimulationResult& result,
+                                                       const Card* excluded) {
+    stampedChoices_ = &result.CurrentChoices();
+    choicesStamp_ = result.ChoicesStamp();
+    const float index = ComputeIndex(rules, simulatedCard, result.CurrentChoices(), excluded);
+    stampedChoices_ = nullptr;
+    return index;
 }
 
 float ChoicePositionModifier::GenerateRewardValueForPlay(const HeartsRules&, const Card&,
@@ -61,15 +72,19 @@ float ChoicePositionModifier::PlaceOf(float value, Order order) const {
 bool ChoicePositionModifier::PlacedAlready(Placing placing, const HeartsRules* rules,
                                            const std::vector<Card*>& choices,
                                            const Card* excluded) {
+    const std::uint64_t stamp = &choices == stampedChoices_ ? choicesStamp_ : 0;
     if (placed_ && placedBy_ == placing && placedRules_ == rules && placedExcluded_ == excluded &&
-        placedChoices_ == choices) {
+        (stamp != 0 ? placedStamp_ == stamp : placedStamp_ == 0 && placedChoices_ == choices)) {
         return true;
     }
     placed_ = true;
     placedBy_ = placing;
     placedRules_ = rules;
     placedExcluded_ = excluded;
-    placedChoices_.assign(choices.begin(), choices.end());
+    placedStamp_ = stamp;
+    if (stamp == 0) {
+        placedChoices_.assign(choices.begin(), choices.end());
+    }
     return false;
 }
 
@@ -162,7 +177,7 @@ float MinusTopModifier<Parent>::GenerateRewardValueForPass(const HeartsRules& ru
     if (top != nullptr && top->CompareCard(simulatedCard)) {
         return this->Min();
     }
-    this->SetIndex(this->ComputeIndex(rules, simulatedCard, choices, top));
+    this->SetIndex(this->ComputeIndexAmongChoices(rules, simulatedCard, result, top));
     return Parent::GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
 }
 

@@ -2,6 +2,7 @@
 // Scorers that place the simulated card among the deciding seat's choices by
 // its rank, by its suit (the suit's average rank or its length in hand) or by
 // its points, and answer that place between Min and Max.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ protected:
                             const TrickCards& trick, const AISimulationResult& result);
 
     void SetIndex(float index) { index_ = index; }
+    // ComputeIndex among the result's choices, which the result's stamp
+    // tells apart without comparing them card by card.
+    float ComputeIndexAmongChoices(const HeartsRules& rules, const Card& simulatedCard,
+                                   const AISimulationResult& result, const Card* excluded);
 
     // What the places are found by; a scorer always uses one of them.
     enum class Placing { Rank, Points, SuitAverage, SuitLength };
@@ -91,6 +96,9 @@ private:
     // decision is placed among the same choices.
     bool PlacedAlready(Placing placing, const HeartsRules* rules, const std::vector<Card*>& choices,
                        const Card* excluded);
+    // Set while ComputeIndexAmongChoices runs: the choices its stamp is for.
+    const std::vector<Card*>* stampedChoices_ = nullptr;
+    std::uint64_t choicesStamp_ = 0;
     // distinct_ from values_.
     void KeepDistinctValues();
 
@@ -105,6 +113,9 @@ private:
     Placing placedBy_ = Placing::Rank;
     const HeartsRules* placedRules_ = nullptr;
     const Card* placedExcluded_ = nullptr;
+    // The stamp of the choices placed, or 0 when they came without one and
+    // are kept in placedChoices_.
+    std::uint64_t placedStamp_ = 0;
     std::vector<Card*> placedChoices_;
     bool placed_ = false;
 };

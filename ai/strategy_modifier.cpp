@@ -285,6 +285,34 @@ bool HasID(const Card& card, std::string_view cardID) {
     return true;
 }
 
+SpadeHonours SpadeHonoursOf(const Card& card) {
+    SpadeHonours honours;
+    if (card.GetCardData() == nullptr) {
+        return honours;
+    }
+    const std::string& id = card.GetCardData()->ID();
+    if (id.size() == 2 && id[1] == 'S') {
+        honours.queen = id[0] == 'Q';
+        honours.ace = id[0] == 'A';
+        honours.king = id[0] == 'K';
+    }
+    return honours;
+}
+
+SpadeHonours SpadeHonoursIn(const std::vector<Card*>& cards) {
+    SpadeHonours held;
+    for (const Card* card : cards) {
+        if (card == nullptr) {
+            continue;
+        }
+        const SpadeHonours honours = SpadeHonoursOf(*card);
+        held.queen = held.queen || honours.queen;
+        held.ace = held.ace || honours.ace;
+        held.king = held.king || honours.king;
+    }
+    return held;
+}
+
 bool HasSuitID(const Card& card, std::string_view suitID) {
     return card.Suit() != nullptr && card.Suit()->ID() == suitID;
 }
