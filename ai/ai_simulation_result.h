@@ -21,6 +21,7 @@ class Card;
 class HeartsRules;
 class KnowledgeRepresentationModel;
 class AIStrategy;
+class AIStrategyModifier;
 class RankData;
 class SuitData;
 
@@ -319,7 +320,11 @@ private:
     // scored: the scorers that read the trick, and the weighted sum of the
     // answers of those that read none.
     bool split_ = false;
-    std::vector<std::size_t> readsTrick_;
+    struct Asked {
+        AIStrategyModifier* modifier = nullptr;
+        float weight = 0.0f;
+    };
+    std::vector<Asked> readsTrick_;
     float noTrickSum_ = 0.0f;
     // Per slot, the index into outcomes_ plus one; 0 for none yet.
     std::array<std::uint16_t, static_cast<std::size_t>(slotWinners) * slotMarks * 2> slots_{};

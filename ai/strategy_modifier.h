@@ -5,6 +5,7 @@
 // back-end data only. One scorer object is shared by every difficulty copy of
 // its modifier set and by every seat using it; its caches therefore describe
 // only the decision in progress and are rebuilt by the next cache call.
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -114,10 +115,13 @@ public:
                                        const TrickCards& trick, const AISimulationResult& result,
                                        int winnerPosition, int points, PlayAnswerMemo& memo) {
         if (memo.Serves(this, &simulatedCard, &rules) && memo.askedAlways_.empty()) {
+            const std::uint32_t marks = memo.MarksOf(trick);
             if (const PlayAnswerMemo::Outcome* outcome =
-                    memo.Find(winnerPosition, points > 0, memo.MarksOf(trick))) {
+                    memo.Find(winnerPosition, points > 0, marks)) {
                 return outcome->score;
             }
+            return ScoreNewOutcome(rules, simulatedCard, trick, result, winnerPosition, points > 0,
+                                   marks, memo);
         }
         return ScoreOutcome(rules, simulatedCard, trick, result, winnerPosition, points, memo);
     }
@@ -139,6 +143,13 @@ private:
     float ScoreOutcome(const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
                        const AISimulationResult& result, int winnerPosition, int points,
                        PlayAnswerMemo& memo);
+    // An outcome memo does not hold yet, while every scorer answers from the
+    // outcome alone: only the scorers that read the trick are asked, those
+    // that read none having answered on the candidate's first outcome.
+    float ScoreNewOutcome(const HeartsRules& rules, const Card& simulatedCard,
+                          const TrickCards& trick, const AISimulationResult& result,
+                          int winnerPosition, bool carries, std::uint32_t marks,
+                          PlayAnswerMemo& memo);
     // The deck card of a watched id, found once per deck: the answers are
     // prepared for every candidate of every decision.
     const CardData* WatchedDeckCard(const HeartsRules& rules, std::string_view id) const;
