@@ -43,8 +43,8 @@ float LostTrickWithPointsStrategyModifier::GenerateRewardValueForPlay(
 float DontPlayQueenOfSpadesStrategyModifier::GenerateRewardValueForPlay(
     const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
     const AISimulationResult& result) {
-    const bool takesOwnQueen = honours_.Of(simulatedCard, SpadeHonoursOf).queen &&
-                               DecidingSeatWins(rules, trick, result);
+    const bool takesOwnQueen =
+        honours_.Of(simulatedCard, SpadeHonoursOf).queen && DecidingSeatWins(rules, trick, result);
     return takesOwnQueen ? Min() : Max();
 }
 
