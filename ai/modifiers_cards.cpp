@@ -37,6 +37,9 @@ float ChoicePositionModifier::ComputeIndexAmongChoices(const HeartsRules& rules,
                                                        const Card& simulatedCard,
                                                        const AISimulationResult& result,
                                                        const Card* excluded) {
+    if (const float* kept = KeptPlace(rules, simulatedCard, result.ChoicesStamp(), excluded)) {
+        return *kept;
+    }
     stampedChoices_ = &result.CurrentChoices();
     choicesStamp_ = result.ChoicesStamp();
     const float index = ComputeIndex(rules, simulatedCard, result.CurrentChoices(), excluded);
@@ -53,6 +56,24 @@ float ChoicePositionModifier::GenerateRewardValueForPlay(const HeartsRules&, con
 float ChoicePositionModifier::PassValue(const HeartsRules& rules, const Card& simulatedCard,
                                         const TrickCards& trick, const AISimulationResult& result) {
     return GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
+}
+
+const float* ChoicePositionModifier::KeptPlace(const HeartsRules& rules, const Card& simulatedCard,
+                                               std::uint64_t choicesStamp,
+                                               const Card* excluded) const {
+    // A scorer always places by one kind of value in one order, so the
+    // latest placement among the same choices is the one it would make; the
+    // suit lengths read no rules.
+    if (!placesKnown_ || placedStamp_ == 0 || placedStamp_ != choicesStamp ||
+        placedExcluded_ != excluded || (placedRules_ != nullptr && placedRules_ != &rules)) {
+        return nullptr;
+    }
+    for (const ChoicePlace& place : places_) {
+        if (place.card == &simulatedCard) {
+            return &place.index;
+        }
+    }
+    return nullptr;
 }
 
 float ChoicePositionModifier::PlaceOf(float value, Order order) const {
@@ -78,6 +99,7 @@ bool ChoicePositionModifier::PlacedAlready(Placing placing, const HeartsRules* r
         return true;
     }
     placed_ = true;
+    placesKnown_ = false;
     placedBy_ = placing;
     placedRules_ = rules;
     placedExcluded_ = excluded;
@@ -111,6 +133,11 @@ float ChoicePositionModifier::SuitAveragePlace(const HeartsRules& rules, const C
             values_.push_back(static_cast<float>(tally.rankSum) / static_cast<float>(tally.count));
         }
         KeepDistinctValues();
+        KeepPlaces(choices, excluded, [&](const Card& card, std::size_t) {
+            const SuitTally* tally = FindTally(card.Suit());
+            return PlaceOf(static_cast<float>(tally->rankSum) / static_cast<float>(tally->count),
+                           order);
+        });
     }
     const SuitTally* own = FindTally(simulatedCard.Suit());
     if (own == nullptr) {
@@ -129,6 +156,9 @@ float ChoicePositionModifier::SuitLengthPlace(const Card& simulatedCard,
             values_.push_back(static_cast<float>(tally.count));
         }
         KeepDistinctValues();
+        KeepPlaces(choices, excluded, [&](const Card& card, std::size_t) {
+            return PlaceOf(static_cast<float>(FindTally(card.Suit())->count), Order::HighestFirst);
+        });
     }
     const SuitTally* own = FindTally(simulatedCard.Suit());
     if (own == nullptr) {

@@ -71,6 +71,8 @@ protected:
                 }
             }
             KeepDistinctValues();
+            KeepPlaces(choices, excluded,
+                       [&](const Card&, std::size_t k) { return PlaceOf(values_[k], order); });
         }
         return PlaceOf(valueOf(simulatedCard), order);
     }
@@ -101,6 +103,26 @@ private:
     std::uint64_t choicesStamp_ = 0;
     // distinct_ from values_.
     void KeepDistinctValues();
+    // The index of every card of the choices but the excluded one, the
+    // k-th of them answering placeOf(card, k), for the placement just made:
+    // the candidates of a decision are the choices themselves, so each is
+    // then answered without placing it again.
+    template <class PlaceOfChoice>
+    void KeepPlaces(const std::vector<Card*>& choices, const Card* excluded,
+                    PlaceOfChoice placeOf) {
+        places_.clear();
+        std::size_t k = 0;
+        for (const Card* card : choices) {
+            if (card != nullptr && card != excluded) {
+                places_.push_back({card, placeOf(*card, k++)});
+            }
+        }
+        placesKnown_ = true;
+    }
+    // The index KeepPlaces kept for the card, when the latest placement is
+    // the one ComputeIndex would make for these choices; null otherwise.
+    const float* KeptPlace(const HeartsRules& rules, const Card& simulatedCard,
+                           std::uint64_t choicesStamp, const Card* excluded) const;
 
     float index_ = 0.0f;
     // Scratch buffers kept between calls: scoring runs for every candidate
@@ -118,6 +140,12 @@ private:
     std::uint64_t placedStamp_ = 0;
     std::vector<Card*> placedChoices_;
     bool placed_ = false;
+    struct ChoicePlace {
+        const Card* card = nullptr;
+        float index = 0.0f;
+    };
+    std::vector<ChoicePlace> places_;
+    bool placesKnown_ = false;
 };
 
 // The pass variant that sets aside the hand's highest card of `Suit`: that

@@ -130,6 +130,9 @@ TEST_F(ScorerCachesTest, SharedPositionScorerPlacesAmongEachResultsOwnChoices) {
     EXPECT_FLOAT_EQ(Play(*scorer, "5C", "5C", *wide), 15.0f);
     EXPECT_FLOAT_EQ(Play(*scorer, "5C", "5C", *narrow), 10.0f);
     EXPECT_FLOAT_EQ(Play(*scorer, "5C", "5C", *wide), 15.0f);
+    // A card outside the choices has no place among them.
+    EXPECT_FLOAT_EQ(Play(*scorer, "KC", "KC", *wide), 10.0f);
+    EXPECT_FLOAT_EQ(Play(*scorer, "9C", "9C", *wide), 20.0f);
 
     wide->SetCurrentChoices(Cards("5C 9C 2C KC"));
     EXPECT_FLOAT_EQ(Play(*scorer, "5C", "5C", *wide), 10.0f + 10.0f / 3.0f);
