@@ -74,6 +74,10 @@ void DontWinTrickWithCardsStrategyModifier::Serialize(platform::json::Archive& a
 void LowestScoreWonTrickStrategyModifier::CacheDataForPlay(const HeartsRules&, const Card&,
                                                            const AISimulationResult& result) {
     const auto& totals = result.CurrentPoints();
+    // Every candidate of a decision brings the same totals and seat.
+    if (targetKnown_ && targetSelf_ == result.PlayerIDToSim() && placements_ == totals) {
+        return;
+    }
     // Reuses the buffer: this runs before every candidate of every play.
     placements_.assign(totals.begin(), totals.end());
     firstPlacePoints_ = INT_MAX;
