@@ -4,6 +4,7 @@
 // candidate card. Scorers read it while it is being filled; the card picker
 // reads the sorted accumulators once it is complete; the debug screens read
 // the tree of every simulated path.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace hearts {
@@ -19,12 +21,14 @@ class Card;
 class HeartsRules;
 class KnowledgeRepresentationModel;
 class AIStrategy;
+class AIStrategyModifier;
 class RankData;
 class SuitData;
 
 // One candidate card's accumulated score over the completions it was scored on.
 class AISimulationRewardValue {
 public:
+    AISimulationRewardValue() = default;
     explicit AISimulationRewardValue(Card* card) : card_(card) {}
 
     void AddValue(float value) {
@@ -38,8 +42,10 @@ public:
     }
     // Dividing by the count of completions, not by their weights, is how the
     // tuning values were balanced.
-    void SetAverageValue() {
-        averageValue_ = count_ == 0 ? totalValue_ : totalValue_ / static_cast<float>(count_);
+    void SetAverageValue() { averageValue_ = CurrentAverage(); }
+    // The average SetAverageValue would set now.
+    float CurrentAverage() const {
+        return count_ == 0 ? totalValue_ : totalValue_ / static_cast<float>(count_);
     }
 
     Card* GetCard() const { return card_; }
@@ -115,6 +121,15 @@ public:
     // The cards from this node's first ancestor below the root down to this
     // node, in playing order.
     std::vector<Card*> GetAllCardsToRoot() const;
+    // The same into cards, whose storage is reused.
+    void CollectCardsToRoot(std::vector<Card*>& cards) const {
+        cards.clear();
+        for (const AISimulationTreeNode* node = this; node != nullptr && node->parent_ != nullptr;
+             node = node->parent_) {
+            cards.push_back(node->card_);
+        }
+        std::reverse(cards.begin(), cards.end());
+    }
     // Whether this node or an ancestor below the root carries the same card.
     bool BranchContainsCard(const Card* card) const;
 
@@ -305,7 +320,11 @@ private:
     // scored: the scorers that read the trick, and the weighted sum of the
     // answers of those that read none.
     bool split_ = false;
-    std::vector<std::size_t> readsTrick_;
+    struct Asked {
+        AIStrategyModifier* modifier = nullptr;
+        float weight = 0.0f;
+    };
+    std::vector<Asked> readsTrick_;
     float noTrickSum_ = 0.0f;
     // Per slot, the index into outcomes_ plus one; 0 for none yet.
     std::array<std::uint16_t, static_cast<std::size_t>(slotWinners) * slotMarks * 2> slots_{};
@@ -331,6 +350,11 @@ public:
     int LeadPlayerID() const { return leadPlayerID_; }
     int PlayerIDToSim() const { return playerIDToSim_; }
     const std::vector<Card*>& CurrentChoices() const { return currentChoices_; }
+    // Changes whenever the choices may have changed and never comes back,
+    // across every result: scorers shared by many seats keep what they found
+    // for one set of choices under it. Every candidate of a decision is
+    // scored among the same choices.
+    std::uint64_t ChoicesStamp() const { return choicesStamp_.value; }
     // Per seat: game score plus the current round's score.
     const std::vector<int>& CurrentPoints() const { return currentPoints_; }
     const std::map<int, int>& PlayerIDForTrickIndex() const {
@@ -353,7 +377,10 @@ public:
 
     // ---- filled by the simulation ----
     void SetCurrentChoices(std::vector<Card*> choices) {
-        currentChoices_ = std::move(choices);
+        if (choices != currentChoices_) {
+            currentChoices_ = std::move(choices);
+            choicesStamp_.Renew();
+        }
         playAnswers_.Forget();
     }
     // Positions from the lead seat, wrapping after the last seat. A lead of -1
@@ -454,6 +481,33 @@ public:
                                     const AISimulationRewardValue& y);
 
 private:
+    // A moved-from result keeps no choices, so it takes a stamp of its own.
+    struct Stamp {
+        static std::uint64_t Next() {
+            static std::uint64_t last = 0;
+            return ++last;
+        }
+        Stamp() = default;
+        Stamp(Stamp&& other) noexcept : value(std::exchange(other.value, Next())) {}
+        Stamp& operator=(Stamp&& other) noexcept {
+            value = std::exchange(other.value, Next());
+            return *this;
+        }
+        void Renew() { value = Next(); }
+        std::uint64_t value = Next();
+    };
+    // Copies choices unless they are the choices already held.
+    void AssignChoices(const std::vector<Card*>& choices) {
+        if (choices != currentChoices_) {
+            currentChoices_.assign(choices.begin(), choices.end());
+            choicesStamp_.Renew();
+        }
+    }
+    void ClearChoices() {
+        currentChoices_.clear();
+        choicesStamp_.Renew();
+    }
+
     // The maps of the positions, made from playerForPosition_ when first
     // asked for: only the debug screens and tests read them, and a decision
     // would otherwise allocate their nodes every time.
@@ -471,6 +525,7 @@ private:
     int leadPlayerID_ = -1;
     int playerIDToSim_ = -1;
     std::vector<Card*> currentChoices_;
+    Stamp choicesStamp_;
     std::vector<int> currentPoints_;
     AISimulationTree tree_;
     bool recordPlayTree_ = false;
@@ -486,6 +541,8 @@ private:
     std::vector<int> playerForPosition_;
 
     PlayAnswerMemo playAnswers_;
+    // The path a pass card is scored on, kept for the next card.
+    std::vector<Card*> passTrick_;
     mutable const std::vector<Card*>* scoredTrick_ = nullptr;
     mutable int scoredWinner_ = 0;
     mutable int scoredPoints_ = 0;

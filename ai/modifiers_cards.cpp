@@ -22,15 +22,29 @@ float RankValueOf(const HeartsRules& rules, const Card& card) {
 
 void ChoicePositionModifier::CacheDataForPlay(const HeartsRules& rules, const Card& simulatedCard,
                                               const AISimulationResult& result) {
-    index_ = ComputeIndex(rules, simulatedCard, result.CurrentChoices(), nullptr);
+    index_ = ComputeIndexAmongChoices(rules, simulatedCard, result, nullptr);
 }
 
 float ChoicePositionModifier::GenerateRewardValueForPass(const HeartsRules& rules,
                                                          const Card& simulatedCard,
                                                          const TrickCards& trick,
                                                          const AISimulationResult& result) {
-    index_ = ComputeIndex(rules, simulatedCard, result.CurrentChoices(), nullptr);
+    index_ = ComputeIndexAmongChoices(rules, simulatedCard, result, nullptr);
     return PassValue(rules, simulatedCard, trick, result);
+}
+
+float ChoicePositionModifier::ComputeIndexAmongChoices(const HeartsRules& rules,
+                                                       const Card& simulatedCard,
+                                                       const AISimulationResult& result,
+                                                       const Card* excluded) {
+    if (const float* kept = KeptPlace(rules, simulatedCard, result.ChoicesStamp(), excluded)) {
+        return *kept;
+    }
+    stampedChoices_ = &result.CurrentChoices();
+    choicesStamp_ = result.ChoicesStamp();
+    const float index = ComputeIndex(rules, simulatedCard, result.CurrentChoices(), excluded);
+    stampedChoices_ = nullptr;
+    return index;
 }
 
 float ChoicePositionModifier::GenerateRewardValueForPlay(const HeartsRules&, const Card&,
@@ -42,6 +56,24 @@ float ChoicePositionModifier::GenerateRewardValueForPlay(const HeartsRules&, con
 float ChoicePositionModifier::PassValue(const HeartsRules& rules, const Card& simulatedCard,
                                         const TrickCards& trick, const AISimulationResult& result) {
     return GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
+}
+
+const float* ChoicePositionModifier::KeptPlace(const HeartsRules& rules, const Card& simulatedCard,
+                                               std::uint64_t choicesStamp,
+                                               const Card* excluded) const {
+    // A scorer always places by one kind of value in one order, so the
+    // latest placement among the same choices is the one it would make; the
+    // suit lengths read no rules.
+    if (!placesKnown_ || placedStamp_ == 0 || placedStamp_ != choicesStamp ||
+        placedExcluded_ != excluded || (placedRules_ != nullptr && placedRules_ != &rules)) {
+        return nullptr;
+    }
+    for (const ChoicePlace& place : places_) {
+        if (place.card == &simulatedCard) {
+            return &place.index;
+        }
+    }
+    return nullptr;
 }
 
 float ChoicePositionModifier::PlaceOf(float value, Order order) const {
@@ -61,15 +93,20 @@ float ChoicePositionModifier::PlaceOf(float value, Order order) const {
 bool ChoicePositionModifier::PlacedAlready(Placing placing, const HeartsRules* rules,
                                            const std::vector<Card*>& choices,
                                            const Card* excluded) {
+    const std::uint64_t stamp = &choices == stampedChoices_ ? choicesStamp_ : 0;
     if (placed_ && placedBy_ == placing && placedRules_ == rules && placedExcluded_ == excluded &&
-        placedChoices_ == choices) {
+        (stamp != 0 ? placedStamp_ == stamp : placedStamp_ == 0 && placedChoices_ == choices)) {
         return true;
     }
     placed_ = true;
+    placesKnown_ = false;
     placedBy_ = placing;
     placedRules_ = rules;
     placedExcluded_ = excluded;
-    placedChoices_.assign(choices.begin(), choices.end());
+    placedStamp_ = stamp;
+    if (stamp == 0) {
+        placedChoices_.assign(choices.begin(), choices.end());
+    }
     return false;
 }
 
@@ -96,6 +133,11 @@ float ChoicePositionModifier::SuitAveragePlace(const HeartsRules& rules, const C
             values_.push_back(static_cast<float>(tally.rankSum) / static_cast<float>(tally.count));
         }
         KeepDistinctValues();
+        KeepPlaces(choices, excluded, [&](const Card& card, std::size_t) {
+            const SuitTally* tally = FindTally(card.Suit());
+            return PlaceOf(static_cast<float>(tally->rankSum) / static_cast<float>(tally->count),
+                           order);
+        });
     }
     const SuitTally* own = FindTally(simulatedCard.Suit());
     if (own == nullptr) {
@@ -114,6 +156,9 @@ float ChoicePositionModifier::SuitLengthPlace(const Card& simulatedCard,
             values_.push_back(static_cast<float>(tally.count));
         }
         KeepDistinctValues();
+        KeepPlaces(choices, excluded, [&](const Card& card, std::size_t) {
+            return PlaceOf(static_cast<float>(FindTally(card.Suit())->count), Order::HighestFirst);
+        });
     }
     const SuitTally* own = FindTally(simulatedCard.Suit());
     if (own == nullptr) {
@@ -162,7 +207,7 @@ float MinusTopModifier<Parent>::GenerateRewardValueForPass(const HeartsRules& ru
     if (top != nullptr && top->CompareCard(simulatedCard)) {
         return this->Min();
     }
-    this->SetIndex(this->ComputeIndex(rules, simulatedCard, choices, top));
+    this->SetIndex(this->ComputeIndexAmongChoices(rules, simulatedCard, result, top));
     return Parent::GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
 }
 

@@ -2,6 +2,7 @@
 // Scorers that place the simulated card among the deciding seat's choices by
 // its rank, by its suit (the suit's average rank or its length in hand) or by
 // its points, and answer that place between Min and Max.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ protected:
                             const TrickCards& trick, const AISimulationResult& result);
 
     void SetIndex(float index) { index_ = index; }
+    // ComputeIndex among the result's choices, which the result's stamp
+    // tells apart without comparing them card by card.
+    float ComputeIndexAmongChoices(const HeartsRules& rules, const Card& simulatedCard,
+                                   const AISimulationResult& result, const Card* excluded);
 
     // What the places are found by; a scorer always uses one of them.
     enum class Placing { Rank, Points, SuitAverage, SuitLength };
@@ -66,6 +71,8 @@ protected:
                 }
             }
             KeepDistinctValues();
+            KeepPlaces(choices, excluded,
+                       [&](const Card&, std::size_t k) { return PlaceOf(values_[k], order); });
         }
         return PlaceOf(valueOf(simulatedCard), order);
     }
@@ -91,8 +98,31 @@ private:
     // decision is placed among the same choices.
     bool PlacedAlready(Placing placing, const HeartsRules* rules, const std::vector<Card*>& choices,
                        const Card* excluded);
+    // Set while ComputeIndexAmongChoices runs: the choices its stamp is for.
+    const std::vector<Card*>* stampedChoices_ = nullptr;
+    std::uint64_t choicesStamp_ = 0;
     // distinct_ from values_.
     void KeepDistinctValues();
+    // The index of every card of the choices but the excluded one, the
+    // k-th of them answering placeOf(card, k), for the placement just made:
+    // the candidates of a decision are the choices themselves, so each is
+    // then answered without placing it again.
+    template <class PlaceOfChoice>
+    void KeepPlaces(const std::vector<Card*>& choices, const Card* excluded,
+                    PlaceOfChoice placeOf) {
+        places_.clear();
+        std::size_t k = 0;
+        for (const Card* card : choices) {
+            if (card != nullptr && card != excluded) {
+                places_.push_back({card, placeOf(*card, k++)});
+            }
+        }
+        placesKnown_ = true;
+    }
+    // The index KeepPlaces kept for the card, when the latest placement is
+    // the one ComputeIndex would make for these choices; null otherwise.
+    const float* KeptPlace(const HeartsRules& rules, const Card& simulatedCard,
+                           std::uint64_t choicesStamp, const Card* excluded) const;
 
     float index_ = 0.0f;
     // Scratch buffers kept between calls: scoring runs for every candidate
@@ -105,8 +135,17 @@ private:
     Placing placedBy_ = Placing::Rank;
     const HeartsRules* placedRules_ = nullptr;
     const Card* placedExcluded_ = nullptr;
+    // The stamp of the choices placed, or 0 when they came without one and
+    // are kept in placedChoices_.
+    std::uint64_t placedStamp_ = 0;
     std::vector<Card*> placedChoices_;
     bool placed_ = false;
+    struct ChoicePlace {
+        const Card* card = nullptr;
+        float index = 0.0f;
+    };
+    std::vector<ChoicePlace> places_;
+    bool placesKnown_ = false;
 };
 
 // The pass variant that sets aside the hand's highest card of `Suit`: that

@@ -44,7 +44,7 @@ float DontPlayQueenOfSpadesStrategyModifier::GenerateRewardValueForPlay(
     const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
     const AISimulationResult& result) {
     const bool takesOwnQueen =
-        HasID(simulatedCard, queenOfSpades) && DecidingSeatWins(rules, trick, result);
+        honours_.Of(simulatedCard, SpadeHonoursOf).queen && DecidingSeatWins(rules, trick, result);
     return takesOwnQueen ? Min() : Max();
 }
 
@@ -74,6 +74,10 @@ void DontWinTrickWithCardsStrategyModifier::Serialize(platform::json::Archive& a
 void LowestScoreWonTrickStrategyModifier::CacheDataForPlay(const HeartsRules&, const Card&,
                                                            const AISimulationResult& result) {
     const auto& totals = result.CurrentPoints();
+    // Every candidate of a decision brings the same totals and seat.
+    if (targetKnown_ && targetSelf_ == result.PlayerIDToSim() && placements_ == totals) {
+        return;
+    }
     // Reuses the buffer: this runs before every candidate of every play.
     placements_.assign(totals.begin(), totals.end());
     firstPlacePoints_ = INT_MAX;
@@ -82,6 +86,9 @@ void LowestScoreWonTrickStrategyModifier::CacheDataForPlay(const HeartsRules&, c
         firstPlacePoints_ = std::min(firstPlacePoints_, total);
         lastPlacePoints_ = std::max(lastPlacePoints_, total);
     }
+    targetSelf_ = result.PlayerIDToSim();
+    targetTotal_ = TargetTotal(targetSelf_);
+    targetKnown_ = true;
 }
 
 float LowestScoreWonTrickStrategyModifier::GenerateRewardValueForPlay(
@@ -92,11 +99,15 @@ float LowestScoreWonTrickStrategyModifier::GenerateRewardValueForPlay(
     if (!TrickCarriesPoints(rules, trick, result) || winner == self) {
         return Min();
     }
-    int target = firstPlacePoints_;
-    if (HasTotal(self, firstPlacePoints_) && SeatsWithTotal(firstPlacePoints_) == 1) {
-        target = lastPlacePoints_;
-    }
+    const int target = targetKnown_ && targetSelf_ == self ? targetTotal_ : TargetTotal(self);
     return HasTotal(winner, target) ? Max() : Min();
+}
+
+int LowestScoreWonTrickStrategyModifier::TargetTotal(int self) const {
+    if (HasTotal(self, firstPlacePoints_) && SeatsWithTotal(firstPlacePoints_) == 1) {
+        return lastPlacePoints_;
+    }
+    return firstPlacePoints_;
 }
 
 bool LowestScoreWonTrickStrategyModifier::HasTotal(int seat, int total) const {
@@ -198,9 +209,7 @@ std::span<const std::string_view> DumpQueenAceKingSpadesModifier::PlayAnswerWatc
     const Card& simulatedCard, const AISimulationResult& result) const {
     static constexpr std::array<std::string_view, 3> honours{queenOfSpades, aceOfSpades,
                                                              kingOfSpades};
-    const bool honour = HasID(simulatedCard, queenOfSpades) || HasID(simulatedCard, aceOfSpades) ||
-                        HasID(simulatedCard, kingOfSpades);
-    if (!honour || DecidingSeatLeads(result)) {
+    if (!honours_.Of(simulatedCard, SpadeHonoursOf).Any() || DecidingSeatLeads(result)) {
         return {};
     }
     return honours;
@@ -210,10 +219,8 @@ float DumpQueenAceKingSpadesModifier::GenerateRewardValueForPlay(const HeartsRul
                                                                  const Card& simulatedCard,
                                                                  const TrickCards& trick,
                                                                  const AISimulationResult& result) {
-    const bool isQueen = HasID(simulatedCard, queenOfSpades);
-    const bool isAce = HasID(simulatedCard, aceOfSpades);
-    const bool isKing = HasID(simulatedCard, kingOfSpades);
-    if (!isQueen && !isAce && !isKing) {
+    const SpadeHonours own = honours_.Of(simulatedCard, SpadeHonoursOf);
+    if (!own.Any()) {
         return Min();
     }
     if (DecidingSeatLeads(result)) {
@@ -221,22 +228,21 @@ float DumpQueenAceKingSpadesModifier::GenerateRewardValueForPlay(const HeartsRul
     }
     const bool followsSuit =
         !trick.empty() && trick.front() != nullptr && simulatedCard.CompareSuit(*trick.front());
-    const bool trickHoldsQueen = ContainsID(trick, queenOfSpades);
-    const bool trickHoldsAce = ContainsID(trick, aceOfSpades);
-    const bool choicesHoldQueen = ContainsID(result.CurrentChoices(), queenOfSpades);
+    const SpadeHonours inTrick = SpadeHonoursIn(trick);
+    auto choicesHoldQueen = [&] { return SpadeHonoursIn(result.CurrentChoices()).queen; };
     auto pick = [&](bool wanted) { return wanted ? Max() : Min(); };
 
-    if (isQueen) {
+    if (own.queen) {
         // Safe only as a discard, or under a higher spade that takes her.
-        return pick(!followsSuit || trickHoldsAce || ContainsID(trick, kingOfSpades));
+        return pick(!followsSuit || inTrick.ace || inTrick.king);
     }
-    if (isAce) {
-        return pick(followsSuit ? !trickHoldsQueen : !choicesHoldQueen);
+    if (own.ace) {
+        return pick(followsSuit ? !inTrick.queen : !choicesHoldQueen());
     }
-    if (!followsSuit || trickHoldsAce) {
-        return pick(!choicesHoldQueen);
+    if (!followsSuit || inTrick.ace) {
+        return pick(!choicesHoldQueen());
     }
-    return pick(!trickHoldsQueen);
+    return pick(!inTrick.queen);
 }
 
 }  // namespace hearts

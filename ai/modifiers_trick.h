@@ -81,8 +81,14 @@ public:
     }
     bool PlayAnswerReadsNoTrick(const Card& simulatedCard,
                                 const AISimulationResult&) const override {
-        return !modifier_facts::HasID(simulatedCard, queenOfSpades);
+        return !honours_.Of(simulatedCard, modifier_facts::SpadeHonoursOf).queen;
     }
+    void CacheDataForPlay(const HeartsRules&, const Card&, const AISimulationResult&) override {
+        honours_.Forget();
+    }
+
+private:
+    modifier_facts::SimulatedCardFact<modifier_facts::SpadeHonours> honours_;
 };
 
 // Min when the queen of spades is in the trick, whoever takes it. `Cards` is
@@ -123,11 +129,17 @@ public:
 private:
     bool HasTotal(int seat, int total) const;
     int SeatsWithTotal(int total) const;
+    int TargetTotal(int self) const;
 
     // Total score per seat, by seat: the placement of each seat.
     std::vector<int> placements_;
     int firstPlacePoints_ = INT_MAX;
     int lastPlacePoints_ = INT_MIN;
+    // The total the points should go to, found by the cache call for its
+    // deciding seat: every completion of the candidate asks the same.
+    int targetSelf_ = -1;
+    int targetTotal_ = INT_MAX;
+    bool targetKnown_ = false;
 };
 
 // Scorers over a list of card ids read from the data.
@@ -239,6 +251,12 @@ public:
                                 const AISimulationResult& result) const override;
     std::span<const std::string_view> PlayAnswerWatchedCards(
         const Card& simulatedCard, const AISimulationResult& result) const override;
+    void CacheDataForPlay(const HeartsRules&, const Card&, const AISimulationResult&) override {
+        honours_.Forget();
+    }
+
+private:
+    modifier_facts::SimulatedCardFact<modifier_facts::SpadeHonours> honours_;
 };
 
 }  // namespace hearts

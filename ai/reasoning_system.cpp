@@ -157,7 +157,7 @@ void AISimulationResult::Reset(const HeartsRules* rules, int leadPlayerID, int p
                                const KnowledgeRepresentationModel* krModel, AIStrategy* strategy) {
     leadPlayerID_ = leadPlayerID;
     playerIDToSim_ = playerIDToSim;
-    currentChoices_.clear();
+    ClearChoices();
     currentPoints_ = std::move(currentPoints);
     tree_.Clear();
     krModel_ = krModel;
@@ -212,7 +212,7 @@ int AISimulationResult::TrickIndexOfPlayer(int playerID) const {
 }
 
 void AISimulationResult::CacheDataForPass(const std::vector<Card*>& choices) {
-    currentChoices_ = choices;
+    AssignChoices(choices);
     playAnswers_.Forget();
     if (strategy_ != nullptr && rules_ != nullptr) {
         strategy_->CacheDataForPassSimulation(*rules_, *this);
@@ -220,7 +220,7 @@ void AISimulationResult::CacheDataForPass(const std::vector<Card*>& choices) {
 }
 
 void AISimulationResult::CacheDataForTrick(Card* card, const std::vector<Card*>& choices) {
-    currentChoices_ = choices;
+    AssignChoices(choices);
     playAnswers_.Forget();
     if (strategy_ != nullptr && rules_ != nullptr) {
         strategy_->CacheDataForTrickSimulation(*rules_, *card, *this);
@@ -263,9 +263,9 @@ int AISimulationResult::FindTrickPoints(const HeartsRules& rules,
 void AISimulationResult::AddFinalTreeNodeForPass(Card* card, const AISimulationTreeNode& leaf) {
     float score = 0.0f;
     if (strategy_ != nullptr && rules_ != nullptr) {
-        const std::vector<Card*> trick = leaf.GetAllCardsToRoot();
-        BeginScoring(trick);
-        score = strategy_->CalculateRewardValueForPass(*rules_, *card, trick, *this);
+        leaf.CollectCardsToRoot(passTrick_);
+        BeginScoring(passTrick_);
+        score = strategy_->CalculateRewardValueForPass(*rules_, *card, passTrick_, *this);
         scoredTrick_ = nullptr;
     }
     GetOrAddRewardValue(card).AddValue(score);

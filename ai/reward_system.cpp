@@ -1,6 +1,7 @@
 #include "ai/reward_system.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/card.h"
@@ -13,6 +14,58 @@ namespace {
 
 const std::string& RewardIdOf(const AISimulationRewardValue& value) {
     return value.GetCard()->CardID();
+}
+
+// The result's accumulators with their averages, lowest first, in exactly
+// the order GetSortedRewardValues gives, without allocating for a hand's
+// worth of candidates: a pick is made for every decision.
+class SortedRewards {
+public:
+    explicit SortedRewards(const AISimulationResult& result) {
+        const auto& values = result.RewardValues();
+        size_ = values.size();
+        if (size_ > local_.size()) {
+            spill_.assign(values.begin(), values.end());
+        } else {
+            std::copy(values.begin(), values.end(), local_.begin());
+        }
+        AISimulationRewardValue* first = Data();
+        for (std::size_t i = 0; i < size_; ++i) {
+            first[i].SetAverageValue();
+        }
+        std::sort(first, first + size_, &AISimulationResult::CompareRewardValues);
+    }
+
+    std::size_t Size() const { return size_; }
+    const AISimulationRewardValue& operator[](std::size_t index) const { return Data()[index]; }
+    void Erase(std::size_t index) {
+        AISimulationRewardValue* first = Data();
+        std::move(first + index + 1, first + size_, first + index);
+        --size_;
+    }
+
+private:
+    AISimulationRewardValue* Data() { return spill_.empty() ? local_.data() : spill_.data(); }
+    const AISimulationRewardValue* Data() const {
+        return spill_.empty() ? local_.data() : spill_.data();
+    }
+
+    // A hand holds at most 13 cards.
+    std::array<AISimulationRewardValue, 16> local_;
+    std::vector<AISimulationRewardValue> spill_;
+    std::size_t size_ = 0;
+};
+
+// The pick's position among count candidates sorted ascending.
+std::optional<std::size_t> ChooseIndexAmong(std::size_t count, const AIRewardRange& range) {
+    if (count == 0) {
+        return std::nullopt;
+    }
+    const float r = platform::Random::Range(range.Min, range.Max);
+    const float t = static_cast<float>(count) * platform::Clamp01(r);
+    const float position = range.RoundDown ? std::floor(t) : std::ceil(t);
+    const int last = static_cast<int>(count) - 1;
+    return static_cast<std::size_t>(platform::Clamp(static_cast<int>(position), 0, last));
 }
 
 }  // namespace
@@ -32,14 +85,7 @@ AIRewardSystem::AIRewardSystem(int id, std::shared_ptr<const AIRewardModifiers> 
 
 std::optional<std::size_t> AIRewardSystem::ChooseCardIndex(
     const std::vector<AISimulationRewardValue>& sortedValues, const AIRewardRange& range) {
-    if (sortedValues.empty()) {
-        return std::nullopt;
-    }
-    const float r = platform::Random::Range(range.Min, range.Max);
-    const float t = static_cast<float>(sortedValues.size()) * platform::Clamp01(r);
-    const float position = range.RoundDown ? std::floor(t) : std::ceil(t);
-    const int last = static_cast<int>(sortedValues.size()) - 1;
-    return static_cast<std::size_t>(platform::Clamp(static_cast<int>(position), 0, last));
+    return ChooseIndexAmong(sortedValues.size(), range);
 }
 
 const AISimulationRewardValue* AIRewardSystem::ChooseCard(
@@ -51,24 +97,26 @@ const AISimulationRewardValue* AIRewardSystem::ChooseCard(
 
 std::vector<std::string> AIRewardSystem::ChooseCardsToPass(const AISimulationResult& result,
                                                            int passCount) const {
-    std::vector<AISimulationRewardValue> values = result.GetSortedRewardValues();
+    SortedRewards values(result);
     std::vector<std::string> picked;
     for (int i = 0; i < passCount; ++i) {
-        const auto index = ChooseCardIndex(values, modifiers_->PassRange);
+        const auto index = ChooseIndexAmong(values.Size(), modifiers_->PassRange);
         if (!index) {
             break;
         }
         picked.push_back(RewardIdOf(values[*index]));
-        values.erase(values.begin() + static_cast<std::ptrdiff_t>(*index));
+        values.Erase(*index);
     }
     return picked;
 }
 
 std::string AIRewardSystem::ChooseOne(const AISimulationResult& result, const AIRewardRange& range,
                                       const std::optional<AIRewardOverrides>& overrides) const {
-    const std::vector<AISimulationRewardValue> values = result.GetSortedRewardValues();
-    const AISimulationRewardValue* choice = ChooseCard(values, range, overrides);
-    return choice == nullptr ? std::string() : RewardIdOf(*choice);
+    // The overrides are carried with the tuning data; the pick does not read them.
+    (void)overrides;
+    const SortedRewards values(result);
+    const auto index = ChooseIndexAmong(values.Size(), range);
+    return index ? RewardIdOf(values[*index]) : std::string();
 }
 
 std::string AIRewardSystem::ChooseCardToLead(const AISimulationResult& result) const {

@@ -156,6 +156,46 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
     }
 }
 
+float AIStrategy::ScoreNewOutcome(const HeartsRules& rules, const Card& simulatedCard,
+                                  const TrickCards& trick, const AISimulationResult& result,
+                                  int winnerPosition, bool carries, std::uint32_t marks,
+                                  PlayAnswerMemo& memo) {
+    memo.Add({winnerPosition, carries, marks, 0.0f});
+    const std::size_t count = playModifiers_.size();
+    if (count == 0) {
+        return 0.0f;
+    }
+    float sum = 0.0f;
+    if (!memo.split_) {
+        memo.readsTrick_.clear();
+        float noTrick = 0.0f;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (AIStrategyModifier* modifier = playModifiers_[i].get()) {
+                const float weight = modifier->Weight();
+                const float answer =
+                    modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
+                    weight;
+                if (memo.askedOnce_[i]) {
+                    noTrick += answer;
+                } else {
+                    memo.readsTrick_.push_back({modifier, weight});
+                    sum += answer;
+                }
+            }
+        }
+        memo.noTrickSum_ = noTrick;
+        memo.split_ = true;
+    } else {
+        for (const PlayAnswerMemo::Asked& asked : memo.readsTrick_) {
+            sum += asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
+                   asked.weight;
+        }
+    }
+    const float score = (memo.noTrickSum_ + sum) / static_cast<float>(count);
+    memo.outcomes_.back().score = score;
+    return score;
+}
+
 const CardData* AIStrategy::WatchedDeckCard(const HeartsRules& rules, std::string_view id) const {
     const DeckData* deck = rules.DeckData().get();
     for (const WatchedDeckEntry& entry : watchedDeckCards_) {
@@ -190,42 +230,8 @@ float AIStrategy::ScoreOutcome(const HeartsRules& rules, const Card& simulatedCa
         return memo.outcomes_[outcome].score;
     }
     if (memo.askedAlways_.empty()) {
-        // A new outcome asks only the scorers that read the trick; those
-        // that read none answered on the first and are summed once.
-        memo.Add({winnerPosition, carries, marks, 0.0f});
-        if (count == 0) {
-            return 0.0f;
-        }
-        float sum = 0.0f;
-        if (!memo.split_) {
-            memo.readsTrick_.clear();
-            float noTrick = 0.0f;
-            for (std::size_t i = 0; i < count; ++i) {
-                if (AIStrategyModifier* modifier = playModifiers_[i].get()) {
-                    const float answer =
-                        modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
-                        modifier->Weight();
-                    if (memo.askedOnce_[i]) {
-                        noTrick += answer;
-                    } else {
-                        memo.readsTrick_.push_back(i);
-                        sum += answer;
-                    }
-                }
-            }
-            memo.noTrickSum_ = noTrick;
-            memo.split_ = true;
-        } else {
-            for (const std::size_t i : memo.readsTrick_) {
-                const AIStrategyModifier& modifier = *playModifiers_[i];
-                sum += playModifiers_[i]->GenerateRewardValueForPlay(rules, simulatedCard, trick,
-                                                                     result) *
-                       modifier.Weight();
-            }
-        }
-        const float score = (memo.noTrickSum_ + sum) / static_cast<float>(count);
-        memo.outcomes_[outcome].score = score;
-        return score;
+        return ScoreNewOutcome(rules, simulatedCard, trick, result, winnerPosition, carries, marks,
+                               memo);
     }
     if (!known) {
         memo.Add({winnerPosition, carries, marks, 0.0f});
@@ -283,6 +289,34 @@ bool HasID(const Card& card, std::string_view cardID) {
         }
     }
     return true;
+}
+
+SpadeHonours SpadeHonoursOf(const Card& card) {
+    SpadeHonours honours;
+    if (card.GetCardData() == nullptr) {
+        return honours;
+    }
+    const std::string& id = card.GetCardData()->ID();
+    if (id.size() == 2 && id[1] == 'S') {
+        honours.queen = id[0] == 'Q';
+        honours.ace = id[0] == 'A';
+        honours.king = id[0] == 'K';
+    }
+    return honours;
+}
+
+SpadeHonours SpadeHonoursIn(const std::vector<Card*>& cards) {
+    SpadeHonours held;
+    for (const Card* card : cards) {
+        if (card == nullptr) {
+            continue;
+        }
+        const SpadeHonours honours = SpadeHonoursOf(*card);
+        held.queen = held.queen || honours.queen;
+        held.ace = held.ace || honours.ace;
+        held.king = held.king || honours.king;
+    }
+    return held;
 }
 
 bool HasSuitID(const Card& card, std::string_view suitID) {

@@ -5,6 +5,7 @@
 // back-end data only. One scorer object is shared by every difficulty copy of
 // its modifier set and by every seat using it; its caches therefore describe
 // only the decision in progress and are rebuilt by the next cache call.
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -114,10 +115,13 @@ public:
                                        const TrickCards& trick, const AISimulationResult& result,
                                        int winnerPosition, int points, PlayAnswerMemo& memo) {
         if (memo.Serves(this, &simulatedCard, &rules) && memo.askedAlways_.empty()) {
+            const std::uint32_t marks = memo.MarksOf(trick);
             if (const PlayAnswerMemo::Outcome* outcome =
-                    memo.Find(winnerPosition, points > 0, memo.MarksOf(trick))) {
+                    memo.Find(winnerPosition, points > 0, marks)) {
                 return outcome->score;
             }
+            return ScoreNewOutcome(rules, simulatedCard, trick, result, winnerPosition, points > 0,
+                                   marks, memo);
         }
         return ScoreOutcome(rules, simulatedCard, trick, result, winnerPosition, points, memo);
     }
@@ -139,6 +143,13 @@ private:
     float ScoreOutcome(const HeartsRules& rules, const Card& simulatedCard, const TrickCards& trick,
                        const AISimulationResult& result, int winnerPosition, int points,
                        PlayAnswerMemo& memo);
+    // An outcome memo does not hold yet, while every scorer answers from the
+    // outcome alone: only the scorers that read the trick are asked, those
+    // that read none having answered on the candidate's first outcome.
+    float ScoreNewOutcome(const HeartsRules& rules, const Card& simulatedCard,
+                          const TrickCards& trick, const AISimulationResult& result,
+                          int winnerPosition, bool carries, std::uint32_t marks,
+                          PlayAnswerMemo& memo);
     // The deck card of a watched id, found once per deck: the answers are
     // prepared for every candidate of every decision.
     const CardData* WatchedDeckCard(const HeartsRules& rules, std::string_view id) const;
@@ -182,6 +193,47 @@ inline bool DecidingSeatWins(const HeartsRules& rules, const TrickCards& trick,
 }
 bool HasID(const Card& card, std::string_view cardID);
 bool HasSuitID(const Card& card, std::string_view suitID);
+
+// Which of the queen, ace and king of spades a card is ("QS", "AS", "KS"),
+// or which of them a list of cards holds, from one look at each id.
+struct SpadeHonours {
+    bool queen = false;
+    bool ace = false;
+    bool king = false;
+
+    bool Any() const { return queen || ace || king; }
+};
+SpadeHonours SpadeHonoursOf(const Card& card);
+SpadeHonours SpadeHonoursIn(const std::vector<Card*>& cards);
+
+// A fact about the simulated card, kept while the same card is asked
+// about: every completion of a candidate asks about the same card. The
+// card's data is part of the key, as a card may be dealt new data; a cache
+// call should Forget, so nothing found before it is trusted.
+template <class Fact>
+class SimulatedCardFact {
+public:
+    // Generic in the card's class only so that this header needs no more
+    // of it than its name.
+    template <class CardType, class Find>
+    const Fact& Of(const CardType& card, Find find) const {
+        const CardData* data = card.GetCardData().get();
+        if (!known_ || card_ != &card || data_ != data) {
+            fact_ = find(card);
+            card_ = &card;
+            data_ = data;
+            known_ = true;
+        }
+        return fact_;
+    }
+    void Forget() { known_ = false; }
+
+private:
+    mutable const Card* card_ = nullptr;
+    mutable const CardData* data_ = nullptr;
+    mutable Fact fact_{};
+    mutable bool known_ = false;
+};
 bool ContainsID(const std::vector<Card*>& cards, std::string_view cardID);
 // The trick number within the round (0 for the first), from the rules' game.
 int TrickOfRound(const HeartsRules& rules);
