@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -743,6 +744,7 @@ struct AISimulationSystem::OutcomeCount {
     // The classes several seats share, by kind.
     std::vector<CardKind> linkedKinds;
     // The states after the seats counted so far, and after the next one.
+    std::vector<TrickState> firstLayer;
     std::array<TrickStates, 2> layers;
     // By winning position and points only, signed sums of every pass.
     TrickStates outcomes;
@@ -757,36 +759,60 @@ struct AISimulationSystem::OutcomeCount {
     // outcomes, which keep the best rank too when keepBest.
     void Count(const std::array<const std::vector<CardKind>*, maxSeats>& positions,
                const TrickState& start, int firstPosition, long long sign, bool keepBest) {
-        TrickStates* states = &layers[0];
-        TrickStates* next = &layers[1];
-        states->Clear();
-        states->Add(start, 1, true);
+        // The first seat's cards each reach their own state from the one
+        // start: that layer is listed as it comes, not hashed, and the next
+        // seat merges what turns out alike.
+        firstLayer.clear();
+        const std::vector<TrickState>* states = &firstLayer;
+        TrickStates* next = &layers[0];
+        TrickStates* spare = &layers[1];
         for (std::size_t k = 0; k < seatCount; ++k) {
             const bool lastSeat = k + 1 == seatCount;
-            TrickStates& into = lastSeat ? outcomes : *next;
-            if (!lastSeat) {
-                next->Clear();
-            }
             const int position = firstPosition + static_cast<int>(k);
-            for (const TrickState& state : states->States()) {
-                for (const CardKind& kind : *positions[k]) {
-                    TrickState reached = state;
-                    if (kind.rank != CardKind::offSuit && kind.rank >= state.best) {
-                        reached.winner = position;
-                        reached.best = kind.rank;
+            const std::vector<CardKind>& kinds = *positions[k];
+            const auto reach = [&](const TrickState& state, const CardKind& kind) {
+                TrickState reached = state;
+                if (kind.rank != CardKind::offSuit && kind.rank >= state.best) {
+                    reached.winner = position;
+                    reached.best = kind.rank;
+                }
+                reached.points = PointsKey(reached.points + kind.points);
+                reached.marks |= kind.marks;
+                reached.count = state.count * kind.count;
+                reached.sixths = state.sixths * kind.count + state.count * kind.sixths;
+                return reached;
+            };
+            if (lastSeat) {
+                const bool quantize = keepBest && quantizeBest;
+                const std::span<const TrickState> from =
+                    k == 0 ? std::span<const TrickState>(&start, 1)
+                           : std::span<const TrickState>(*states);
+                for (const TrickState& state : from) {
+                    for (const CardKind& kind : kinds) {
+                        TrickState reached = reach(state, kind);
+                        if (quantize && reached.best >= 0 &&
+                            reached.best < static_cast<int>(maxRanked)) {
+                            QuantizeBest(reached);
+                        }
+                        outcomes.Add(reached, sign, keepBest);
                     }
-                    reached.points = PointsKey(reached.points + kind.points);
-                    reached.marks |= kind.marks;
-                    reached.count = state.count * kind.count;
-                    reached.sixths = state.sixths * kind.count + state.count * kind.sixths;
-                    if (lastSeat && keepBest && reached.best >= 0 &&
-                        reached.best < static_cast<int>(maxRanked) && quantizeBest) {
-                        QuantizeBest(reached);
-                    }
-                    into.Add(reached, lastSeat ? sign : 1, !lastSeat || keepBest);
+                }
+                return;
+            }
+            if (k == 0) {
+                for (const CardKind& kind : kinds) {
+                    firstLayer.push_back(reach(start, kind));
+                }
+                continue;
+            }
+            next->Clear();
+            for (const TrickState& state : *states) {
+                for (const CardKind& kind : kinds) {
+                    next->Add(reach(state, kind), 1, true);
                 }
             }
-            std::swap(states, next);
+            states = &next->States();
+            std::swap(next, spare);
         }
     }
 
