@@ -31,6 +31,12 @@ const CardData& ReasonedDataOf(const Card& card) {
 // sixths; -1 for any other chance, which is then summed card by card.
 int SixthsOf(float weight) {
     const float exact = weight * 6.0f;
+    if (exact >= 0.0f && exact <= 6.0f) {
+        // A chance: half up is what round answers near a whole number, and
+        // nothing else is one, without the library's call.
+        const int rounded = static_cast<int>(exact + 0.5f);
+        return std::abs(static_cast<float>(rounded) - exact) <= 1e-3f ? rounded : -1;
+    }
     const float rounded = std::round(exact);
     return std::abs(rounded - exact) <= 1e-3f ? static_cast<int>(rounded) : -1;
 }
@@ -957,12 +963,22 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     outcomes.assign(following.size() + 1, Outcome{});
 
     leadStep = StepOf(lead, -1, false, model);
-    if (startedValid && started.size() == following.size() &&
+    // The entries a lead leaves as the last one did keep their steps: the
+    // seats in the same order weigh their cards alike.
+    const bool sameSeats =
+        startedValid && started.size() == following.size() &&
         std::equal(following.begin(), following.end(), started.begin(),
                    [](const FilteredKnowledge& now, const FilteredKnowledge& before) {
-                       return now.PlayerID == before.PlayerID && now.Cards == before.Cards;
-                   })) {
-        return;
+                       return now.PlayerID == before.PlayerID;
+                   });
+    std::uint32_t kept = 0;
+    if (sameSeats) {
+        for (std::size_t k = 0; k < following.size() && k < 32; ++k) {
+            kept |= following[k].Cards == started[k].Cards ? std::uint32_t{1} << k : 0;
+        }
+        if (following.size() <= 32 && kept == (std::uint32_t{1} << following.size()) - 1u) {
+            return;
+        }
     }
     if (toPrepare != nullptr && startedValid) {
         ReadPrepared(*toPrepare, model);
@@ -970,6 +986,9 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     }
     started.resize(following.size());
     for (std::size_t k = 0; k < following.size(); ++k) {
+        if ((kept >> k) & 1u) {
+            continue;
+        }
         started[k].PlayerID = following[k].PlayerID;
         started[k].Cards.assign(following[k].Cards.begin(), following[k].Cards.end());
     }
@@ -979,6 +998,10 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < following.size(); ++k) {
         const auto& entry = following[k];
+        if ((kept >> k) & 1u) {
+            pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
+            continue;
+        }
         steps[k].clear();
         // A lead only narrows the lists, keeping their order, so each card
         // is met again further along its prepared entry.
