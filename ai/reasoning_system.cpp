@@ -409,12 +409,12 @@ struct AISimulationSystem::TrickWalk {
     // One card an entry may play: what it adds to the completion's weight and
     // what the rules answer for it.
     struct Step {
-        float weight = 1.0f;
         const SuitData* suit = nullptr;
-        int rankValue = -1;
-        int points = 0;
         // The card's bit among the cards of the walk; equal cards share one.
         std::uint64_t bit = 0;
+        float weight = 1.0f;
+        int rankValue = -1;
+        int points = 0;
         // The weight in whole sixths, -1 when it is no whole number of them.
         int sixths = 6;
     };
@@ -1063,7 +1063,7 @@ std::uint64_t AISimulationSystem::TrickWalk::BitOf(const Card* card) {
     return std::uint64_t{1} << index;
 }
 
-AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf(
+inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf(
     const Card* card, int seat, bool weighed, const KnowledgeRepresentationModel& model) {
     constexpr std::size_t slots = std::size_t{1} << Buffers::factSlotBits;
     const CardData* data = card->GetCardData().get();
