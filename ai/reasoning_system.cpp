@@ -1015,9 +1015,8 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
             }
             const Step* known =
                 base != nullptr && at < base->size() ? &preparedSteps[k][at] : nullptr;
-            steps[k].push_back(known != nullptr
-                                   ? *known
-                                   : StepOf(card, entry.PlayerID, pastDecidingSeat, model));
+            steps[k].push_back(
+                known != nullptr ? *known : StepOf(card, entry.PlayerID, pastDecidingSeat, model));
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
