@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -31,6 +32,12 @@ const CardData& ReasonedDataOf(const Card& card) {
 // sixths; -1 for any other chance, which is then summed card by card.
 int SixthsOf(float weight) {
     const float exact = weight * 6.0f;
+    if (exact >= 0.0f && exact <= 6.0f) {
+        // A chance: half up is what round answers near a whole number, and
+        // nothing else is one, without the library's call.
+        const int rounded = static_cast<int>(exact + 0.5f);
+        return std::abs(static_cast<float>(rounded) - exact) <= 1e-3f ? rounded : -1;
+    }
     const float rounded = std::round(exact);
     return std::abs(rounded - exact) <= 1e-3f ? static_cast<int>(rounded) : -1;
 }
@@ -430,12 +437,12 @@ struct AISimulationSystem::TrickWalk {
     // One card an entry may play: what it adds to the completion's weight and
     // what the rules answer for it.
     struct Step {
-        float weight = 1.0f;
         const SuitData* suit = nullptr;
-        int rankValue = -1;
-        int points = 0;
         // The card's bit among the cards of the walk; equal cards share one.
         std::uint64_t bit = 0;
+        float weight = 1.0f;
+        int rankValue = -1;
+        int points = 0;
         // The weight in whole sixths, -1 when it is no whole number of them.
         int sixths = 6;
     };
@@ -454,9 +461,33 @@ struct AISimulationSystem::TrickWalk {
         std::vector<Card*> trick;
         std::vector<std::vector<Step>> steps;
         std::vector<Outcome> outcomes;
-        std::vector<const Card*> classes;
+        // A class of equal cards by what SameCard compares: the rank and
+        // suit of a card with data, the card itself without; kept by value,
+        // so a class outlives the cards that made it.
+        struct ClassKey {
+            const RankData* rank = nullptr;
+            const SuitData* suit = nullptr;
+            const Card* card = nullptr;
+            bool operator==(const ClassKey&) const = default;
+        };
+        std::vector<ClassKey> classes;
+        std::array<std::uint8_t, std::size_t{1} << 7> classSlots{};
         std::vector<std::vector<Step>> preparedSteps;
         std::vector<FilteredKnowledge> started;
+        // What the rules answer for each card met and its class bit, by the
+        // card's address, kept while the card keeps its data, the rules stay
+        // the same and the classes are not started over.
+        struct CardFacts {
+            const Card* card = nullptr;
+            const CardData* data = nullptr;
+            const HeartsRules* rules = nullptr;
+            Step step;
+            std::uint64_t classRound = 0;
+        };
+        static constexpr int factSlotBits = 7;
+        std::array<CardFacts, std::size_t{1} << factSlotBits> facts{};
+        std::size_t factCount = 0;
+        std::uint64_t classRound = 1;
     };
 
     TrickWalk(AISimulationResult& result, int playerID, Buffers& buffers)
@@ -466,8 +497,10 @@ struct AISimulationSystem::TrickWalk {
           steps(buffers.steps),
           outcomes(buffers.outcomes),
           classes(buffers.classes),
+          classSlots(buffers.classSlots),
           preparedSteps(buffers.preparedSteps),
-          started(buffers.started) {}
+          started(buffers.started),
+          buffers(buffers) {}
 
     AISimulationResult& result;
     int playerID;
@@ -483,13 +516,14 @@ struct AISimulationSystem::TrickWalk {
     // False when the walk has more distinct cards than there are bits; the
     // path is searched instead.
     bool bitsValid = false;
-    // One card of each class of equal cards; a card's bit is its class's index.
-    std::vector<const Card*>& classes;
+    // The classes of equal cards met since the classes were started over; a
+    // card's bit is its class's index.
+    std::vector<Buffers::ClassKey>& classes;
     // The classes of cards with data by their rank and suit, each slot the
     // class's index plus one; past maxHashedClasses the classes are searched.
     static constexpr int classSlotBits = 7;
     static constexpr std::size_t maxHashedClasses = 96;
-    std::array<std::uint8_t, std::size_t{1} << classSlotBits> classSlots{};
+    std::array<std::uint8_t, std::size_t{1} << classSlotBits>& classSlots;
     // The buffers of the later seats' completions counted by outcome.
     OutcomeCount* counts = nullptr;
 
@@ -520,8 +554,8 @@ struct AISimulationSystem::TrickWalk {
         for (std::size_t i = 0; i < watchCount; ++i) {
             watchBits[i] = 0;
             for (std::size_t c = 0; c < classes.size() && c < 64; ++c) {
-                const CardData* data = classes[c]->GetCardData().get();
-                if (data != nullptr && data->CompareCard(watched[i].rank, watched[i].suit)) {
+                if (classes[c].card == nullptr && classes[c].rank == watched[i].rank &&
+                    classes[c].suit == watched[i].suit) {
                     watchBits[i] = std::uint64_t{1} << c;
                     break;
                 }
@@ -567,6 +601,12 @@ struct AISimulationSystem::TrickWalk {
     void FillRulesFacts(Step& step, const Card& card) const;
     // The bit of card's class of equal cards, adding the class when new.
     std::uint64_t BitOf(const Card* card);
+    // The card's step for the seat, its chance read from the model when
+    // weighed: the rules are asked once per card, the classes once per card
+    // and decision.
+    Buffers& buffers;
+    Step StepOf(const Card* card, int seat, bool weighed,
+                const KnowledgeRepresentationModel& model);
 
     void Push(Card* card, const Step& step) {
         const Outcome& from = outcomes[depth];
@@ -771,6 +811,7 @@ struct AISimulationSystem::OutcomeCount {
     // The classes several seats share, by kind.
     std::vector<CardKind> linkedKinds;
     // The states after the seats counted so far, and after the next one.
+    std::vector<TrickState> firstLayer;
     std::array<TrickStates, 2> layers;
     // By winning position and points only, signed sums of every pass.
     TrickStates outcomes;
@@ -785,36 +826,60 @@ struct AISimulationSystem::OutcomeCount {
     // outcomes, which keep the best rank too when keepBest.
     void Count(const std::array<const std::vector<CardKind>*, maxSeats>& positions,
                const TrickState& start, int firstPosition, long long sign, bool keepBest) {
-        TrickStates* states = &layers[0];
-        TrickStates* next = &layers[1];
-        states->Clear();
-        states->Add(start, 1, true);
+        // The first seat's cards each reach their own state from the one
+        // start: that layer is listed as it comes, not hashed, and the next
+        // seat merges what turns out alike.
+        firstLayer.clear();
+        const std::vector<TrickState>* states = &firstLayer;
+        TrickStates* next = &layers[0];
+        TrickStates* spare = &layers[1];
         for (std::size_t k = 0; k < seatCount; ++k) {
             const bool lastSeat = k + 1 == seatCount;
-            TrickStates& into = lastSeat ? outcomes : *next;
-            if (!lastSeat) {
-                next->Clear();
-            }
             const int position = firstPosition + static_cast<int>(k);
-            for (const TrickState& state : states->States()) {
-                for (const CardKind& kind : *positions[k]) {
-                    TrickState reached = state;
-                    if (kind.rank != CardKind::offSuit && kind.rank >= state.best) {
-                        reached.winner = position;
-                        reached.best = kind.rank;
+            const std::vector<CardKind>& kinds = *positions[k];
+            const auto reach = [&](const TrickState& state, const CardKind& kind) {
+                TrickState reached = state;
+                if (kind.rank != CardKind::offSuit && kind.rank >= state.best) {
+                    reached.winner = position;
+                    reached.best = kind.rank;
+                }
+                reached.points = PointsKey(reached.points + kind.points);
+                reached.marks |= kind.marks;
+                reached.count = state.count * kind.count;
+                reached.sixths = state.sixths * kind.count + state.count * kind.sixths;
+                return reached;
+            };
+            if (lastSeat) {
+                const bool quantize = keepBest && quantizeBest;
+                const std::span<const TrickState> from =
+                    k == 0 ? std::span<const TrickState>(&start, 1)
+                           : std::span<const TrickState>(*states);
+                for (const TrickState& state : from) {
+                    for (const CardKind& kind : kinds) {
+                        TrickState reached = reach(state, kind);
+                        if (quantize && reached.best >= 0 &&
+                            reached.best < static_cast<int>(maxRanked)) {
+                            QuantizeBest(reached);
+                        }
+                        outcomes.Add(reached, sign, keepBest);
                     }
-                    reached.points = PointsKey(reached.points + kind.points);
-                    reached.marks |= kind.marks;
-                    reached.count = state.count * kind.count;
-                    reached.sixths = state.sixths * kind.count + state.count * kind.sixths;
-                    if (lastSeat && keepBest && reached.best >= 0 &&
-                        reached.best < static_cast<int>(maxRanked) && quantizeBest) {
-                        QuantizeBest(reached);
-                    }
-                    into.Add(reached, lastSeat ? sign : 1, !lastSeat || keepBest);
+                }
+                return;
+            }
+            if (k == 0) {
+                for (const CardKind& kind : kinds) {
+                    firstLayer.push_back(reach(start, kind));
+                }
+                continue;
+            }
+            next->Clear();
+            for (const TrickState& state : *states) {
+                for (const CardKind& kind : kinds) {
+                    next->Add(reach(state, kind), 1, true);
                 }
             }
-            std::swap(states, next);
+            states = &next->States();
+            std::swap(next, spare);
         }
     }
 
@@ -925,15 +990,23 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     trick.reserve(following.size());
     outcomes.assign(following.size() + 1, Outcome{});
 
-    leadStep = Step{};
-    FillRulesFacts(leadStep, *lead);
-    leadStep.bit = BitOf(lead);
-    if (startedValid && started.size() == following.size() &&
+    leadStep = StepOf(lead, -1, false, model);
+    // The entries a lead leaves as the last one did keep their steps: the
+    // seats in the same order weigh their cards alike.
+    const bool sameSeats =
+        startedValid && started.size() == following.size() &&
         std::equal(following.begin(), following.end(), started.begin(),
                    [](const FilteredKnowledge& now, const FilteredKnowledge& before) {
-                       return now.PlayerID == before.PlayerID && now.Cards == before.Cards;
-                   })) {
-        return;
+                       return now.PlayerID == before.PlayerID;
+                   });
+    std::uint32_t kept = 0;
+    if (sameSeats) {
+        for (std::size_t k = 0; k < following.size() && k < 32; ++k) {
+            kept |= following[k].Cards == started[k].Cards ? std::uint32_t{1} << k : 0;
+        }
+        if (following.size() <= 32 && kept == (std::uint32_t{1} << following.size()) - 1u) {
+            return;
+        }
     }
     if (toPrepare != nullptr && startedValid) {
         ReadPrepared(*toPrepare, model);
@@ -941,6 +1014,9 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     }
     started.resize(following.size());
     for (std::size_t k = 0; k < following.size(); ++k) {
+        if ((kept >> k) & 1u) {
+            continue;
+        }
         started[k].PlayerID = following[k].PlayerID;
         started[k].Cards.assign(following[k].Cards.begin(), following[k].Cards.end());
     }
@@ -950,6 +1026,10 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < following.size(); ++k) {
         const auto& entry = following[k];
+        if ((kept >> k) & 1u) {
+            pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
+            continue;
+        }
         steps[k].clear();
         // A lead only narrows the lists, keeping their order, so each card
         // is met again further along its prepared entry.
@@ -963,16 +1043,8 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
             }
             const Step* known =
                 base != nullptr && at < base->size() ? &preparedSteps[k][at] : nullptr;
-            Step& step = steps[k].emplace_back();
-            if (known != nullptr) {
-                step = *known;
-                continue;
-            }
-            FillRulesFacts(step, *card);
-            step.weight =
-                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f;
-            step.sixths = SixthsOf(step.weight);
-            step.bit = BitOf(card);
+            steps[k].push_back(
+                known != nullptr ? *known : StepOf(card, entry.PlayerID, pastDecidingSeat, model));
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
@@ -980,16 +1052,19 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
 
 std::uint64_t AISimulationSystem::TrickWalk::BitOf(const Card* card) {
     const CardData* data = card->GetCardData().get();
+    const Buffers::ClassKey key = data != nullptr
+                                      ? Buffers::ClassKey{data->Rank(), data->Suit(), nullptr}
+                                      : Buffers::ClassKey{nullptr, nullptr, card};
     std::size_t index = classes.size();
     if (data != nullptr && classes.size() < maxHashedClasses) {
         // Equal cards share their rank and suit, so those find the class.
-        const auto key = reinterpret_cast<std::uintptr_t>(data->Rank()) * 31u ^
-                         reinterpret_cast<std::uintptr_t>(data->Suit());
+        const auto hash = reinterpret_cast<std::uintptr_t>(key.rank) * 31u ^
+                          reinterpret_cast<std::uintptr_t>(key.suit);
         auto slot = static_cast<std::size_t>(
-            (static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - classSlotBits));
+            (static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> (64 - classSlotBits));
         while (classSlots[slot] != 0) {
             const std::size_t at = classSlots[slot] - 1u;
-            if (SameCard(classes[at], card)) {
+            if (classes[at] == key) {
                 index = at;
                 break;
             }
@@ -997,15 +1072,15 @@ std::uint64_t AISimulationSystem::TrickWalk::BitOf(const Card* card) {
         }
         if (index == classes.size()) {
             classSlots[slot] = static_cast<std::uint8_t>(index + 1);
-            classes.push_back(card);
+            classes.push_back(key);
         }
     } else {
         index = 0;
-        while (index < classes.size() && !SameCard(classes[index], card)) {
+        while (index < classes.size() && !(classes[index] == key)) {
             ++index;
         }
         if (index == classes.size()) {
-            classes.push_back(card);
+            classes.push_back(key);
         }
     }
     if (index >= 64) {
@@ -1013,6 +1088,46 @@ std::uint64_t AISimulationSystem::TrickWalk::BitOf(const Card* card) {
         return 0;
     }
     return std::uint64_t{1} << index;
+}
+
+inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf(
+    const Card* card, int seat, bool weighed, const KnowledgeRepresentationModel& model) {
+    constexpr std::size_t slots = std::size_t{1} << Buffers::factSlotBits;
+    const CardData* data = card->GetCardData().get();
+    const HeartsRules* rules = result.Rules();
+    auto slot = static_cast<std::size_t>(
+        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(card)) *
+         0x9E3779B97F4A7C15ull) >>
+        (64 - Buffers::factSlotBits));
+    while (buffers.facts[slot].card != nullptr && buffers.facts[slot].card != card) {
+        slot = (slot + 1) & (slots - 1);
+    }
+    Buffers::CardFacts& facts = buffers.facts[slot];
+    Step step;
+    if (facts.card == card && facts.data == data && facts.rules == rules) {
+        step = facts.step;
+        if (facts.classRound != buffers.classRound) {
+            step.bit = BitOf(card);
+            facts.step.bit = step.bit;
+            facts.classRound = buffers.classRound;
+        } else if (step.bit == 0) {
+            bitsValid = false;
+        }
+    } else {
+        FillRulesFacts(step, *card);
+        step.bit = BitOf(card);
+        // Past half the table, cards are read each time; never with a
+        // deck's cards.
+        if (facts.card == card || buffers.factCount < slots / 2) {
+            buffers.factCount += facts.card == card ? 0 : 1;
+            facts = Buffers::CardFacts{card, data, rules, step, buffers.classRound};
+        }
+    }
+    if (weighed) {
+        step.weight = model.GetPercentagePlayerHasCard(seat, *card);
+        step.sixths = SixthsOf(step.weight);
+    }
+    return step;
 }
 
 void AISimulationSystem::TrickWalk::FillRulesFacts(Step& step, const Card& card) const {
@@ -1031,11 +1146,15 @@ void AISimulationSystem::TrickWalk::Prepare(const KnowledgeList& lists,
     if (counts != nullptr) {
         counts->ForgetShared();
     }
-    // One bit per class of equal cards, found once per decision: a path holds
-    // a card when it holds one that SameCard matches, and SameCard matches
-    // exactly the cards of one class.
-    classes.clear();
-    classSlots.fill(0);
+    // One bit per class of equal cards: a path holds a card when it holds one
+    // that SameCard matches, and SameCard matches exactly the cards of one
+    // class. The classes of a deck's cards fit the bits and serve decision
+    // after decision; past the bits they are started over.
+    if (classes.size() > 64) {
+        classes.clear();
+        classSlots.fill(0);
+        ++buffers.classRound;
+    }
     bitsValid = true;
 }
 
@@ -1048,12 +1167,7 @@ void AISimulationSystem::TrickWalk::ReadPrepared(const KnowledgeList& lists,
         const auto& entry = lists[k];
         preparedSteps[k].clear();
         for (const Card* card : entry.Cards) {
-            Step& step = preparedSteps[k].emplace_back();
-            FillRulesFacts(step, *card);
-            step.weight =
-                pastDecidingSeat ? model.GetPercentagePlayerHasCard(entry.PlayerID, *card) : 1.0f;
-            step.sixths = SixthsOf(step.weight);
-            step.bit = BitOf(card);
+            preparedSteps[k].push_back(StepOf(card, entry.PlayerID, pastDecidingSeat, model));
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
