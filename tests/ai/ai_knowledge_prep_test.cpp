@@ -21,8 +21,8 @@
 #include "platform/io/application.h"
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
-#include "tests/support/engine_fixture.h"
 #include "tests/support/four_seat_view.h"
+#include "tests/support/packaged_deck_test.h"
 
 namespace hearts {
 namespace {
@@ -31,26 +31,17 @@ using platform::Resources;
 
 constexpr int Seats = 4;
 
-class KnowledgePrepTest : public testing_support::EngineTest {
+class KnowledgePrepTest : public testing_support::PackagedDeckTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
-        rulesAsset_ = Resources::Load<HeartsRulesScriptableObject>("Databases/Rules/HeartsRules");
-        ASSERT_TRUE(rulesAsset_);
-        rules_ = rulesAsset_->HeartsRules().get();
-        for (const auto& data : rules_->DeckData()->Cards()) {
-            Card& card = platform::GameObject::Create(data->ID()).AddComponent<Card>();
-            card.Initialize(data);
-            deck_.push_back(&card);
+        PackagedDeckTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
         view_.rules = rules_;
         view_.deck = deck_;
     }
 
-    std::shared_ptr<const HeartsRulesScriptableObject> rulesAsset_;
-    HeartsRules* rules_ = nullptr;
-    std::vector<Card*> deck_;
     testing_support::FourSeatView view_;
 };
 

@@ -33,8 +33,8 @@
 #include "platform/io/application.h"
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
-#include "tests/support/engine_fixture.h"
 #include "tests/support/four_seat_view.h"
+#include "tests/support/packaged_deck_test.h"
 
 namespace hearts {
 namespace {
@@ -43,22 +43,14 @@ namespace json = platform::json;
 
 using ReuseTable = testing_support::FourSeatView;
 
-class ScoringReuseTest : public testing_support::EngineTest {
+class ScoringReuseTest : public testing_support::PackagedDeckTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
-        RegisterStrategyModifiers();
-        rulesAsset_ =
-            platform::Resources::Load<HeartsRulesScriptableObject>("Databases/Rules/HeartsRules");
-        ASSERT_TRUE(rulesAsset_);
-        rules_ = rulesAsset_->HeartsRules().get();
-        for (const auto& data : rules_->DeckData()->Cards()) {
-            Card& card = platform::GameObject::Create(data->ID()).AddComponent<Card>();
-            card.Initialize(data);
-            deck_.push_back(&card);
-            byID_[data->ID()] = &card;
+        PackagedDeckTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
+        RegisterStrategyModifiers();
         rules_->SetMinMaxHandRankValues(deck_, 13);
     }
 
@@ -107,11 +99,6 @@ protected:
         table.view.played[seat].push_back(card);
         KnowledgeUpdater::CardPlayed(table.models, table.view, seat, card->CardID(), false);
     }
-
-    std::shared_ptr<const HeartsRulesScriptableObject> rulesAsset_;
-    HeartsRules* rules_ = nullptr;
-    std::vector<Card*> deck_;
-    std::map<std::string, Card*> byID_;
 };
 
 // Every scorer class, with data that makes its lists matter.

@@ -22,8 +22,8 @@
 #include "platform/engine/game_object.h"
 #include "platform/io/application.h"
 #include "platform/io/resources.h"
-#include "tests/support/engine_fixture.h"
 #include "tests/support/four_seat_view.h"
+#include "tests/support/packaged_deck_test.h"
 
 namespace hearts {
 namespace {
@@ -37,21 +37,14 @@ struct Totals {
     int count = 0;
 };
 
-class WalkFactsTest : public testing_support::EngineTest {
+class WalkFactsTest : public testing_support::PackagedDeckTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
-        RegisterStrategyModifiers();
-        rulesAsset_ =
-            platform::Resources::Load<HeartsRulesScriptableObject>("Databases/Rules/HeartsRules");
-        ASSERT_TRUE(rulesAsset_);
-        rules_ = rulesAsset_->HeartsRules().get();
-        for (const auto& data : rules_->DeckData()->Cards()) {
-            Card& card = platform::GameObject::Create(data->ID()).AddComponent<Card>();
-            card.Initialize(data);
-            deck_.push_back(&card);
+        PackagedDeckTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
+        RegisterStrategyModifiers();
         rules_->SetMinMaxHandRankValues(deck_, 13);
         data_ = AIData::LoadPackaged();
         ASSERT_TRUE(data_);
@@ -108,9 +101,6 @@ protected:
         }
     }
 
-    std::shared_ptr<const HeartsRulesScriptableObject> rulesAsset_;
-    HeartsRules* rules_ = nullptr;
-    std::vector<Card*> deck_;
     std::shared_ptr<AIData> data_;
 };
 
