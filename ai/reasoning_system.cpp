@@ -9,7 +9,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <typeinfo>
 #include <utility>
 
 #include "ai/knowledge.h"
@@ -40,33 +39,6 @@ int SixthsOf(float weight) {
     }
     const float rounded = std::round(exact);
     return std::abs(rounded - exact) <= 1e-3f ? static_cast<int>(rounded) : -1;
-}
-
-// Rules of this very class answer a follow by the led suit alone; a subclass
-// may answer any play its own way and is asked card by card.
-bool FollowsThePlainRules(const HeartsRules& rules) {
-    return typeid(rules) == typeid(HeartsRules);
-}
-
-// The cards of hand that HeartsRules lets follow a lead of ledSuit, in hand
-// order, asking nothing per card: the led suit when the hand holds it, else
-// on the first trick the cards without points while it holds any, else all.
-void FollowAsThePlainRules(const HeartsRules& rules, const std::vector<Card*>& hand,
-                           const SuitData* ledSuit, bool isFirstTrick, std::vector<Card*>& valid) {
-    bool holdsSuit = false;
-    bool holdsPlain = false;
-    for (const Card* card : hand) {
-        const CardData& data = ReasonedDataOf(*card);
-        holdsSuit = holdsSuit || data.CompareSuit(ledSuit);
-        holdsPlain = holdsPlain || rules.GetPointCard(data) == nullptr;
-    }
-    for (Card* card : hand) {
-        const CardData& data = ReasonedDataOf(*card);
-        if (holdsSuit ? data.CompareSuit(ledSuit)
-                      : !isFirstTrick || !holdsPlain || rules.GetPointCard(data) == nullptr) {
-            valid.push_back(card);
-        }
-    }
 }
 
 }  // namespace
@@ -1235,7 +1207,7 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     SureSuits sure(model);
     // Under the plain rules the later seats' cards depend on the led suit
     // alone, and the leads come suit by suit.
-    const bool bySuit = FollowsThePlainRules(game.Rules());
+    const bool bySuit = game.Rules().FollowsByTheBaseRule();
     const SuitData* narrowedFor = nullptr;
     for (Card* lead : leads) {
         const SuitData* ledSuit = ReasonedDataOf(*lead).Suit();
@@ -2118,7 +2090,7 @@ void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
     const HeartsRules& rules = game.Rules();
     const CardData& lead = ReasonedDataOf(*leadCard);
     const bool breaks = isHeartsBroken || rules.GetPointsForCard(lead) > 0;
-    const bool plainRules = FollowsThePlainRules(rules);
+    const bool plainRules = rules.FollowsByTheBaseRule();
     narrowed.resize(lists.size());
     for (std::size_t i = 0; i < lists.size(); ++i) {
         const FilteredKnowledge& entry = lists[i];
@@ -2137,7 +2109,7 @@ void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
         // As GetValidChoices filters, into the storage of the last lead.
         out.Cards.clear();
         if (plainRules) {
-            FollowAsThePlainRules(rules, entry.Cards, lead.Suit(), isFirstTrick, out.Cards);
+            rules.AppendBaseFollows(entry.Cards, lead.Suit(), isFirstTrick, out.Cards);
             continue;
         }
         for (Card* card : entry.Cards) {

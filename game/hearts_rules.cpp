@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
 
 #include "foundation/debug_logger.h"
 #include "game/card.h"
@@ -228,6 +229,31 @@ bool HeartsRules::IsValidFollow(const std::vector<Card*>& handCards, const CardD
                        [&](const Card* c) { return IsPointCard(DataOf(c)); });
 }
 
+bool HeartsRules::FollowsByTheBaseRule() const {
+    return typeid(*this) == typeid(HeartsRules);
+}
+
+// IsValidFollow for every card of the hand, with the hand read once: the led
+// suit when the hand holds it, else on the first trick the cards without
+// points while it holds any, else all.
+void HeartsRules::AppendBaseFollows(const std::vector<Card*>& hand, const SuitData* ledSuit,
+                                    bool isFirstTrick, std::vector<Card*>& valid) const {
+    bool holdsSuit = false;
+    bool holdsPlain = false;
+    for (const Card* card : hand) {
+        const CardData& data = DataOf(card);
+        holdsSuit = holdsSuit || data.CompareSuit(ledSuit);
+        holdsPlain = holdsPlain || !IsPointCard(data);
+    }
+    for (Card* card : hand) {
+        const CardData& data = DataOf(card);
+        if (holdsSuit ? data.CompareSuit(ledSuit)
+                      : !isFirstTrick || !holdsPlain || !IsPointCard(data)) {
+            valid.push_back(card);
+        }
+    }
+}
+
 bool HeartsRules::IsUnleadablePointCard(const CardData& card) const {
     const PointCard* pointCard = GetPointCard(card);
     return pointCard != nullptr && !pointCard->CanBeLeadAnyTime();
@@ -275,26 +301,39 @@ int HeartsRules::GetPointsForTrick(const std::vector<Card*>& cards) const {
     return points;
 }
 
+// A pile's points, and whether their running sum met the moon score on the
+// way (the pile's owner then shot the moon).
+int HeartsRules::PilePoints(const std::vector<Card*>& pile, bool& reachedMoon) const {
+    int points = 0;
+    reachedMoon = false;
+    for (const Card* card : pile) {
+        if (const PointCard* pointCard = GetPointCard(DataOf(card))) {
+            points += pointCard->Points();
+            reachedMoon = reachedMoon || points == ShootTheMoonScore;
+        }
+    }
+    return points;
+}
+
+void HeartsRules::ScoreMoonShot(int shooter, std::vector<int>& points) {
+    for (std::size_t seat = 0; seat < points.size(); ++seat) {
+        points[seat] = static_cast<int>(seat) == shooter ? 0 : ShootTheMoonScore;
+    }
+}
+
 std::vector<int> HeartsRules::GetPointsForRound(
     const std::vector<std::vector<Card*>>& piles) const {
     std::vector<int> points(piles.size(), 0);
     int shooter = -1;
     for (std::size_t seat = 0; seat < piles.size(); ++seat) {
-        for (const Card* card : piles[seat]) {
-            const PointCard* pointCard = GetPointCard(DataOf(card));
-            if (pointCard == nullptr) {
-                continue;
-            }
-            points[seat] += pointCard->Points();
-            if (points[seat] == ShootTheMoonScore) {
-                shooter = static_cast<int>(seat);
-            }
+        bool reachedMoon = false;
+        points[seat] = PilePoints(piles[seat], reachedMoon);
+        if (reachedMoon) {
+            shooter = static_cast<int>(seat);
         }
     }
     if (shooter >= 0) {
-        for (std::size_t seat = 0; seat < points.size(); ++seat) {
-            points[seat] = static_cast<int>(seat) == shooter ? 0 : ShootTheMoonScore;
-        }
+        ScoreMoonShot(shooter, points);
     }
     return points;
 }
@@ -305,20 +344,10 @@ void HeartsRules::GetPointsForWonTrick(const std::vector<Card*>& cards, int winn
     if (winner < 0 || static_cast<std::size_t>(winner) >= seats) {
         return;
     }
-    int& won = points[static_cast<std::size_t>(winner)];
-    bool shot = false;
-    for (const Card* card : cards) {
-        const PointCard* pointCard = GetPointCard(DataOf(card));
-        if (pointCard == nullptr) {
-            continue;
-        }
-        won += pointCard->Points();
-        shot = shot || won == ShootTheMoonScore;
-    }
-    if (shot) {
-        for (std::size_t seat = 0; seat < seats; ++seat) {
-            points[seat] = static_cast<int>(seat) == winner ? 0 : ShootTheMoonScore;
-        }
+    bool reachedMoon = false;
+    points[static_cast<std::size_t>(winner)] = PilePoints(cards, reachedMoon);
+    if (reachedMoon) {
+        ScoreMoonShot(winner, points);
     }
 }
 

@@ -76,6 +76,15 @@ public:
                                  int playerID) const;
     std::vector<Card*> GetValidChoices(const std::vector<Card*>& handCards, const Card* leadCard,
                                        bool isFirstTrick, bool isHeartsBroken, int playerID) const;
+    // Whether a follow is legal exactly when these rules' own follow rule says
+    // so, which holds for these rules themselves: a subclass may answer any
+    // play its own way and is then asked card by card.
+    bool FollowsByTheBaseRule() const;
+    // The cards of hand that the base follow rule lets follow a lead of
+    // ledSuit, in hand order, appended to valid: one pass over the hand for
+    // callers that ask for many hands.
+    void AppendBaseFollows(const std::vector<Card*>& hand, const SuitData* ledSuit,
+                           bool isFirstTrick, std::vector<Card*>& valid) const;
     // Index of the winning card in trickCards, or -1.
     int GetTrickWinner(const std::vector<Card*>& trickCards, const Card* leadCard) const;
     int GetPointsForTrick(const std::vector<Card*>& cards) const;
@@ -204,6 +213,8 @@ private:
     }
 
     bool IsPointCard(const CardData& card) const { return GetPointCard(card) != nullptr; }
+    int PilePoints(const std::vector<Card*>& pile, bool& reachedMoon) const;
+    static void ScoreMoonShot(int shooter, std::vector<int>& points);
     bool IsUnleadablePointCard(const CardData& card) const;
     bool IsValidLead(const std::vector<Card*>& handCards, const CardData& played,
                      bool isHeartsBroken) const;
