@@ -610,42 +610,29 @@ bool HeartsGame::IsFirstTrick() const {
 
 std::vector<int> HeartsGame::GetPlayerRoundPoints() const {
     std::vector<int> points;
-    GetPlayerRoundPoints(points);
+    points.reserve(playerInfos_.size());
+    for (const auto& info : playerInfos_) {
+        points.push_back(info->CurrentRoundScore());
+    }
     return points;
 }
 
 std::vector<int> HeartsGame::GetPlayerGamePoints() const {
     std::vector<int> points;
-    GetPlayerGamePoints(points);
+    points.reserve(playerInfos_.size());
+    for (const auto& info : playerInfos_) {
+        points.push_back(info->CurrentGameScore());
+    }
     return points;
 }
 
 std::vector<int> HeartsGame::GetPlayerTotalPoints() const {
     std::vector<int> points;
-    GetPlayerTotalPoints(points);
+    points.reserve(playerInfos_.size());
+    for (const auto& info : playerInfos_) {
+        points.push_back(info->CurrentRoundScore() + info->CurrentGameScore());
+    }
     return points;
-}
-
-void HeartsGame::GetPlayerRoundPoints(std::vector<int>& points) const {
-    points.resize(playerInfos_.size());
-    for (std::size_t seat = 0; seat < playerInfos_.size(); ++seat) {
-        points[seat] = playerInfos_[seat]->CurrentRoundScore();
-    }
-}
-
-void HeartsGame::GetPlayerGamePoints(std::vector<int>& points) const {
-    points.resize(playerInfos_.size());
-    for (std::size_t seat = 0; seat < playerInfos_.size(); ++seat) {
-        points[seat] = playerInfos_[seat]->CurrentGameScore();
-    }
-}
-
-void HeartsGame::GetPlayerTotalPoints(std::vector<int>& points) const {
-    points.resize(playerInfos_.size());
-    for (std::size_t seat = 0; seat < playerInfos_.size(); ++seat) {
-        const PlayerInfo& info = *playerInfos_[seat];
-        points[seat] = info.CurrentRoundScore() + info.CurrentGameScore();
-    }
 }
 
 int HeartsGame::GetPlacement(int playerID, const std::vector<int>& scores) {

@@ -158,11 +158,6 @@ public:
     std::vector<int> GetPlayerRoundPoints() const;
     std::vector<int> GetPlayerGamePoints() const;
     std::vector<int> GetPlayerTotalPoints() const;
-    // The same, into the caller's list (one entry per seat), for callers that
-    // ask every turn and keep a list to reuse.
-    void GetPlayerRoundPoints(std::vector<int>& points) const;
-    void GetPlayerGamePoints(std::vector<int>& points) const;
-    void GetPlayerTotalPoints(std::vector<int>& points) const;
     static int GetPlacement(int playerID, const std::vector<int>& scores);
     bool IsShootTheMoonPossible() const;
     bool AnyPlayerAtShootTheMoonScore() const;
