@@ -8,7 +8,7 @@ PACKAGES=(
   g++ cmake ninja-build make pkg-config clang-format clang libclang-rt-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libglm-dev nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev
-  libsqlite3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev
   fonts-dejavu-core xvfb xauth
   sox libsox-fmt-all python3-pil graphviz
 )
