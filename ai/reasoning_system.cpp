@@ -927,10 +927,112 @@ struct AISimulationSystem::OutcomeCount {
     void ForgetShared() {
         sharedCount = 0;
         nextShared = 0;
+        rankTableCount = 0;
+        nextRankTable = 0;
     }
     // The slot counted for the seats from entry on as the walk lists them,
     // counted now when new; null when it cannot be shared.
     const Shared* SharedFor(const TrickWalk& walk, std::size_t entry, const SuitData* suit);
+    // The later seats' completions counted in closed form. A completion is
+    // one card per seat, no card twice; its outcome is who takes the trick,
+    // whether it carries points and which watched cards it holds. The later
+    // cards of the led suit take the trick when one of them ranks at or
+    // above the best card so far, the highest of them winning, so the
+    // completions where the earlier best stays are those whose led cards all
+    // rank below it, and those a later seat takes with card c those where
+    // the other seats' led cards all rank below c. Both are counts of
+    // distinct cards drawn from sets of classes, which sums over the classes
+    // answer: per seat, per pair of seats and for all three (a pair playing
+    // one card is taken out, three playing one given back twice). Adding the
+    // classes in rank order gives every threshold in one sweep. The points
+    // and watched cards are told apart by counting, for each set M of them,
+    // the completions whose cards hold none outside M, and undoing that sum
+    // over subsets at the end; all in whole numbers and sixths, so the
+    // counts and weights are exactly the walk's.
+    struct Tally {
+        long long count = 0;
+        long long sixths = 0;
+    };
+    // Sums over a set of classes: per seat its cards and their sixths, per
+    // pair of seats (0-1, 0-2, 1-2) the cards both hold and the sixths of
+    // both, for all three the same.
+    struct Sums {
+        std::array<int, maxSeats> n{};
+        std::array<int, maxSeats> w{};
+        std::array<int, maxSeats> n2{};
+        std::array<int, maxSeats> w2{};
+        int n3 = 0;
+        int w3 = 0;
+        Sums& operator+=(const Sums& other) {
+            for (std::size_t k = 0; k < maxSeats; ++k) {
+                n[k] += other.n[k];
+                w[k] += other.w[k];
+                n2[k] += other.n2[k];
+                w2[k] += other.w2[k];
+            }
+            n3 += other.n3;
+            w3 += other.w3;
+            return *this;
+        }
+    };
+    // What one class of the later seats' free cards is to the count.
+    struct ClassFacts {
+        std::uint32_t seats = 0;
+        std::array<int, maxSeats> sixths{};
+        std::uint32_t own = 0;
+        bool led = false;
+        int rank = 0;
+        Sums share;
+    };
+    // Past this many points-or-watched marks, the count keeps to the states.
+    static constexpr int maxRankMarks = 4;
+    struct RankTable {
+        std::size_t entry = 0;
+        std::uint64_t lists = 0;
+        std::size_t depth = 0;
+        const SuitData* suit = nullptr;
+        std::size_t watchCount = 0;
+        std::array<std::uint64_t, TrickWalk::maxWatched> watchBits{};
+        std::array<int, maxSeats> players{};
+        std::array<std::vector<Card*>, maxSeats> cards;
+        // The classes of every later card, and those of them the table's
+        // path held.
+        std::uint64_t laterBits = 0;
+        std::uint64_t held = 0;
+        bool usable = false;
+        // Some seat has no free card: no completion at all.
+        bool runsOut = false;
+        std::size_t seatCount = 0;
+        // The mark bits: bit 0 the points, the others watched entries.
+        int markCount = 0;
+        bool pointsBit = false;
+        std::array<std::uint32_t, maxRankMarks> marksOfBit{};
+        // The led suit's ranks among the free cards, lowest first.
+        std::vector<int> ledRanks;
+        // By threshold i (how many led ranks lie below the best so far), by
+        // exact mark set, by winner (the earlier best, then each seat).
+        std::vector<Tally> tallies;
+        Card* filler = nullptr;
+        std::array<Card*, TrickWalk::maxWatched> watchedCards{};
+        const Tally& At(std::size_t threshold, std::uint32_t marks, std::size_t winner) const {
+            return tallies[(threshold * (std::size_t{1} << markCount) + marks) * (seatCount + 1) +
+                           winner];
+        }
+    };
+    std::array<RankTable, sharedSlots> rankTables;
+    std::size_t rankTableCount = 0;
+    std::size_t nextRankTable = 0;
+    std::array<ClassFacts, 64> classFacts{};
+    std::vector<std::size_t> ledClasses;
+    std::array<Sums, std::size_t{1} << maxRankMarks> sumsByMarks{};
+    // A candidate's outcomes from its table.
+    std::array<TrickState, (maxSeats + 1) << maxRankMarks> ranked{};
+    // The table for the seats from entry on as the walk lists them, with
+    // the cards of held left out, built now when new; null when the seats'
+    // cards cannot be counted so.
+    const RankTable* RankTableFor(const TrickWalk& walk, std::size_t entry, const SuitData* suit,
+                                  std::uint64_t held);
+    void BuildRankTable(const TrickWalk& walk, RankTable& table);
 };
 
 struct AISimulationSystem::Scratch {
@@ -1727,6 +1829,282 @@ const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount
     return &slot;
 }
 
+const AISimulationSystem::OutcomeCount::RankTable* AISimulationSystem::OutcomeCount::RankTableFor(
+    const TrickWalk& walk, std::size_t entry, const SuitData* suit, std::uint64_t held) {
+    const std::size_t seats = walk.entries->size() - entry;
+    auto matches = [&](const RankTable& table) {
+        if (table.entry != entry || table.depth != walk.depth || table.suit != suit ||
+            table.watchCount != walk.watchCount || (held & table.laterBits) != table.held ||
+            !std::equal(table.watchBits.begin(), table.watchBits.begin() + walk.watchCount,
+                        walk.watchBits.begin())) {
+            return false;
+        }
+        if (table.lists == walk.listsMade) {
+            return true;
+        }
+        for (std::size_t k = 0; k < seats; ++k) {
+            const FilteredKnowledge& later = (*walk.entries)[entry + k];
+            if (table.players[k] != later.PlayerID || table.cards[k] != later.Cards) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < rankTableCount; ++i) {
+        if (matches(rankTables[i])) {
+            rankTables[i].lists = walk.listsMade;
+            return rankTables[i].usable ? &rankTables[i] : nullptr;
+        }
+    }
+    RankTable& table = rankTables[nextRankTable];
+    nextRankTable = (nextRankTable + 1) % sharedSlots;
+    rankTableCount = std::max(rankTableCount, nextRankTable == 0 ? sharedSlots : nextRankTable);
+    table.entry = entry;
+    table.lists = walk.listsMade;
+    table.depth = walk.depth;
+    table.suit = suit;
+    table.watchCount = walk.watchCount;
+    std::copy(walk.watchBits.begin(), walk.watchBits.begin() + walk.watchCount,
+              table.watchBits.begin());
+    table.laterBits = 0;
+    for (std::size_t k = 0; k < seats; ++k) {
+        const FilteredKnowledge& later = (*walk.entries)[entry + k];
+        table.players[k] = later.PlayerID;
+        table.cards[k].assign(later.Cards.begin(), later.Cards.end());
+        for (const TrickWalk::Step& step : walk.steps[entry + k]) {
+            table.laterBits |= step.bit;
+        }
+    }
+    table.held = held & table.laterBits;
+    BuildRankTable(walk, table);
+    return table.usable ? &table : nullptr;
+}
+
+void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, RankTable& table) {
+    table.usable = false;
+    table.runsOut = false;
+    const std::size_t seats = walk.entries->size() - table.entry;
+    table.seatCount = seats;
+    table.filler = nullptr;
+    table.watchedCards.fill(nullptr);
+    std::uint64_t free = 0;
+    std::uint64_t pointBits = 0;
+    for (std::size_t k = 0; k < seats; ++k) {
+        const std::vector<TrickWalk::Step>& steps = walk.steps[table.entry + k];
+        const std::vector<Card*>& cards = (*walk.entries)[table.entry + k].Cards;
+        std::uint64_t seatBits = 0;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const TrickWalk::Step& step = steps[i];
+            // A chance of no whole sixths or a card below no points is left
+            // to the states, which handle them.
+            if (step.sixths < 0 || step.bit == 0 || step.points < 0) {
+                return;
+            }
+            if ((table.held & step.bit) != 0) {
+                continue;
+            }
+            if ((seatBits & step.bit) != 0) {
+                // Two equal cards in one seat's list: counted per class, not
+                // per card, here.
+                return;
+            }
+            seatBits |= step.bit;
+            ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(step.bit))];
+            if ((free & step.bit) == 0) {
+                free |= step.bit;
+                facts = ClassFacts{};
+                facts.led = step.suit == table.suit;
+                facts.rank = step.rankValue;
+                pointBits |= step.points > 0 ? step.bit : 0;
+                if (table.filler == nullptr && (step.bit & walk.watchMask) == 0) {
+                    table.filler = cards[i];
+                }
+                for (std::size_t w = 0; w < walk.watchCount; ++w) {
+                    if (walk.watchBits[w] == step.bit) {
+                        table.watchedCards[w] = cards[i];
+                    }
+                }
+            }
+            facts.seats |= 1u << k;
+            facts.sixths[k] = step.sixths;
+        }
+        if (seatBits == 0) {
+            // Every path runs out of cards here.
+            table.usable = true;
+            table.runsOut = true;
+            return;
+        }
+    }
+    if (table.filler == nullptr) {
+        // Only watched cards: too few to be worth counting.
+        return;
+    }
+
+    // The mark bits: the points first, then each watched class the seats
+    // may play.
+    std::array<std::uint64_t, maxRankMarks> classesOfBit{};
+    int markCount = 0;
+    table.marksOfBit.fill(0);
+    table.pointsBit = pointBits != 0;
+    if (table.pointsBit) {
+        classesOfBit[0] = pointBits;
+        markCount = 1;
+    }
+    for (std::size_t w = 0; w < walk.watchCount; ++w) {
+        if ((walk.watchBits[w] & free) == 0) {
+            continue;
+        }
+        int bit = table.pointsBit ? 1 : 0;
+        while (bit < markCount &&
+               classesOfBit[static_cast<std::size_t>(bit)] != walk.watchBits[w]) {
+            ++bit;
+        }
+        if (bit == markCount) {
+            if (markCount == maxRankMarks) {
+                return;
+            }
+            classesOfBit[static_cast<std::size_t>(markCount++)] = walk.watchBits[w];
+        }
+        table.marksOfBit[static_cast<std::size_t>(bit)] |= std::uint32_t{1} << w;
+    }
+    table.markCount = markCount;
+    ledClasses.clear();
+    for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
+        const auto index = static_cast<std::size_t>(std::countr_zero(bits));
+        ClassFacts& facts = classFacts[index];
+        for (int bit = 0; bit < markCount; ++bit) {
+            if ((classesOfBit[static_cast<std::size_t>(bit)] >> index) & 1u) {
+                facts.own |= 1u << bit;
+            }
+        }
+        // The class's share of the sums, without a branch per seat: a seat
+        // without the class has no sixths for it.
+        const std::uint32_t in = facts.seats;
+        const std::array<int, maxSeats> one{static_cast<int>(in & 1u),
+                                            static_cast<int>((in >> 1) & 1u),
+                                            static_cast<int>((in >> 2) & 1u)};
+        const std::array<int, maxSeats>& sixths = facts.sixths;
+        Sums& share = facts.share;
+        share.n = one;
+        share.w = sixths;
+        share.n2 = {one[0] & one[1], one[0] & one[2], one[1] & one[2]};
+        share.w2 = {share.n2[0] * (sixths[0] + sixths[1]), share.n2[1] * (sixths[0] + sixths[2]),
+                    share.n2[2] * (sixths[1] + sixths[2])};
+        share.n3 = one[0] & one[1] & one[2];
+        share.w3 = share.n3 * (sixths[0] + sixths[1] + sixths[2]);
+        if (facts.led) {
+            ledClasses.push_back(index);
+        }
+    }
+    std::sort(ledClasses.begin(), ledClasses.end(), [&](std::size_t a, std::size_t b) {
+        return classFacts[a].rank < classFacts[b].rank;
+    });
+    table.ledRanks.clear();
+    for (const std::size_t index : ledClasses) {
+        const int rank = classFacts[index].rank;
+        if (!table.ledRanks.empty() && table.ledRanks.back() == rank) {
+            // Two led cards of one rank: the later would take the trick.
+            return;
+        }
+        table.ledRanks.push_back(rank);
+    }
+
+    const std::size_t masks = std::size_t{1} << markCount;
+    const std::size_t columns = seats + 1;
+    const std::size_t led = ledClasses.size();
+    table.tallies.assign((led + 1) * masks * columns, Tally{});
+    for (std::size_t marks = 0; marks < masks; ++marks) {
+        sumsByMarks[marks] = Sums{};
+    }
+    constexpr std::array<std::array<std::size_t, 2>, maxSeats> pairs{{{0, 1}, {0, 2}, {1, 2}}};
+    // A class counts for every mark set that holds its own marks.
+    const auto add = [&](const ClassFacts& facts) {
+        for (std::size_t marks = facts.own; marks < masks; marks = (marks + 1) | facts.own) {
+            sumsByMarks[marks] += facts.share;
+        }
+    };
+    // Every seat's card from the classes summed.
+    const auto all = [&](const Sums& s) {
+        const std::array<long long, maxSeats> n{s.n[0], s.n[1], s.n[2]};
+        const std::array<long long, maxSeats> w{s.w[0], s.w[1], s.w[2]};
+        if (seats == 2) {
+            return Tally{n[0] * n[1] - s.n2[0], w[0] * n[1] + n[0] * w[1] - s.w2[0]};
+        }
+        return Tally{
+            n[0] * n[1] * n[2] - s.n2[0] * n[2] - s.n2[1] * n[1] - s.n2[2] * n[0] + 2 * s.n3,
+            w[0] * n[1] * n[2] + n[0] * w[1] * n[2] + n[0] * n[1] * w[2] -
+                (s.w2[0] * n[2] + s.n2[0] * w[2]) - (s.w2[1] * n[1] + s.n2[1] * w[1]) -
+                (s.w2[2] * n[0] + s.n2[2] * w[0]) + 2 * s.w3};
+    };
+    // Every seat's but seat's card from the classes summed.
+    const auto allBut = [&](const Sums& s, std::size_t seat) {
+        if (seats == 2) {
+            const std::size_t k = 1 - seat;
+            return Tally{s.n[k], s.w[k]};
+        }
+        const std::size_t p = 2 - seat;
+        const auto [a, b] = pairs[p];
+        const long long na = s.n[a];
+        const long long nb = s.n[b];
+        return Tally{na * nb - s.n2[p], s.w[a] * nb + na * s.w[b] - s.w2[p]};
+    };
+    for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
+        const ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(bits))];
+        if (!facts.led) {
+            add(facts);
+        }
+    }
+    for (std::size_t i = 0; i <= led; ++i) {
+        const ClassFacts* winning = i < led ? &classFacts[ledClasses[i]] : nullptr;
+        for (std::size_t marks = 0; marks < masks; ++marks) {
+            const Sums& sums = sumsByMarks[marks];
+            Tally* row = &table.tallies[(i * masks + marks) * columns];
+            row[0] = all(sums);
+            if (winning == nullptr || (winning->own & ~marks) != 0) {
+                continue;
+            }
+            for (std::size_t k = 0; k < seats; ++k) {
+                if ((winning->seats >> k) & 1u) {
+                    const Tally others = allBut(sums, k);
+                    row[1 + k] =
+                        Tally{others.count, winning->sixths[k] * others.count + others.sixths};
+                }
+            }
+        }
+        if (winning != nullptr) {
+            add(*winning);
+        }
+    }
+    // A seat takes the trick with any of its led cards from the threshold
+    // up.
+    for (std::size_t i = led; i-- > 0;) {
+        for (std::size_t marks = 0; marks < masks; ++marks) {
+            Tally* row = &table.tallies[(i * masks + marks) * columns];
+            const Tally* above = row + masks * columns;
+            for (std::size_t k = 1; k < columns; ++k) {
+                row[k].count += above[k].count;
+                row[k].sixths += above[k].sixths;
+            }
+        }
+    }
+    // From "no mark outside the set" to "exactly the set".
+    for (std::size_t i = 0; i <= led; ++i) {
+        Tally* block = &table.tallies[i * masks * columns];
+        for (std::size_t bit = 1; bit < masks; bit <<= 1) {
+            for (std::size_t marks = 0; marks < masks; ++marks) {
+                if ((marks & bit) == 0) {
+                    continue;
+                }
+                for (std::size_t k = 0; k < columns; ++k) {
+                    block[marks * columns + k].count -= block[(marks ^ bit) * columns + k].count;
+                    block[marks * columns + k].sixths -= block[(marks ^ bit) * columns + k].sixths;
+                }
+            }
+        }
+    }
+    table.usable = true;
+}
+
 bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored,
                                          bool sharedOnly) const {
     // The seats after the deciding one only move the trick's outcome, and
@@ -1750,15 +2128,68 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     }
     OutcomeCount& count = *walk.counts;
     const std::uint32_t fromMarks = walk.MarksOf(from.held);
-    const OutcomeCount::Shared* shared =
-        from.bestValue > OutcomeCount::noBest ? count.SharedFor(walk, entry, from.suit) : nullptr;
+    const OutcomeCount::RankTable* table =
+        from.points >= 0 ? count.RankTableFor(walk, entry, from.suit, from.held) : nullptr;
+    // The table's outcomes for this candidate, or the states' below.
+    auto& ranked = count.ranked;
+    std::size_t rankedCount = 0;
+    if (table != nullptr) {
+        if (table->runsOut) {
+            return true;
+        }
+        const auto threshold = static_cast<std::size_t>(
+            std::lower_bound(table->ledRanks.begin(), table->ledRanks.end(), from.bestValue) -
+            table->ledRanks.begin());
+        const bool fromCarries = from.points > 0;
+        const std::uint32_t masks = std::uint32_t{1} << table->markCount;
+        // With points carried already, the later points change nothing.
+        const std::uint32_t merged = fromCarries && table->pointsBit ? 1u : 0u;
+        for (std::size_t winner = 0; winner <= table->seatCount; ++winner) {
+            for (std::uint32_t marks = 0; marks < masks; ++marks) {
+                if ((marks & merged) != 0) {
+                    continue;
+                }
+                OutcomeCount::Tally tally = table->At(threshold, marks, winner);
+                if (merged != 0) {
+                    const OutcomeCount::Tally& other = table->At(threshold, marks | merged, winner);
+                    tally.count += other.count;
+                    tally.sixths += other.sixths;
+                }
+                if (tally.count <= 0) {
+                    continue;
+                }
+                TrickState& outcome = ranked[rankedCount++];
+                outcome.winner =
+                    winner == 0 ? from.winner : static_cast<int>(walk.depth + winner - 1);
+                outcome.points = fromCarries || (table->pointsBit && (marks & 1u) != 0) ? 1 : 0;
+                outcome.marks = fromMarks;
+                for (std::uint32_t bits = marks; bits != 0; bits &= bits - 1) {
+                    outcome.marks |=
+                        table->marksOfBit[static_cast<std::size_t>(std::countr_zero(bits))];
+                }
+                outcome.count = tally.count;
+                outcome.sixths = tally.sixths;
+            }
+        }
+        if (rankedCount == 0) {
+            return true;
+        }
+        count.filler = table->filler;
+        count.watchedCards = table->watchedCards;
+    }
+    const OutcomeCount::Shared* shared = table != nullptr ? nullptr
+                                         : from.bestValue > OutcomeCount::noBest
+                                             ? count.SharedFor(walk, entry, from.suit)
+                                             : nullptr;
     const auto keptAgainst = [&](const OutcomeCount::Shared& slot) {
         return slot.earlierRanks == 0 ||
                (from.bestValue >= 0 && from.bestValue < static_cast<int>(OutcomeCount::maxRanked) &&
                 ((slot.earlierRanks >> from.bestValue) & 1u) != 0);
     };
-    if (shared != nullptr && (shared->laterBits & from.held) == 0 &&
-        (!shared->pointsCarriedOnly || from.points >= 0) && keptAgainst(*shared)) {
+    if (table != nullptr) {
+        // Counted above.
+    } else if (shared != nullptr && (shared->laterBits & from.held) == 0 &&
+               (!shared->pointsCarriedOnly || from.points >= 0) && keptAgainst(*shared)) {
         if (shared->later != OutcomeCount::Later::Counted) {
             return shared->later == OutcomeCount::Later::RunsOut;
         }
@@ -1788,7 +2219,10 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         }
     }
 
-    const bool any = std::any_of(count.outcomes.States().begin(), count.outcomes.States().end(),
+    const std::span<const TrickState> outcomes =
+        table != nullptr ? std::span<const TrickState>(ranked.data(), rankedCount)
+                         : std::span<const TrickState>(count.outcomes.States());
+    const bool any = std::any_of(outcomes.begin(), outcomes.end(),
                                  [](const TrickState& outcome) { return outcome.count > 0; });
     if (!any) {
         return true;
@@ -1819,7 +2253,7 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     const auto size = static_cast<float>(depth + seatCount);
     AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
     AISimulationRewardValue sum = target;
-    for (const TrickState& outcome : count.outcomes.States()) {
+    for (const TrickState& outcome : outcomes) {
         if (outcome.count <= 0) {
             continue;
         }
