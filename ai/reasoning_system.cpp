@@ -957,21 +957,24 @@ struct AISimulationSystem::OutcomeCount {
     // pair of seats (0-1, 0-2, 1-2) the cards both hold and the sixths of
     // both, for all three the same.
     struct Sums {
-        std::array<int, maxSeats> n{};
-        std::array<int, maxSeats> w{};
-        std::array<int, maxSeats> n2{};
-        std::array<int, maxSeats> w2{};
-        int n3 = 0;
-        int w3 = 0;
+        // Fourteen small counts, four to a word: each stays below 2^16 (at
+        // most 64 classes of at most 6 sixths per seat), so words add lane
+        // by lane and a class is added to a set in four additions.
+        std::array<std::uint64_t, 4> words{};
+        int Get(std::size_t i) const {
+            return static_cast<int>((words[i / 4] >> (16 * (i % 4))) & 0xFFFFu);
+        }
+        int n(std::size_t k) const { return Get(k); }
+        int w(std::size_t k) const { return Get(3 + k); }
+        int n2(std::size_t p) const { return Get(6 + p); }
+        int w2(std::size_t p) const { return Get(9 + p); }
+        int n3() const { return Get(12); }
+        int w3() const { return Get(13); }
         Sums& operator+=(const Sums& other) {
-            for (std::size_t k = 0; k < maxSeats; ++k) {
-                n[k] += other.n[k];
-                w[k] += other.w[k];
-                n2[k] += other.n2[k];
-                w2[k] += other.w2[k];
-            }
-            n3 += other.n3;
-            w3 += other.w3;
+            words[0] += other.words[0];
+            words[1] += other.words[1];
+            words[2] += other.words[2];
+            words[3] += other.words[3];
             return *this;
         }
     };
@@ -1012,11 +1015,15 @@ struct AISimulationSystem::OutcomeCount {
         // By threshold i (how many led ranks lie below the best so far), by
         // exact mark set, by winner (the earlier best, then each seat).
         std::vector<Tally> tallies;
+        // Per threshold its row of tallies, -1 for one no candidate asks.
+        std::vector<int> rowOf;
         Card* filler = nullptr;
         std::array<Card*, TrickWalk::maxWatched> watchedCards{};
-        const Tally& At(std::size_t threshold, std::uint32_t marks, std::size_t winner) const {
-            return tallies[(threshold * (std::size_t{1} << markCount) + marks) * (seatCount + 1) +
-                           winner];
+        const Tally* Row(std::size_t threshold) const {
+            return threshold < rowOf.size() && rowOf[threshold] >= 0
+                       ? &tallies[static_cast<std::size_t>(rowOf[threshold]) *
+                                  (std::size_t{1} << markCount) * (seatCount + 1)]
+                       : nullptr;
         }
     };
     std::array<RankTable, sharedSlots> rankTables;
@@ -1025,6 +1032,9 @@ struct AISimulationSystem::OutcomeCount {
     std::array<ClassFacts, 64> classFacts{};
     std::vector<std::size_t> ledClasses;
     std::array<Sums, std::size_t{1} << maxRankMarks> sumsByMarks{};
+    // Per mark set and seat, the completions it takes the trick in with the
+    // led classes swept so far.
+    std::array<std::array<Tally, maxSeats>, std::size_t{1} << maxRankMarks> taken{};
     // A candidate's outcomes from its table.
     std::array<TrickState, (maxSeats + 1) << maxRankMarks> ranked{};
     // The table for the seats from entry on as the walk lists them, with
@@ -1897,7 +1907,7 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             const TrickWalk::Step& step = steps[i];
             // A chance of no whole sixths or a card below no points is left
             // to the states, which handle them.
-            if (step.sixths < 0 || step.bit == 0 || step.points < 0) {
+            if (step.sixths < 0 || step.sixths > 6 || step.bit == 0 || step.points < 0) {
                 return;
             }
             if ((table.held & step.bit) != 0) {
@@ -1912,14 +1922,17 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(step.bit))];
             if ((free & step.bit) == 0) {
                 free |= step.bit;
-                facts = ClassFacts{};
+                facts.seats = 0;
+                facts.sixths = {};
+                facts.own = 0;
                 facts.led = step.suit == table.suit;
                 facts.rank = step.rankValue;
                 pointBits |= step.points > 0 ? step.bit : 0;
                 if (table.filler == nullptr && (step.bit & walk.watchMask) == 0) {
                     table.filler = cards[i];
                 }
-                for (std::size_t w = 0; w < walk.watchCount; ++w) {
+                for (std::size_t w = 0; w < walk.watchCount && (step.bit & walk.watchMask) != 0;
+                     ++w) {
                     if (walk.watchBits[w] == step.bit) {
                         table.watchedCards[w] = cards[i];
                     }
@@ -1968,30 +1981,35 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
         table.marksOfBit[static_cast<std::size_t>(bit)] |= std::uint32_t{1} << w;
     }
     table.markCount = markCount;
+    for (int bit = 0; bit < markCount; ++bit) {
+        for (std::uint64_t bits = classesOfBit[static_cast<std::size_t>(bit)] & free; bits != 0;
+             bits &= bits - 1) {
+            classFacts[static_cast<std::size_t>(std::countr_zero(bits))].own |= 1u << bit;
+        }
+    }
     ledClasses.clear();
     for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
         const auto index = static_cast<std::size_t>(std::countr_zero(bits));
         ClassFacts& facts = classFacts[index];
-        for (int bit = 0; bit < markCount; ++bit) {
-            if ((classesOfBit[static_cast<std::size_t>(bit)] >> index) & 1u) {
-                facts.own |= 1u << bit;
-            }
-        }
         // The class's share of the sums, without a branch per seat: a seat
         // without the class has no sixths for it.
         const std::uint32_t in = facts.seats;
-        const std::array<int, maxSeats> one{static_cast<int>(in & 1u),
-                                            static_cast<int>((in >> 1) & 1u),
-                                            static_cast<int>((in >> 2) & 1u)};
-        const std::array<int, maxSeats>& sixths = facts.sixths;
-        Sums& share = facts.share;
-        share.n = one;
-        share.w = sixths;
-        share.n2 = {one[0] & one[1], one[0] & one[2], one[1] & one[2]};
-        share.w2 = {share.n2[0] * (sixths[0] + sixths[1]), share.n2[1] * (sixths[0] + sixths[2]),
-                    share.n2[2] * (sixths[1] + sixths[2])};
-        share.n3 = one[0] & one[1] & one[2];
-        share.w3 = share.n3 * (sixths[0] + sixths[1] + sixths[2]);
+        // Laid out as Sums reads it: per seat its card, per seat its
+        // sixths, per pair both, per pair both's sixths, all three.
+        const std::uint64_t n0 = in & 1u;
+        const std::uint64_t n1 = (in >> 1) & 1u;
+        const std::uint64_t n2 = (in >> 2) & 1u;
+        const auto s0 = static_cast<std::uint64_t>(facts.sixths[0]);
+        const auto s1 = static_cast<std::uint64_t>(facts.sixths[1]);
+        const auto s2 = static_cast<std::uint64_t>(facts.sixths[2]);
+        const std::uint64_t b01 = n0 & n1;
+        const std::uint64_t b02 = n0 & n2;
+        const std::uint64_t b12 = n1 & n2;
+        const std::uint64_t b012 = b01 & n2;
+        facts.share.words = {
+            n0 | n1 << 16 | n2 << 32 | s0 << 48, s1 | s2 << 16 | b01 << 32 | b02 << 48,
+            b12 | (b01 * (s0 + s1)) << 16 | (b02 * (s0 + s2)) << 32 | (b12 * (s1 + s2)) << 48,
+            b012 | (b012 * (s0 + s1 + s2)) << 16};
         if (facts.led) {
             ledClasses.push_back(index);
         }
@@ -2012,9 +2030,33 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
     const std::size_t masks = std::size_t{1} << markCount;
     const std::size_t columns = seats + 1;
     const std::size_t led = ledClasses.size();
-    table.tallies.assign((led + 1) * masks * columns, Tally{});
+    // A candidate's best so far is the rank of a led card an earlier seat
+    // may play: only the thresholds of those ranks are ever asked for.
+    table.rowOf.assign(led + 1, -1);
+    std::size_t rows = 0;
+    const auto ask = [&](const TrickWalk::Step& step) {
+        if (step.suit != table.suit) {
+            return;
+        }
+        const auto threshold = static_cast<std::size_t>(
+            std::lower_bound(table.ledRanks.begin(), table.ledRanks.end(), step.rankValue) -
+            table.ledRanks.begin());
+        if (table.rowOf[threshold] < 0) {
+            table.rowOf[threshold] = static_cast<int>(rows++);
+        }
+    };
+    ask(walk.leadStep);
+    for (std::size_t k = 0; k < table.entry; ++k) {
+        for (const TrickWalk::Step& step : walk.steps[k]) {
+            ask(step);
+        }
+    }
+    table.tallies.assign(rows * masks * columns, Tally{});
     for (std::size_t marks = 0; marks < masks; ++marks) {
         sumsByMarks[marks] = Sums{};
+        for (std::size_t k = 0; k < maxSeats; ++k) {
+            taken[marks][k] = Tally{};
+        }
     }
     constexpr std::array<std::array<std::size_t, 2>, maxSeats> pairs{{{0, 1}, {0, 2}, {1, 2}}};
     // A class counts for every mark set that holds its own marks.
@@ -2025,28 +2067,28 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
     };
     // Every seat's card from the classes summed.
     const auto all = [&](const Sums& s) {
-        const std::array<long long, maxSeats> n{s.n[0], s.n[1], s.n[2]};
-        const std::array<long long, maxSeats> w{s.w[0], s.w[1], s.w[2]};
+        const std::array<long long, maxSeats> n{s.n(0), s.n(1), s.n(2)};
+        const std::array<long long, maxSeats> w{s.w(0), s.w(1), s.w(2)};
         if (seats == 2) {
-            return Tally{n[0] * n[1] - s.n2[0], w[0] * n[1] + n[0] * w[1] - s.w2[0]};
+            return Tally{n[0] * n[1] - s.n2(0), w[0] * n[1] + n[0] * w[1] - s.w2(0)};
         }
         return Tally{
-            n[0] * n[1] * n[2] - s.n2[0] * n[2] - s.n2[1] * n[1] - s.n2[2] * n[0] + 2 * s.n3,
+            n[0] * n[1] * n[2] - s.n2(0) * n[2] - s.n2(1) * n[1] - s.n2(2) * n[0] + 2 * s.n3(),
             w[0] * n[1] * n[2] + n[0] * w[1] * n[2] + n[0] * n[1] * w[2] -
-                (s.w2[0] * n[2] + s.n2[0] * w[2]) - (s.w2[1] * n[1] + s.n2[1] * w[1]) -
-                (s.w2[2] * n[0] + s.n2[2] * w[0]) + 2 * s.w3};
+                (s.w2(0) * n[2] + s.n2(0) * w[2]) - (s.w2(1) * n[1] + s.n2(1) * w[1]) -
+                (s.w2(2) * n[0] + s.n2(2) * w[0]) + 2 * s.w3()};
     };
     // Every seat's but seat's card from the classes summed.
     const auto allBut = [&](const Sums& s, std::size_t seat) {
         if (seats == 2) {
             const std::size_t k = 1 - seat;
-            return Tally{s.n[k], s.w[k]};
+            return Tally{s.n(k), s.w(k)};
         }
         const std::size_t p = 2 - seat;
         const auto [a, b] = pairs[p];
-        const long long na = s.n[a];
-        const long long nb = s.n[b];
-        return Tally{na * nb - s.n2[p], s.w[a] * nb + na * s.w[b] - s.w2[p]};
+        const long long na = s.n(a);
+        const long long nb = s.n(b);
+        return Tally{na * nb - s.n2(p), s.w(a) * nb + na * s.w(b) - s.w2(p)};
     };
     for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
         const ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(bits))];
@@ -2054,42 +2096,48 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             add(facts);
         }
     }
+    // Ascending: the earlier best stays when every later led card lies
+    // below the threshold; a seat takes the trick with any led card from
+    // the threshold up, which is all it takes with minus those below.
     for (std::size_t i = 0; i <= led; ++i) {
-        const ClassFacts* winning = i < led ? &classFacts[ledClasses[i]] : nullptr;
-        for (std::size_t marks = 0; marks < masks; ++marks) {
-            const Sums& sums = sumsByMarks[marks];
-            Tally* row = &table.tallies[(i * masks + marks) * columns];
-            row[0] = all(sums);
-            if (winning == nullptr || (winning->own & ~marks) != 0) {
-                continue;
-            }
-            for (std::size_t k = 0; k < seats; ++k) {
-                if ((winning->seats >> k) & 1u) {
-                    const Tally others = allBut(sums, k);
-                    row[1 + k] =
-                        Tally{others.count, winning->sixths[k] * others.count + others.sixths};
+        if (const int row = table.rowOf[i]; row >= 0) {
+            for (std::size_t marks = 0; marks < masks; ++marks) {
+                Tally* at =
+                    &table.tallies[(static_cast<std::size_t>(row) * masks + marks) * columns];
+                at[0] = all(sumsByMarks[marks]);
+                for (std::size_t k = 0; k < seats; ++k) {
+                    at[1 + k] = taken[marks][k];
                 }
             }
         }
-        if (winning != nullptr) {
-            add(*winning);
+        if (i == led) {
+            break;
         }
+        const ClassFacts& winning = classFacts[ledClasses[i]];
+        for (std::size_t marks = winning.own; marks < masks; marks = (marks + 1) | winning.own) {
+            const Sums& sums = sumsByMarks[marks];
+            for (std::size_t k = 0; k < seats; ++k) {
+                if ((winning.seats >> k) & 1u) {
+                    const Tally others = allBut(sums, k);
+                    taken[marks][k].count += others.count;
+                    taken[marks][k].sixths += winning.sixths[k] * others.count + others.sixths;
+                }
+            }
+        }
+        add(winning);
     }
-    // A seat takes the trick with any of its led cards from the threshold
-    // up.
-    for (std::size_t i = led; i-- > 0;) {
+    for (std::size_t row = 0; row < rows; ++row) {
         for (std::size_t marks = 0; marks < masks; ++marks) {
-            Tally* row = &table.tallies[(i * masks + marks) * columns];
-            const Tally* above = row + masks * columns;
-            for (std::size_t k = 1; k < columns; ++k) {
-                row[k].count += above[k].count;
-                row[k].sixths += above[k].sixths;
+            Tally* at = &table.tallies[(row * masks + marks) * columns];
+            for (std::size_t k = 0; k < seats; ++k) {
+                at[1 + k].count = taken[marks][k].count - at[1 + k].count;
+                at[1 + k].sixths = taken[marks][k].sixths - at[1 + k].sixths;
             }
         }
     }
     // From "no mark outside the set" to "exactly the set".
-    for (std::size_t i = 0; i <= led; ++i) {
-        Tally* block = &table.tallies[i * masks * columns];
+    for (std::size_t row = 0; row < rows; ++row) {
+        Tally* block = &table.tallies[row * masks * columns];
         for (std::size_t bit = 1; bit < masks; bit <<= 1) {
             for (std::size_t marks = 0; marks < masks; ++marks) {
                 if ((marks & bit) == 0) {
@@ -2133,13 +2181,18 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     // The table's outcomes for this candidate, or the states' below.
     auto& ranked = count.ranked;
     std::size_t rankedCount = 0;
+    const OutcomeCount::Tally* row = nullptr;
+    if (table != nullptr && !table->runsOut) {
+        row = table->Row(static_cast<std::size_t>(
+            std::lower_bound(table->ledRanks.begin(), table->ledRanks.end(), from.bestValue) -
+            table->ledRanks.begin()));
+        // A best no earlier card of the table's walk has: counted below.
+        table = row != nullptr ? table : nullptr;
+    }
     if (table != nullptr) {
         if (table->runsOut) {
             return true;
         }
-        const auto threshold = static_cast<std::size_t>(
-            std::lower_bound(table->ledRanks.begin(), table->ledRanks.end(), from.bestValue) -
-            table->ledRanks.begin());
         const bool fromCarries = from.points > 0;
         const std::uint32_t masks = std::uint32_t{1} << table->markCount;
         // With points carried already, the later points change nothing.
@@ -2149,9 +2202,10 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
                 if ((marks & merged) != 0) {
                     continue;
                 }
-                OutcomeCount::Tally tally = table->At(threshold, marks, winner);
+                const std::size_t columns = table->seatCount + 1;
+                OutcomeCount::Tally tally = row[marks * columns + winner];
                 if (merged != 0) {
-                    const OutcomeCount::Tally& other = table->At(threshold, marks | merged, winner);
+                    const OutcomeCount::Tally& other = row[(marks | merged) * columns + winner];
                     tally.count += other.count;
                     tally.sixths += other.sixths;
                 }
