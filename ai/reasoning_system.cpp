@@ -577,8 +577,8 @@ struct AISimulationSystem::TrickWalk {
     // weighed: the rules are asked once per card, the classes once per card
     // and decision.
     Buffers& buffers;
-    Step StepOf(const Card* card, int seat, bool weighed,
-                const KnowledgeRepresentationModel& model);
+    [[gnu::always_inline]] Step StepOf(const Card* card, int seat, bool weighed,
+                                       const KnowledgeRepresentationModel& model);
 
     void Push(Card* card, const Step& step) {
         const Outcome& from = outcomes[depth];
