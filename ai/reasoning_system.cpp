@@ -30,6 +30,16 @@ const CardData& ReasonedDataOf(const Card& card) {
 // A chance is 1, 1/2, 1/3 or 0, so weights are summed exactly as whole
 // sixths; -1 for any other chance, which is then summed card by card.
 int SixthsOf(float weight) {
+    // The model's chances are 1 / count exactly as these are.
+    if (weight == 1.0f) {
+        return 6;
+    }
+    if (weight == 0.5f) {
+        return 3;
+    }
+    if (weight == 1.0f / 3.0f) {
+        return 2;
+    }
     const float exact = weight * 6.0f;
     if (exact >= 0.0f && exact <= 6.0f) {
         // A chance: half up is what round answers near a whole number, and
