@@ -805,9 +805,9 @@ struct AISimulationSystem::OutcomeCount {
     }
     // Every completion with the seats' cards as the positions list them,
     // whether or not two positions hold the same card, added with sign to
-    // outcomes, which keep the best rank too when keepBest.
+    // outcomes.
     void Count(const std::array<const std::vector<CardKind>*, maxSeats>& positions,
-               const TrickState& start, int firstPosition, long long sign, bool keepBest) {
+               const TrickState& start, int firstPosition, long long sign) {
         // The first seat's cards each reach their own state from the one
         // start: that layer is listed as it comes, not hashed, and the next
         // seat merges what turns out alike.
@@ -832,18 +832,12 @@ struct AISimulationSystem::OutcomeCount {
                 return reached;
             };
             if (lastSeat) {
-                const bool quantize = keepBest && quantizeBest;
                 const std::span<const TrickState> from =
                     k == 0 ? std::span<const TrickState>(&start, 1)
                            : std::span<const TrickState>(*states);
                 for (const TrickState& state : from) {
                     for (const CardKind& kind : kinds) {
-                        TrickState reached = reach(state, kind);
-                        if (quantize && reached.best >= 0 &&
-                            reached.best < static_cast<int>(maxRanked)) {
-                            QuantizeBest(reached);
-                        }
-                        outcomes.Add(reached, sign, keepBest);
+                        outcomes.Add(reach(state, kind), sign, false);
                     }
                 }
                 return;
@@ -872,7 +866,7 @@ struct AISimulationSystem::OutcomeCount {
     // held left out, from start, into outcomes; the filler and the watched
     // cards then fill the scored tricks.
     Later CountLater(const TrickWalk& walk, std::size_t entry, const SuitData* ledSuit,
-                     std::uint64_t held, const TrickState& start, bool keepBest);
+                     std::uint64_t held, const TrickState& start);
     // A seat's cards of the led suit are only ever compared with the other
     // seats' and with the earlier ranks the count is kept against (bit r for
     // rank r), so ranks of one seat with none of those between them take the
@@ -884,65 +878,14 @@ struct AISimulationSystem::OutcomeCount {
     // watched class.
     Card* filler = nullptr;
     std::array<Card*, TrickWalk::maxWatched> watchedCards{};
-    // The classes of every card of the counted seats.
-    std::uint64_t laterBits = 0;
 
-    // The later seats' completions counted once for every candidate that
-    // leaves them the same cards: the leads of one suit, the cards of a
-    // follow. They start from no card at all (winner -1, no best rank) and
-    // keep their best rank, so each candidate only folds its own trick so
-    // far in: a later best at or above its best takes the trick.
-    static constexpr int noBest = -2;
-    // A candidate compares the later best rank only with its own best so far,
-    // the rank of a card of the led suit that an earlier seat may play: kept
-    // best ranks between two such ranks answer alike, and those below all of
-    // them leave the trick to the earlier card.
+    // The ranks MergeRuns can keep apart.
     static constexpr std::size_t maxRanked = 64;
-    bool quantizeBest = false;
-    std::uint64_t quantizeMask = 0;
-    std::array<int, maxRanked> quantizedBest{};
-    void QuantizeBest(TrickState& state) const {
-        state.best = quantizedBest[static_cast<std::size_t>(state.best)];
-        if (state.best == noBest) {
-            state.winner = -1;
-        }
-    }
-    struct Shared {
-        std::size_t entry = 0;
-        // The walk's lists the slot was last found for: the same lists need
-        // no comparing card by card.
-        std::uint64_t lists = 0;
-        std::size_t depth = 0;
-        const SuitData* suit = nullptr;
-        std::size_t watchCount = 0;
-        std::array<std::uint64_t, TrickWalk::maxWatched> watchBits{};
-        std::array<int, maxSeats> players{};
-        std::array<std::vector<Card*>, maxSeats> cards;
-        // False when a card's rank would pass for no best rank.
-        bool shareable = false;
-        // The earlier ranks the best ranks were kept against, when they were.
-        std::uint64_t earlierRanks = 0;
-        Later later = Later::Unusable;
-        bool pointsCarriedOnly = false;
-        std::uint64_t laterBits = 0;
-        Card* filler = nullptr;
-        std::array<Card*, TrickWalk::maxWatched> watchedCards{};
-        std::vector<TrickState> states;
-    };
-    static constexpr std::size_t sharedSlots = 4;
-    std::array<Shared, sharedSlots> shared;
-    std::size_t sharedCount = 0;
-    std::size_t nextShared = 0;
     // The steps' weights change from decision to decision.
     void ForgetShared() {
-        sharedCount = 0;
-        nextShared = 0;
         rankTableCount = 0;
         nextRankTable = 0;
     }
-    // The slot counted for the seats from entry on as the walk lists them,
-    // counted now when new; null when it cannot be shared.
-    const Shared* SharedFor(const TrickWalk& walk, std::size_t entry, const SuitData* suit);
     // The later seats' completions counted in closed form. A completion is
     // one card per seat, no card twice; its outcome is who takes the trick,
     // whether it carries points and which watched cards it holds. The later
@@ -1036,7 +979,8 @@ struct AISimulationSystem::OutcomeCount {
                        : nullptr;
         }
     };
-    std::array<RankTable, sharedSlots> rankTables;
+    static constexpr std::size_t rankTableSlots = 4;
+    std::array<RankTable, rankTableSlots> rankTables;
     std::size_t rankTableCount = 0;
     std::size_t nextRankTable = 0;
     std::array<ClassFacts, 64> classFacts{};
@@ -1550,7 +1494,7 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
 
 AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountLater(
     const TrickWalk& walk, std::size_t entry, const SuitData* ledSuit, std::uint64_t held,
-    const TrickState& start, bool keepBest) {
+    const TrickState& start) {
     seatCount = walk.entries->size() - entry;
     ClearClassCards();
     pointsCarriedOnly = start.points >= 0;
@@ -1560,7 +1504,6 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
         }
     }
     filler = nullptr;
-    laterBits = 0;
     for (std::size_t k = 0; k < seatCount; ++k) {
         Seat& seat = seats[k];
         seat.steps.clear();
@@ -1569,7 +1512,6 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
             if (step.sixths < 0 || step.bit == 0) {
                 return Later::Unusable;
             }
-            laterBits |= step.bit;
             if ((held & step.bit) != 0) {
                 continue;
             }
@@ -1617,11 +1559,7 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
         }
     }
 
-    if (keepBest) {
-        if (quantizeBest) {
-            MergeRuns(quantizeMask);
-        }
-    } else if (start.best >= 0 && start.best < static_cast<int>(maxRanked)) {
+    if (start.best >= 0 && start.best < static_cast<int>(maxRanked)) {
         MergeRuns(std::uint64_t{1} << start.best);
     }
 
@@ -1633,7 +1571,7 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
     for (std::size_t k = 0; k < seatCount; ++k) {
         positions[k] = &seats[k].kinds;
     }
-    Count(positions, first, firstPosition, 1, keepBest);
+    Count(positions, first, firstPosition, 1);
 
     // The completions where two or three seats play cards of one class.
     // Cards of one class have one rank and one point value, and of equal
@@ -1696,7 +1634,7 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
         for (std::size_t k = 0; k < seatCount; ++k) {
             positions[k] = !linked[k] ? &seats[k].kinds : k == lastLinked ? &kinds : &noCard;
         }
-        Count(positions, first, firstPosition, sign, keepBest);
+        Count(positions, first, firstPosition, sign);
     };
     for (std::size_t a = 0; a < seatCount; ++a) {
         for (std::size_t b = a + 1; b < seatCount; ++b) {
@@ -1768,87 +1706,6 @@ void AISimulationSystem::OutcomeCount::MergeRuns(std::uint64_t keptApart) {
     }
 }
 
-const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount::SharedFor(
-    const TrickWalk& walk, std::size_t entry, const SuitData* suit) {
-    const std::size_t seats = walk.entries->size() - entry;
-    auto matches = [&](const Shared& slot) {
-        if (slot.entry != entry || slot.depth != walk.depth || slot.suit != suit ||
-            slot.watchCount != walk.watchCount ||
-            !std::equal(slot.watchBits.begin(), slot.watchBits.begin() + walk.watchCount,
-                        walk.watchBits.begin())) {
-            return false;
-        }
-        if (slot.lists == walk.listsMade) {
-            return true;
-        }
-        for (std::size_t k = 0; k < seats; ++k) {
-            const FilteredKnowledge& later = (*walk.entries)[entry + k];
-            if (slot.players[k] != later.PlayerID || slot.cards[k] != later.Cards) {
-                return false;
-            }
-        }
-        return true;
-    };
-    for (std::size_t i = 0; i < sharedCount; ++i) {
-        if (matches(shared[i])) {
-            shared[i].lists = walk.listsMade;
-            return shared[i].shareable ? &shared[i] : nullptr;
-        }
-    }
-    Shared& slot = shared[nextShared];
-    nextShared = (nextShared + 1) % sharedSlots;
-    sharedCount = std::max(sharedCount, nextShared == 0 ? sharedSlots : nextShared);
-    slot.entry = entry;
-    slot.lists = walk.listsMade;
-    slot.depth = walk.depth;
-    slot.suit = suit;
-    slot.watchCount = walk.watchCount;
-    std::copy(walk.watchBits.begin(), walk.watchBits.begin() + walk.watchCount,
-              slot.watchBits.begin());
-    slot.shareable = true;
-    for (std::size_t k = 0; k < seats; ++k) {
-        const FilteredKnowledge& later = (*walk.entries)[entry + k];
-        slot.players[k] = later.PlayerID;
-        slot.cards[k].assign(later.Cards.begin(), later.Cards.end());
-        for (const TrickWalk::Step& step : walk.steps[entry + k]) {
-            slot.shareable = slot.shareable && (step.suit != suit || step.rankValue > noBest);
-        }
-    }
-    if (!slot.shareable) {
-        return nullptr;
-    }
-    slot.earlierRanks = 0;
-    for (std::size_t k = 0; k < entry; ++k) {
-        for (const TrickWalk::Step& step : walk.steps[k]) {
-            if (step.suit == suit && step.rankValue >= 0 &&
-                step.rankValue < static_cast<int>(maxRanked)) {
-                slot.earlierRanks |= std::uint64_t{1} << step.rankValue;
-            }
-        }
-    }
-    if (walk.leadStep.suit == suit && walk.leadStep.rankValue >= 0 &&
-        walk.leadStep.rankValue < static_cast<int>(maxRanked)) {
-        slot.earlierRanks |= std::uint64_t{1} << walk.leadStep.rankValue;
-    }
-    quantizeBest = slot.earlierRanks != 0;
-    quantizeMask = slot.earlierRanks;
-    int below = noBest;
-    for (std::size_t rank = 0; rank < maxRanked; ++rank) {
-        if ((slot.earlierRanks >> rank) & 1u) {
-            below = static_cast<int>(rank);
-        }
-        quantizedBest[rank] = below;
-    }
-    slot.later = CountLater(walk, entry, suit, 0, TrickState{-1, noBest, 0, 0, 1, 0}, true);
-    quantizeBest = false;
-    slot.pointsCarriedOnly = pointsCarriedOnly;
-    slot.laterBits = laterBits;
-    slot.filler = filler;
-    slot.watchedCards = watchedCards;
-    slot.states.assign(outcomes.States().begin(), outcomes.States().end());
-    return &slot;
-}
-
 const AISimulationSystem::OutcomeCount::RankTable* AISimulationSystem::OutcomeCount::RankTableFor(
     const TrickWalk& walk, std::size_t entry, const SuitData* suit, std::uint64_t held) {
     const std::size_t seats = walk.entries->size() - entry;
@@ -1877,8 +1734,8 @@ const AISimulationSystem::OutcomeCount::RankTable* AISimulationSystem::OutcomeCo
         }
     }
     RankTable& table = rankTables[nextRankTable];
-    nextRankTable = (nextRankTable + 1) % sharedSlots;
-    rankTableCount = std::max(rankTableCount, nextRankTable == 0 ? sharedSlots : nextRankTable);
+    nextRankTable = (nextRankTable + 1) % rankTableSlots;
+    rankTableCount = std::max(rankTableCount, nextRankTable == 0 ? rankTableSlots : nextRankTable);
     table.entry = entry;
     table.lists = walk.listsMade;
     table.depth = walk.depth;
@@ -2167,12 +2024,14 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
                                          bool sharedOnly) const {
     // The seats after the deciding one only move the trick's outcome, and
     // the scorers read no more of it, so their completions are counted by
-    // outcome over the seats' cards grouped by kind. A card two seats may
-    // hold is never played twice on one completion: every completion is
-    // counted, then those where two seats play one card are taken out (and
-    // those where three do are given back twice), all in whole numbers, so
-    // the counts and weights are exactly the walk's. Candidates that leave
-    // the later seats the same cards share one count.
+    // outcome. A card two seats may hold is never played twice on one
+    // completion: every completion is counted, then those where two seats
+    // play one card are taken out (and those where three do are given back
+    // twice), all in whole numbers, so the counts and weights are exactly
+    // the walk's. Candidates that leave the later seats the same cards share
+    // one table counted in closed form; seats it cannot count (cards below
+    // no points, chances of no whole sixths, many watched cards) are counted
+    // for the candidate alone over their cards grouped by kind.
     AISimulationResult& result = walk.result;
     const TrickWalk::Outcome& from = walk.Current();
     const std::size_t seatCount = walk.entries->size() - entry;
@@ -2241,43 +2100,15 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         count.filler = table->filler;
         count.watchedCards = table->watchedCards;
     }
-    const OutcomeCount::Shared* shared = table != nullptr ? nullptr
-                                         : from.bestValue > OutcomeCount::noBest
-                                             ? count.SharedFor(walk, entry, from.suit)
-                                             : nullptr;
-    const auto keptAgainst = [&](const OutcomeCount::Shared& slot) {
-        return slot.earlierRanks == 0 ||
-               (from.bestValue >= 0 && from.bestValue < static_cast<int>(OutcomeCount::maxRanked) &&
-                ((slot.earlierRanks >> from.bestValue) & 1u) != 0);
-    };
-    if (table != nullptr) {
-        // Counted above.
-    } else if (shared != nullptr && (shared->laterBits & from.held) == 0 &&
-               (!shared->pointsCarriedOnly || from.points >= 0) && keptAgainst(*shared)) {
-        if (shared->later != OutcomeCount::Later::Counted) {
-            return shared->later == OutcomeCount::Later::RunsOut;
+    if (table == nullptr) {
+        // Seats the table cannot count: a pass of their own for this
+        // candidate, unless the caller has a cheaper one.
+        if (sharedOnly) {
+            return false;
         }
-        count.pointsCarriedOnly = shared->pointsCarriedOnly;
-        count.filler = shared->filler;
-        count.watchedCards = shared->watchedCards;
-        count.outcomes.Clear();
-        for (const TrickState& later : shared->states) {
-            if (later.count == 0 && later.sixths == 0) {
-                continue;
-            }
-            TrickState outcome = later;
-            outcome.winner =
-                later.winner >= 0 && later.best >= from.bestValue ? later.winner : from.winner;
-            outcome.points = count.PointsKey(from.points + later.points);
-            outcome.marks = fromMarks | later.marks;
-            count.outcomes.Add(outcome, 1, false);
-        }
-    } else if (sharedOnly) {
-        return false;
-    } else {
-        const OutcomeCount::Later later = count.CountLater(
-            walk, entry, from.suit, from.held,
-            TrickState{from.winner, from.bestValue, from.points, fromMarks, 1, 0}, false);
+        const OutcomeCount::Later later =
+            count.CountLater(walk, entry, from.suit, from.held,
+                             TrickState{from.winner, from.bestValue, from.points, fromMarks, 1, 0});
         if (later != OutcomeCount::Later::Counted) {
             return later == OutcomeCount::Later::RunsOut;
         }
