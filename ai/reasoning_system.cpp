@@ -30,6 +30,16 @@ const CardData& ReasonedDataOf(const Card& card) {
 // A chance is 1, 1/2, 1/3 or 0, so weights are summed exactly as whole
 // sixths; -1 for any other chance, which is then summed card by card.
 int SixthsOf(float weight) {
+    // The model's chances are 1 / count exactly as these are.
+    if (weight == 1.0f) {
+        return 6;
+    }
+    if (weight == 0.5f) {
+        return 3;
+    }
+    if (weight == 1.0f / 3.0f) {
+        return 2;
+    }
     const float exact = weight * 6.0f;
     if (exact >= 0.0f && exact <= 6.0f) {
         // A chance: half up is what round answers near a whole number, and
@@ -577,8 +587,8 @@ struct AISimulationSystem::TrickWalk {
     // weighed: the rules are asked once per card, the classes once per card
     // and decision.
     Buffers& buffers;
-    Step StepOf(const Card* card, int seat, bool weighed,
-                const KnowledgeRepresentationModel& model);
+    [[gnu::always_inline]] Step StepOf(const Card* card, int seat, bool weighed,
+                                       const KnowledgeRepresentationModel& model);
 
     void Push(Card* card, const Step& step) {
         const Outcome& from = outcomes[depth];
@@ -795,9 +805,9 @@ struct AISimulationSystem::OutcomeCount {
     }
     // Every completion with the seats' cards as the positions list them,
     // whether or not two positions hold the same card, added with sign to
-    // outcomes, which keep the best rank too when keepBest.
+    // outcomes.
     void Count(const std::array<const std::vector<CardKind>*, maxSeats>& positions,
-               const TrickState& start, int firstPosition, long long sign, bool keepBest) {
+               const TrickState& start, int firstPosition, long long sign) {
         // The first seat's cards each reach their own state from the one
         // start: that layer is listed as it comes, not hashed, and the next
         // seat merges what turns out alike.
@@ -822,18 +832,12 @@ struct AISimulationSystem::OutcomeCount {
                 return reached;
             };
             if (lastSeat) {
-                const bool quantize = keepBest && quantizeBest;
                 const std::span<const TrickState> from =
                     k == 0 ? std::span<const TrickState>(&start, 1)
                            : std::span<const TrickState>(*states);
                 for (const TrickState& state : from) {
                     for (const CardKind& kind : kinds) {
-                        TrickState reached = reach(state, kind);
-                        if (quantize && reached.best >= 0 &&
-                            reached.best < static_cast<int>(maxRanked)) {
-                            QuantizeBest(reached);
-                        }
-                        outcomes.Add(reached, sign, keepBest);
+                        outcomes.Add(reach(state, kind), sign, false);
                     }
                 }
                 return;
@@ -862,7 +866,7 @@ struct AISimulationSystem::OutcomeCount {
     // held left out, from start, into outcomes; the filler and the watched
     // cards then fill the scored tricks.
     Later CountLater(const TrickWalk& walk, std::size_t entry, const SuitData* ledSuit,
-                     std::uint64_t held, const TrickState& start, bool keepBest);
+                     std::uint64_t held, const TrickState& start);
     // A seat's cards of the led suit are only ever compared with the other
     // seats' and with the earlier ranks the count is kept against (bit r for
     // rank r), so ranks of one seat with none of those between them take the
@@ -874,33 +878,72 @@ struct AISimulationSystem::OutcomeCount {
     // watched class.
     Card* filler = nullptr;
     std::array<Card*, TrickWalk::maxWatched> watchedCards{};
-    // The classes of every card of the counted seats.
-    std::uint64_t laterBits = 0;
 
-    // The later seats' completions counted once for every candidate that
-    // leaves them the same cards: the leads of one suit, the cards of a
-    // follow. They start from no card at all (winner -1, no best rank) and
-    // keep their best rank, so each candidate only folds its own trick so
-    // far in: a later best at or above its best takes the trick.
-    static constexpr int noBest = -2;
-    // A candidate compares the later best rank only with its own best so far,
-    // the rank of a card of the led suit that an earlier seat may play: kept
-    // best ranks between two such ranks answer alike, and those below all of
-    // them leave the trick to the earlier card.
+    // The ranks MergeRuns can keep apart.
     static constexpr std::size_t maxRanked = 64;
-    bool quantizeBest = false;
-    std::uint64_t quantizeMask = 0;
-    std::array<int, maxRanked> quantizedBest{};
-    void QuantizeBest(TrickState& state) const {
-        state.best = quantizedBest[static_cast<std::size_t>(state.best)];
-        if (state.best == noBest) {
-            state.winner = -1;
-        }
+    // The steps' weights change from decision to decision.
+    void ForgetShared() {
+        rankTableCount = 0;
+        nextRankTable = 0;
     }
-    struct Shared {
+    // The later seats' completions counted in closed form. A completion is
+    // one card per seat, no card twice; its outcome is who takes the trick,
+    // whether it carries points and which watched cards it holds. The later
+    // cards of the led suit take the trick when one of them ranks at or
+    // above the best card so far, the highest of them winning, so the
+    // completions where the earlier best stays are those whose led cards all
+    // rank below it, and those a later seat takes with card c those where
+    // the other seats' led cards all rank below c. Both are counts of
+    // distinct cards drawn from sets of classes, which sums over the classes
+    // answer: per seat, per pair of seats and for all three (a pair playing
+    // one card is taken out, three playing one given back twice). Adding the
+    // classes in rank order gives every threshold in one sweep. The points
+    // and watched cards are told apart by counting, for each set M of them,
+    // the completions whose cards hold none outside M, and undoing that sum
+    // over subsets at the end; all in whole numbers and sixths, so the
+    // counts and weights are exactly the walk's.
+    struct Tally {
+        long long count = 0;
+        long long sixths = 0;
+    };
+    // Sums over a set of classes: per seat its cards and their sixths, per
+    // pair of seats (0-1, 0-2, 1-2) the cards both hold and the sixths of
+    // both, for all three the same.
+    struct Sums {
+        // Fourteen small counts, four to a word: each stays below 2^16 (at
+        // most 64 classes of at most 6 sixths per seat), so words add lane
+        // by lane and a class is added to a set in four additions.
+        std::array<std::uint64_t, 4> words{};
+        int Get(std::size_t i) const {
+            return static_cast<int>((words[i / 4] >> (16 * (i % 4))) & 0xFFFFu);
+        }
+        int n(std::size_t k) const { return Get(k); }
+        int w(std::size_t k) const { return Get(3 + k); }
+        int n2(std::size_t p) const { return Get(6 + p); }
+        int w2(std::size_t p) const { return Get(9 + p); }
+        int n3() const { return Get(12); }
+        int w3() const { return Get(13); }
+        Sums& operator+=(const Sums& other) {
+            words[0] += other.words[0];
+            words[1] += other.words[1];
+            words[2] += other.words[2];
+            words[3] += other.words[3];
+            return *this;
+        }
+    };
+    // What one class of the later seats' free cards is to the count.
+    struct ClassFacts {
+        std::uint32_t seats = 0;
+        std::array<int, maxSeats> sixths{};
+        std::uint32_t own = 0;
+        bool led = false;
+        int rank = 0;
+        Sums share;
+    };
+    // Past this many points-or-watched marks, the count keeps to the states.
+    static constexpr int maxRankMarks = 4;
+    struct RankTable {
         std::size_t entry = 0;
-        // The walk's lists the slot was last found for: the same lists need
-        // no comparing card by card.
         std::uint64_t lists = 0;
         std::size_t depth = 0;
         const SuitData* suit = nullptr;
@@ -908,29 +951,52 @@ struct AISimulationSystem::OutcomeCount {
         std::array<std::uint64_t, TrickWalk::maxWatched> watchBits{};
         std::array<int, maxSeats> players{};
         std::array<std::vector<Card*>, maxSeats> cards;
-        // False when a card's rank would pass for no best rank.
-        bool shareable = false;
-        // The earlier ranks the best ranks were kept against, when they were.
-        std::uint64_t earlierRanks = 0;
-        Later later = Later::Unusable;
-        bool pointsCarriedOnly = false;
+        // The classes of every later card, and those of them the table's
+        // path held.
         std::uint64_t laterBits = 0;
+        std::uint64_t held = 0;
+        bool usable = false;
+        // Some seat has no free card: no completion at all.
+        bool runsOut = false;
+        std::size_t seatCount = 0;
+        // The mark bits: bit 0 the points, the others watched entries.
+        int markCount = 0;
+        bool pointsBit = false;
+        std::array<std::uint32_t, maxRankMarks> marksOfBit{};
+        // The led suit's ranks among the free cards, lowest first.
+        std::vector<int> ledRanks;
+        // By threshold i (how many led ranks lie below the best so far), by
+        // exact mark set, by winner (the earlier best, then each seat).
+        std::vector<Tally> tallies;
+        // Per threshold its row of tallies, -1 for one no candidate asks.
+        std::vector<int> rowOf;
         Card* filler = nullptr;
         std::array<Card*, TrickWalk::maxWatched> watchedCards{};
-        std::vector<TrickState> states;
+        const Tally* Row(std::size_t threshold) const {
+            return threshold < rowOf.size() && rowOf[threshold] >= 0
+                       ? &tallies[static_cast<std::size_t>(rowOf[threshold]) *
+                                  (std::size_t{1} << markCount) * (seatCount + 1)]
+                       : nullptr;
+        }
     };
-    static constexpr std::size_t sharedSlots = 4;
-    std::array<Shared, sharedSlots> shared;
-    std::size_t sharedCount = 0;
-    std::size_t nextShared = 0;
-    // The steps' weights change from decision to decision.
-    void ForgetShared() {
-        sharedCount = 0;
-        nextShared = 0;
-    }
-    // The slot counted for the seats from entry on as the walk lists them,
-    // counted now when new; null when it cannot be shared.
-    const Shared* SharedFor(const TrickWalk& walk, std::size_t entry, const SuitData* suit);
+    static constexpr std::size_t rankTableSlots = 4;
+    std::array<RankTable, rankTableSlots> rankTables;
+    std::size_t rankTableCount = 0;
+    std::size_t nextRankTable = 0;
+    std::array<ClassFacts, 64> classFacts{};
+    std::vector<std::size_t> ledClasses;
+    std::array<Sums, std::size_t{1} << maxRankMarks> sumsByMarks{};
+    // Per mark set and seat, the completions it takes the trick in with the
+    // led classes swept so far.
+    std::array<std::array<Tally, maxSeats>, std::size_t{1} << maxRankMarks> taken{};
+    // A candidate's outcomes from its table.
+    std::array<TrickState, (maxSeats + 1) << maxRankMarks> ranked{};
+    // The table for the seats from entry on as the walk lists them, with
+    // the cards of held left out, built now when new; null when the seats'
+    // cards cannot be counted so.
+    const RankTable* RankTableFor(const TrickWalk& walk, std::size_t entry, const SuitData* suit,
+                                  std::uint64_t held);
+    void BuildRankTable(const TrickWalk& walk, RankTable& table);
 };
 
 struct AISimulationSystem::Scratch {
@@ -1428,7 +1494,7 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
 
 AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountLater(
     const TrickWalk& walk, std::size_t entry, const SuitData* ledSuit, std::uint64_t held,
-    const TrickState& start, bool keepBest) {
+    const TrickState& start) {
     seatCount = walk.entries->size() - entry;
     ClearClassCards();
     pointsCarriedOnly = start.points >= 0;
@@ -1438,7 +1504,6 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
         }
     }
     filler = nullptr;
-    laterBits = 0;
     for (std::size_t k = 0; k < seatCount; ++k) {
         Seat& seat = seats[k];
         seat.steps.clear();
@@ -1447,7 +1512,6 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
             if (step.sixths < 0 || step.bit == 0) {
                 return Later::Unusable;
             }
-            laterBits |= step.bit;
             if ((held & step.bit) != 0) {
                 continue;
             }
@@ -1495,11 +1559,7 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
         }
     }
 
-    if (keepBest) {
-        if (quantizeBest) {
-            MergeRuns(quantizeMask);
-        }
-    } else if (start.best >= 0 && start.best < static_cast<int>(maxRanked)) {
+    if (start.best >= 0 && start.best < static_cast<int>(maxRanked)) {
         MergeRuns(std::uint64_t{1} << start.best);
     }
 
@@ -1511,7 +1571,7 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
     for (std::size_t k = 0; k < seatCount; ++k) {
         positions[k] = &seats[k].kinds;
     }
-    Count(positions, first, firstPosition, 1, keepBest);
+    Count(positions, first, firstPosition, 1);
 
     // The completions where two or three seats play cards of one class.
     // Cards of one class have one rank and one point value, and of equal
@@ -1574,7 +1634,7 @@ AISimulationSystem::OutcomeCount::Later AISimulationSystem::OutcomeCount::CountL
         for (std::size_t k = 0; k < seatCount; ++k) {
             positions[k] = !linked[k] ? &seats[k].kinds : k == lastLinked ? &kinds : &noCard;
         }
-        Count(positions, first, firstPosition, sign, keepBest);
+        Count(positions, first, firstPosition, sign);
     };
     for (std::size_t a = 0; a < seatCount; ++a) {
         for (std::size_t b = a + 1; b < seatCount; ++b) {
@@ -1646,97 +1706,332 @@ void AISimulationSystem::OutcomeCount::MergeRuns(std::uint64_t keptApart) {
     }
 }
 
-const AISimulationSystem::OutcomeCount::Shared* AISimulationSystem::OutcomeCount::SharedFor(
-    const TrickWalk& walk, std::size_t entry, const SuitData* suit) {
+const AISimulationSystem::OutcomeCount::RankTable* AISimulationSystem::OutcomeCount::RankTableFor(
+    const TrickWalk& walk, std::size_t entry, const SuitData* suit, std::uint64_t held) {
     const std::size_t seats = walk.entries->size() - entry;
-    auto matches = [&](const Shared& slot) {
-        if (slot.entry != entry || slot.depth != walk.depth || slot.suit != suit ||
-            slot.watchCount != walk.watchCount ||
-            !std::equal(slot.watchBits.begin(), slot.watchBits.begin() + walk.watchCount,
+    auto matches = [&](const RankTable& table) {
+        if (table.entry != entry || table.depth != walk.depth || table.suit != suit ||
+            table.watchCount != walk.watchCount || (held & table.laterBits) != table.held ||
+            !std::equal(table.watchBits.begin(), table.watchBits.begin() + walk.watchCount,
                         walk.watchBits.begin())) {
             return false;
         }
-        if (slot.lists == walk.listsMade) {
+        if (table.lists == walk.listsMade) {
             return true;
         }
         for (std::size_t k = 0; k < seats; ++k) {
             const FilteredKnowledge& later = (*walk.entries)[entry + k];
-            if (slot.players[k] != later.PlayerID || slot.cards[k] != later.Cards) {
+            if (table.players[k] != later.PlayerID || table.cards[k] != later.Cards) {
                 return false;
             }
         }
         return true;
     };
-    for (std::size_t i = 0; i < sharedCount; ++i) {
-        if (matches(shared[i])) {
-            shared[i].lists = walk.listsMade;
-            return shared[i].shareable ? &shared[i] : nullptr;
+    for (std::size_t i = 0; i < rankTableCount; ++i) {
+        if (matches(rankTables[i])) {
+            rankTables[i].lists = walk.listsMade;
+            return rankTables[i].usable ? &rankTables[i] : nullptr;
         }
     }
-    Shared& slot = shared[nextShared];
-    nextShared = (nextShared + 1) % sharedSlots;
-    sharedCount = std::max(sharedCount, nextShared == 0 ? sharedSlots : nextShared);
-    slot.entry = entry;
-    slot.lists = walk.listsMade;
-    slot.depth = walk.depth;
-    slot.suit = suit;
-    slot.watchCount = walk.watchCount;
+    RankTable& table = rankTables[nextRankTable];
+    nextRankTable = (nextRankTable + 1) % rankTableSlots;
+    rankTableCount = std::max(rankTableCount, nextRankTable == 0 ? rankTableSlots : nextRankTable);
+    table.entry = entry;
+    table.lists = walk.listsMade;
+    table.depth = walk.depth;
+    table.suit = suit;
+    table.watchCount = walk.watchCount;
     std::copy(walk.watchBits.begin(), walk.watchBits.begin() + walk.watchCount,
-              slot.watchBits.begin());
-    slot.shareable = true;
+              table.watchBits.begin());
+    table.laterBits = 0;
     for (std::size_t k = 0; k < seats; ++k) {
         const FilteredKnowledge& later = (*walk.entries)[entry + k];
-        slot.players[k] = later.PlayerID;
-        slot.cards[k].assign(later.Cards.begin(), later.Cards.end());
+        table.players[k] = later.PlayerID;
+        table.cards[k].assign(later.Cards.begin(), later.Cards.end());
         for (const TrickWalk::Step& step : walk.steps[entry + k]) {
-            slot.shareable = slot.shareable && (step.suit != suit || step.rankValue > noBest);
+            table.laterBits |= step.bit;
         }
     }
-    if (!slot.shareable) {
-        return nullptr;
+    table.held = held & table.laterBits;
+    BuildRankTable(walk, table);
+    return table.usable ? &table : nullptr;
+}
+
+void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, RankTable& table) {
+    table.usable = false;
+    table.runsOut = false;
+    const std::size_t seats = walk.entries->size() - table.entry;
+    table.seatCount = seats;
+    table.filler = nullptr;
+    table.watchedCards.fill(nullptr);
+    std::uint64_t free = 0;
+    std::uint64_t pointBits = 0;
+    for (std::size_t k = 0; k < seats; ++k) {
+        const std::vector<TrickWalk::Step>& steps = walk.steps[table.entry + k];
+        const std::vector<Card*>& cards = (*walk.entries)[table.entry + k].Cards;
+        std::uint64_t seatBits = 0;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const TrickWalk::Step& step = steps[i];
+            // A chance of no whole sixths or a card below no points is left
+            // to the states, which handle them.
+            if (step.sixths < 0 || step.sixths > 6 || step.bit == 0 || step.points < 0) {
+                return;
+            }
+            if ((table.held & step.bit) != 0) {
+                continue;
+            }
+            if ((seatBits & step.bit) != 0) {
+                // Two equal cards in one seat's list: counted per class, not
+                // per card, here.
+                return;
+            }
+            seatBits |= step.bit;
+            ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(step.bit))];
+            if ((free & step.bit) == 0) {
+                free |= step.bit;
+                facts.seats = 0;
+                facts.sixths = {};
+                facts.own = 0;
+                facts.led = step.suit == table.suit;
+                facts.rank = step.rankValue;
+                pointBits |= step.points > 0 ? step.bit : 0;
+                if (table.filler == nullptr && (step.bit & walk.watchMask) == 0) {
+                    table.filler = cards[i];
+                }
+                for (std::size_t w = 0; w < walk.watchCount && (step.bit & walk.watchMask) != 0;
+                     ++w) {
+                    if (walk.watchBits[w] == step.bit) {
+                        table.watchedCards[w] = cards[i];
+                    }
+                }
+            }
+            facts.seats |= 1u << k;
+            facts.sixths[k] = step.sixths;
+        }
+        if (seatBits == 0) {
+            // Every path runs out of cards here.
+            table.usable = true;
+            table.runsOut = true;
+            return;
+        }
     }
-    slot.earlierRanks = 0;
-    for (std::size_t k = 0; k < entry; ++k) {
+    if (table.filler == nullptr) {
+        // Only watched cards: too few to be worth counting.
+        return;
+    }
+
+    // The mark bits: the points first, then each watched class the seats
+    // may play.
+    std::array<std::uint64_t, maxRankMarks> classesOfBit{};
+    int markCount = 0;
+    table.marksOfBit.fill(0);
+    table.pointsBit = pointBits != 0;
+    if (table.pointsBit) {
+        classesOfBit[0] = pointBits;
+        markCount = 1;
+    }
+    for (std::size_t w = 0; w < walk.watchCount; ++w) {
+        if ((walk.watchBits[w] & free) == 0) {
+            continue;
+        }
+        int bit = table.pointsBit ? 1 : 0;
+        while (bit < markCount &&
+               classesOfBit[static_cast<std::size_t>(bit)] != walk.watchBits[w]) {
+            ++bit;
+        }
+        if (bit == markCount) {
+            if (markCount == maxRankMarks) {
+                return;
+            }
+            classesOfBit[static_cast<std::size_t>(markCount++)] = walk.watchBits[w];
+        }
+        table.marksOfBit[static_cast<std::size_t>(bit)] |= std::uint32_t{1} << w;
+    }
+    table.markCount = markCount;
+    for (int bit = 0; bit < markCount; ++bit) {
+        for (std::uint64_t bits = classesOfBit[static_cast<std::size_t>(bit)] & free; bits != 0;
+             bits &= bits - 1) {
+            classFacts[static_cast<std::size_t>(std::countr_zero(bits))].own |= 1u << bit;
+        }
+    }
+    ledClasses.clear();
+    for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
+        const auto index = static_cast<std::size_t>(std::countr_zero(bits));
+        ClassFacts& facts = classFacts[index];
+        // The class's share of the sums, without a branch per seat: a seat
+        // without the class has no sixths for it.
+        const std::uint32_t in = facts.seats;
+        // Laid out as Sums reads it: per seat its card, per seat its
+        // sixths, per pair both, per pair both's sixths, all three.
+        const std::uint64_t n0 = in & 1u;
+        const std::uint64_t n1 = (in >> 1) & 1u;
+        const std::uint64_t n2 = (in >> 2) & 1u;
+        const auto s0 = static_cast<std::uint64_t>(facts.sixths[0]);
+        const auto s1 = static_cast<std::uint64_t>(facts.sixths[1]);
+        const auto s2 = static_cast<std::uint64_t>(facts.sixths[2]);
+        const std::uint64_t b01 = n0 & n1;
+        const std::uint64_t b02 = n0 & n2;
+        const std::uint64_t b12 = n1 & n2;
+        const std::uint64_t b012 = b01 & n2;
+        facts.share.words = {
+            n0 | n1 << 16 | n2 << 32 | s0 << 48, s1 | s2 << 16 | b01 << 32 | b02 << 48,
+            b12 | (b01 * (s0 + s1)) << 16 | (b02 * (s0 + s2)) << 32 | (b12 * (s1 + s2)) << 48,
+            b012 | (b012 * (s0 + s1 + s2)) << 16};
+        if (facts.led) {
+            ledClasses.push_back(index);
+        }
+    }
+    std::sort(ledClasses.begin(), ledClasses.end(), [&](std::size_t a, std::size_t b) {
+        return classFacts[a].rank < classFacts[b].rank;
+    });
+    table.ledRanks.clear();
+    for (const std::size_t index : ledClasses) {
+        const int rank = classFacts[index].rank;
+        if (!table.ledRanks.empty() && table.ledRanks.back() == rank) {
+            // Two led cards of one rank: the later would take the trick.
+            return;
+        }
+        table.ledRanks.push_back(rank);
+    }
+
+    const std::size_t masks = std::size_t{1} << markCount;
+    const std::size_t columns = seats + 1;
+    const std::size_t led = ledClasses.size();
+    // A candidate's best so far is the rank of a led card an earlier seat
+    // may play: only the thresholds of those ranks are ever asked for.
+    table.rowOf.assign(led + 1, -1);
+    std::size_t rows = 0;
+    const auto ask = [&](const TrickWalk::Step& step) {
+        if (step.suit != table.suit) {
+            return;
+        }
+        const auto threshold = static_cast<std::size_t>(
+            std::lower_bound(table.ledRanks.begin(), table.ledRanks.end(), step.rankValue) -
+            table.ledRanks.begin());
+        if (table.rowOf[threshold] < 0) {
+            table.rowOf[threshold] = static_cast<int>(rows++);
+        }
+    };
+    ask(walk.leadStep);
+    for (std::size_t k = 0; k < table.entry; ++k) {
         for (const TrickWalk::Step& step : walk.steps[k]) {
-            if (step.suit == suit && step.rankValue >= 0 &&
-                step.rankValue < static_cast<int>(maxRanked)) {
-                slot.earlierRanks |= std::uint64_t{1} << step.rankValue;
+            ask(step);
+        }
+    }
+    table.tallies.assign(rows * masks * columns, Tally{});
+    for (std::size_t marks = 0; marks < masks; ++marks) {
+        sumsByMarks[marks] = Sums{};
+        for (std::size_t k = 0; k < maxSeats; ++k) {
+            taken[marks][k] = Tally{};
+        }
+    }
+    constexpr std::array<std::array<std::size_t, 2>, maxSeats> pairs{{{0, 1}, {0, 2}, {1, 2}}};
+    // A class counts for every mark set that holds its own marks.
+    const auto add = [&](const ClassFacts& facts) {
+        for (std::size_t marks = facts.own; marks < masks; marks = (marks + 1) | facts.own) {
+            sumsByMarks[marks] += facts.share;
+        }
+    };
+    // Every seat's card from the classes summed.
+    const auto all = [&](const Sums& s) {
+        const std::array<long long, maxSeats> n{s.n(0), s.n(1), s.n(2)};
+        const std::array<long long, maxSeats> w{s.w(0), s.w(1), s.w(2)};
+        if (seats == 2) {
+            return Tally{n[0] * n[1] - s.n2(0), w[0] * n[1] + n[0] * w[1] - s.w2(0)};
+        }
+        return Tally{
+            n[0] * n[1] * n[2] - s.n2(0) * n[2] - s.n2(1) * n[1] - s.n2(2) * n[0] + 2 * s.n3(),
+            w[0] * n[1] * n[2] + n[0] * w[1] * n[2] + n[0] * n[1] * w[2] -
+                (s.w2(0) * n[2] + s.n2(0) * w[2]) - (s.w2(1) * n[1] + s.n2(1) * w[1]) -
+                (s.w2(2) * n[0] + s.n2(2) * w[0]) + 2 * s.w3()};
+    };
+    // Every seat's but seat's card from the classes summed.
+    const auto allBut = [&](const Sums& s, std::size_t seat) {
+        if (seats == 2) {
+            const std::size_t k = 1 - seat;
+            return Tally{s.n(k), s.w(k)};
+        }
+        const std::size_t p = 2 - seat;
+        const auto [a, b] = pairs[p];
+        const long long na = s.n(a);
+        const long long nb = s.n(b);
+        return Tally{na * nb - s.n2(p), s.w(a) * nb + na * s.w(b) - s.w2(p)};
+    };
+    for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
+        const ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(bits))];
+        if (!facts.led) {
+            add(facts);
+        }
+    }
+    // Ascending: the earlier best stays when every later led card lies
+    // below the threshold; a seat takes the trick with any led card from
+    // the threshold up, which is all it takes with minus those below.
+    for (std::size_t i = 0; i <= led; ++i) {
+        if (const int row = table.rowOf[i]; row >= 0) {
+            for (std::size_t marks = 0; marks < masks; ++marks) {
+                Tally* at =
+                    &table.tallies[(static_cast<std::size_t>(row) * masks + marks) * columns];
+                at[0] = all(sumsByMarks[marks]);
+                for (std::size_t k = 0; k < seats; ++k) {
+                    at[1 + k] = taken[marks][k];
+                }
+            }
+        }
+        if (i == led) {
+            break;
+        }
+        const ClassFacts& winning = classFacts[ledClasses[i]];
+        for (std::size_t marks = winning.own; marks < masks; marks = (marks + 1) | winning.own) {
+            const Sums& sums = sumsByMarks[marks];
+            for (std::size_t k = 0; k < seats; ++k) {
+                if ((winning.seats >> k) & 1u) {
+                    const Tally others = allBut(sums, k);
+                    taken[marks][k].count += others.count;
+                    taken[marks][k].sixths += winning.sixths[k] * others.count + others.sixths;
+                }
+            }
+        }
+        add(winning);
+    }
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t marks = 0; marks < masks; ++marks) {
+            Tally* at = &table.tallies[(row * masks + marks) * columns];
+            for (std::size_t k = 0; k < seats; ++k) {
+                at[1 + k].count = taken[marks][k].count - at[1 + k].count;
+                at[1 + k].sixths = taken[marks][k].sixths - at[1 + k].sixths;
             }
         }
     }
-    if (walk.leadStep.suit == suit && walk.leadStep.rankValue >= 0 &&
-        walk.leadStep.rankValue < static_cast<int>(maxRanked)) {
-        slot.earlierRanks |= std::uint64_t{1} << walk.leadStep.rankValue;
-    }
-    quantizeBest = slot.earlierRanks != 0;
-    quantizeMask = slot.earlierRanks;
-    int below = noBest;
-    for (std::size_t rank = 0; rank < maxRanked; ++rank) {
-        if ((slot.earlierRanks >> rank) & 1u) {
-            below = static_cast<int>(rank);
+    // From "no mark outside the set" to "exactly the set".
+    for (std::size_t row = 0; row < rows; ++row) {
+        Tally* block = &table.tallies[row * masks * columns];
+        for (std::size_t bit = 1; bit < masks; bit <<= 1) {
+            for (std::size_t marks = 0; marks < masks; ++marks) {
+                if ((marks & bit) == 0) {
+                    continue;
+                }
+                for (std::size_t k = 0; k < columns; ++k) {
+                    block[marks * columns + k].count -= block[(marks ^ bit) * columns + k].count;
+                    block[marks * columns + k].sixths -= block[(marks ^ bit) * columns + k].sixths;
+                }
+            }
         }
-        quantizedBest[rank] = below;
     }
-    slot.later = CountLater(walk, entry, suit, 0, TrickState{-1, noBest, 0, 0, 1, 0}, true);
-    quantizeBest = false;
-    slot.pointsCarriedOnly = pointsCarriedOnly;
-    slot.laterBits = laterBits;
-    slot.filler = filler;
-    slot.watchedCards = watchedCards;
-    slot.states.assign(outcomes.States().begin(), outcomes.States().end());
-    return &slot;
+    table.usable = true;
 }
 
 bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Card* scored,
                                          bool sharedOnly) const {
     // The seats after the deciding one only move the trick's outcome, and
     // the scorers read no more of it, so their completions are counted by
-    // outcome over the seats' cards grouped by kind. A card two seats may
-    // hold is never played twice on one completion: every completion is
-    // counted, then those where two seats play one card are taken out (and
-    // those where three do are given back twice), all in whole numbers, so
-    // the counts and weights are exactly the walk's. Candidates that leave
-    // the later seats the same cards share one count.
+    // outcome. A card two seats may hold is never played twice on one
+    // completion: every completion is counted, then those where two seats
+    // play one card are taken out (and those where three do are given back
+    // twice), all in whole numbers, so the counts and weights are exactly
+    // the walk's. Candidates that leave the later seats the same cards share
+    // one table counted in closed form; seats it cannot count (cards below
+    // no points, chances of no whole sixths, many watched cards) are counted
+    // for the candidate alone over their cards grouped by kind.
     AISimulationResult& result = walk.result;
     const TrickWalk::Outcome& from = walk.Current();
     const std::size_t seatCount = walk.entries->size() - entry;
@@ -1750,45 +2045,79 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     }
     OutcomeCount& count = *walk.counts;
     const std::uint32_t fromMarks = walk.MarksOf(from.held);
-    const OutcomeCount::Shared* shared =
-        from.bestValue > OutcomeCount::noBest ? count.SharedFor(walk, entry, from.suit) : nullptr;
-    const auto keptAgainst = [&](const OutcomeCount::Shared& slot) {
-        return slot.earlierRanks == 0 ||
-               (from.bestValue >= 0 && from.bestValue < static_cast<int>(OutcomeCount::maxRanked) &&
-                ((slot.earlierRanks >> from.bestValue) & 1u) != 0);
-    };
-    if (shared != nullptr && (shared->laterBits & from.held) == 0 &&
-        (!shared->pointsCarriedOnly || from.points >= 0) && keptAgainst(*shared)) {
-        if (shared->later != OutcomeCount::Later::Counted) {
-            return shared->later == OutcomeCount::Later::RunsOut;
+    const OutcomeCount::RankTable* table =
+        from.points >= 0 ? count.RankTableFor(walk, entry, from.suit, from.held) : nullptr;
+    // The table's outcomes for this candidate, or the states' below.
+    auto& ranked = count.ranked;
+    std::size_t rankedCount = 0;
+    const OutcomeCount::Tally* row = nullptr;
+    if (table != nullptr && !table->runsOut) {
+        row = table->Row(static_cast<std::size_t>(
+            std::lower_bound(table->ledRanks.begin(), table->ledRanks.end(), from.bestValue) -
+            table->ledRanks.begin()));
+        // A best no earlier card of the table's walk has: counted below.
+        table = row != nullptr ? table : nullptr;
+    }
+    if (table != nullptr) {
+        if (table->runsOut) {
+            return true;
         }
-        count.pointsCarriedOnly = shared->pointsCarriedOnly;
-        count.filler = shared->filler;
-        count.watchedCards = shared->watchedCards;
-        count.outcomes.Clear();
-        for (const TrickState& later : shared->states) {
-            if (later.count == 0 && later.sixths == 0) {
-                continue;
+        const bool fromCarries = from.points > 0;
+        const std::uint32_t masks = std::uint32_t{1} << table->markCount;
+        // With points carried already, the later points change nothing.
+        const std::uint32_t merged = fromCarries && table->pointsBit ? 1u : 0u;
+        for (std::size_t winner = 0; winner <= table->seatCount; ++winner) {
+            for (std::uint32_t marks = 0; marks < masks; ++marks) {
+                if ((marks & merged) != 0) {
+                    continue;
+                }
+                const std::size_t columns = table->seatCount + 1;
+                OutcomeCount::Tally tally = row[marks * columns + winner];
+                if (merged != 0) {
+                    const OutcomeCount::Tally& other = row[(marks | merged) * columns + winner];
+                    tally.count += other.count;
+                    tally.sixths += other.sixths;
+                }
+                if (tally.count <= 0) {
+                    continue;
+                }
+                TrickState& outcome = ranked[rankedCount++];
+                outcome.winner =
+                    winner == 0 ? from.winner : static_cast<int>(walk.depth + winner - 1);
+                outcome.points = fromCarries || (table->pointsBit && (marks & 1u) != 0) ? 1 : 0;
+                outcome.marks = fromMarks;
+                for (std::uint32_t bits = marks; bits != 0; bits &= bits - 1) {
+                    outcome.marks |=
+                        table->marksOfBit[static_cast<std::size_t>(std::countr_zero(bits))];
+                }
+                outcome.count = tally.count;
+                outcome.sixths = tally.sixths;
             }
-            TrickState outcome = later;
-            outcome.winner =
-                later.winner >= 0 && later.best >= from.bestValue ? later.winner : from.winner;
-            outcome.points = count.PointsKey(from.points + later.points);
-            outcome.marks = fromMarks | later.marks;
-            count.outcomes.Add(outcome, 1, false);
         }
-    } else if (sharedOnly) {
-        return false;
-    } else {
-        const OutcomeCount::Later later = count.CountLater(
-            walk, entry, from.suit, from.held,
-            TrickState{from.winner, from.bestValue, from.points, fromMarks, 1, 0}, false);
+        if (rankedCount == 0) {
+            return true;
+        }
+        count.filler = table->filler;
+        count.watchedCards = table->watchedCards;
+    }
+    if (table == nullptr) {
+        // Seats the table cannot count: a pass of their own for this
+        // candidate, unless the caller has a cheaper one.
+        if (sharedOnly) {
+            return false;
+        }
+        const OutcomeCount::Later later =
+            count.CountLater(walk, entry, from.suit, from.held,
+                             TrickState{from.winner, from.bestValue, from.points, fromMarks, 1, 0});
         if (later != OutcomeCount::Later::Counted) {
             return later == OutcomeCount::Later::RunsOut;
         }
     }
 
-    const bool any = std::any_of(count.outcomes.States().begin(), count.outcomes.States().end(),
+    const std::span<const TrickState> outcomes =
+        table != nullptr ? std::span<const TrickState>(ranked.data(), rankedCount)
+                         : std::span<const TrickState>(count.outcomes.States());
+    const bool any = std::any_of(outcomes.begin(), outcomes.end(),
                                  [](const TrickState& outcome) { return outcome.count > 0; });
     if (!any) {
         return true;
@@ -1819,7 +2148,7 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     const auto size = static_cast<float>(depth + seatCount);
     AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
     AISimulationRewardValue sum = target;
-    for (const TrickState& outcome : count.outcomes.States()) {
+    for (const TrickState& outcome : outcomes) {
         if (outcome.count <= 0) {
             continue;
         }
