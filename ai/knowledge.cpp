@@ -63,9 +63,8 @@ std::vector<Card*> HeartsGameView::DeckCards() const {
 }
 
 Card* HeartsGameView::CardByID(const std::string& cardID) const {
-    const auto& deck = game_->Deck();
-    const auto it = deck.find(cardID);
-    return it == deck.end() ? nullptr : it->second;
+    // The game's hashed copy of Deck: every deal and play asks.
+    return game_->CardByID(cardID);
 }
 
 Card* HeartsGameView::LeadCard() const {
@@ -218,23 +217,31 @@ void KnowledgeRepresentationModel::KRPlayerHand::ForEach(F&& f) const {
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot, Card* card) {
-    const SuitData* suit = DataOf(*card).Suit();
+    AppendWithSuit(slot, card, DataOf(*card).Suit());
+}
+
+void KnowledgeRepresentationModel::KRPlayerHand::AppendWithSuit(std::int32_t slot, Card* card,
+                                                                const SuitData* suit) {
+    const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
+    const auto at = static_cast<std::size_t>(it - suitsInHand_.begin());
+    if (it == suitsInHand_.end()) {
+        suitsInHand_.push_back(suit);
+        suitCounts_.push_back(1);
+        suitPlaced_.push_back(0);
+    } else {
+        ++suitCounts_[at];
+    }
     if (slot >= 0 && slot < orderedPlaces && later_.empty() &&
         (ordered_ >> static_cast<unsigned>(slot)) == 0) {
-        ordered_ |= std::uint64_t{1} << static_cast<unsigned>(slot);
+        const std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(slot);
+        ordered_ |= bit;
+        suitPlaced_[at] |= bit;
         placed_[static_cast<std::size_t>(slot)] = {card, suit};
     } else {
         later_.push_back({card, suit, slot});
     }
     ++count_;
     SetSlotBit(slot, true);
-    const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
-    if (it == suitsInHand_.end()) {
-        suitsInHand_.push_back(suit);
-        suitCounts_.push_back(1);
-    } else {
-        ++suitCounts_[static_cast<std::size_t>(it - suitsInHand_.begin())];
-    }
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::Removed(std::int32_t slot, const SuitData* suit) {
@@ -243,9 +250,17 @@ void KnowledgeRepresentationModel::KRPlayerHand::Removed(std::int32_t slot, cons
     // The suit goes with the last card of it (suits compare as pointers).
     const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
     const auto at = static_cast<std::size_t>(it - suitsInHand_.begin());
-    if (it != suitsInHand_.end() && --suitCounts_[at] == 0) {
+    if (it == suitsInHand_.end()) {
+        return;
+    }
+    // A card of later_ has no bit here: no place is held twice.
+    if (slot >= 0 && slot < orderedPlaces) {
+        suitPlaced_[at] &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
+    }
+    if (--suitCounts_[at] == 0) {
         suitsInHand_.erase(it);
         suitCounts_.erase(suitCounts_.begin() + static_cast<std::ptrdiff_t>(at));
+        suitPlaced_.erase(suitPlaced_.begin() + static_cast<std::ptrdiff_t>(at));
     }
 }
 
@@ -321,15 +336,14 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveSuitSlots(
         return;
     }
     // Suits compare as pointers (CardData::CompareSuit).
-    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
+    const auto suitAt = static_cast<std::size_t>(at - suitsInHand_.begin());
+    for (std::uint64_t bits = suitPlaced_[suitAt]; bits != 0; bits &= bits - 1) {
         const auto slot = static_cast<std::int32_t>(std::countr_zero(bits));
-        if (placed_[static_cast<std::size_t>(slot)].suit == suit) {
-            removed.push_back(slot);
-            ordered_ &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
-            SetSlotBit(slot, false);
-            --count_;
-        }
+        removed.push_back(slot);
+        SetSlotBit(slot, false);
+        --count_;
     }
+    ordered_ &= ~suitPlaced_[suitAt];
     std::size_t kept = 0;
     for (std::size_t i = 0; i < later_.size(); ++i) {
         if (later_[i].suit == suit) {
@@ -342,6 +356,7 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveSuitSlots(
     }
     later_.resize(kept);
     suitCounts_.erase(suitCounts_.begin() + (at - suitsInHand_.begin()));
+    suitPlaced_.erase(suitPlaced_.begin() + (at - suitsInHand_.begin()));
     suitsInHand_.erase(at);
 }
 
@@ -369,6 +384,7 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveAllCards() {
     std::fill(slotBits_.begin(), slotBits_.end(), 0);
     suitsInHand_.clear();
     suitCounts_.clear();
+    suitPlaced_.clear();
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::HasCard(const std::string& cardID) const {
@@ -569,6 +585,39 @@ void KnowledgeRepresentationModel::CardKnowledge::Clear() {
     std::fill(cardIndex_.begin(), cardIndex_.end(), -1);
 }
 
+void KnowledgeRepresentationModel::CardKnowledge::Deal(
+    const std::shared_ptr<std::vector<std::string>>& ids, const std::vector<Card*>& cards,
+    const std::vector<std::uint8_t>& bits, const CardKnowledge* sameDeal) {
+    // As Clear hands the records to the last save.
+    if (!saved_.empty() && !saved_.back().cleared) {
+        Saved& last = saved_.back();
+        last.cleared = true;
+        last.clearedCards = std::move(cards_);
+        last.clearedChanges = changes_.size();
+    }
+    cards_.clear();
+    cards_.reserve(cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        cards_.push_back(KRCard::ForSeats(cards[i], bits[i]));
+    }
+    ids_ = ids;
+    notedFor_.assign(cards.size(), saved_.empty() ? 0 : saved_.back().stamp);
+    // The size RebuildIndex would choose; the index of a model dealt the
+    // same ids and cards at that size is this one's.
+    std::size_t size = std::max<std::size_t>(index_.size(), 64);
+    while (size < 2 * ids_->size()) {
+        size *= 2;
+    }
+    if (sameDeal != nullptr && sameDeal->ids_ == ids_ && sameDeal->index_.size() == size &&
+        sameDeal->cards_.size() == cards_.size()) {
+        index_ = sameDeal->index_;
+        indexKeys_ = sameDeal->indexKeys_;
+        cardIndex_ = sameDeal->cardIndex_;
+        return;
+    }
+    RebuildIndex();
+}
+
 void KnowledgeRepresentationModel::CardKnowledge::Save() {
     Saved& saved = saved_.emplace_back();
     saved.ids = ids_;
@@ -654,6 +703,37 @@ KnowledgeRepresentationModel::KnowledgeRepresentationModel(int playerID, int pla
 
 void KnowledgeRepresentationModel::ResetKnowledge(int playerCount) {
     cardKnowledge_.Clear();
+    ResetHands(playerCount);
+}
+
+void KnowledgeRepresentationModel::Deal(int playerCount, const DealtCards& dealt,
+                                        const KnowledgeRepresentationModel* sameDeal) {
+    ResetHands(playerCount);
+    const auto everySeat = static_cast<std::uint8_t>((1u << std::clamp(playerCount, 0, 8)) - 1u);
+    const bool ownSeat = playerID_ >= 0 && playerID_ < 8;
+    const auto own = static_cast<std::uint8_t>(ownSeat ? 1u << playerID_ : 0u);
+    const auto others = static_cast<std::uint8_t>(everySeat & ~own);
+    dealtSeats_.resize(dealt.cards.size());
+    for (std::size_t i = 0; i < dealt.cards.size(); ++i) {
+        dealtSeats_[i] = dealt.seats[i] == playerID_ ? own : others;
+    }
+    cardKnowledge_.Deal(dealt.ids, dealt.cards, dealtSeats_,
+                        sameDeal != nullptr ? &sameDeal->cardKnowledge_ : nullptr);
+    for (KRPlayerHand& hand : handKnowledge_) {
+        const int seat = hand.PlayerID();
+        if (seat < 0 || seat >= 8) {
+            continue;
+        }
+        const auto bit = static_cast<std::uint8_t>(1u << seat);
+        for (std::size_t i = 0; i < dealt.cards.size(); ++i) {
+            if ((dealtSeats_[i] & bit) != 0) {
+                hand.AppendWithSuit(static_cast<std::int32_t>(i), dealt.cards[i], dealt.suits[i]);
+            }
+        }
+    }
+}
+
+void KnowledgeRepresentationModel::ResetHands(int playerCount) {
     // The hands of every deal but the first are emptied in place, so they
     // keep the room their cards took.
     if (static_cast<int>(handKnowledge_.size()) != std::max(playerCount, 0)) {
@@ -833,16 +913,29 @@ bool KnowledgeRepresentationModel::IsGuarenteedToHaveSuit(int playerID,
     if (hand == nullptr) {
         return false;
     }
-    bool sure = false;
-    hand->ForEach([&](const Card* /*card*/, const SuitData* cardSuit, std::int32_t slot) {
-        if (sure || cardSuit != suit || slot < 0) {
-            return;
-        }
-        // A chance of 1: the seat is the record's only one.
+    // A chance of 1: the seat is the record's only one. Only the suit's
+    // cards are looked at: a decision asks for every later seat.
+    const auto sole = [&](std::int32_t slot) {
         const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(slot));
-        sure = known.PlayerCount() == 1 && known.DoesPlayerHaveCard(playerID);
-    });
-    return sure;
+        return known.PlayerCount() == 1 && known.DoesPlayerHaveCard(playerID);
+    };
+    const auto& suits = hand->suitsInHand_;
+    const auto at = std::find(suits.begin(), suits.end(), suit);
+    if (at == suits.end()) {
+        return false;
+    }
+    for (std::uint64_t bits = hand->suitPlaced_[static_cast<std::size_t>(at - suits.begin())];
+         bits != 0; bits &= bits - 1) {
+        if (sole(static_cast<std::int32_t>(std::countr_zero(bits)))) {
+            return true;
+        }
+    }
+    for (const KRPlayerHand::Entry& entry : hand->later_) {
+        if (entry.suit == suit && entry.slot >= 0 && sole(entry.slot)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 float KnowledgeRepresentationModel::GetPercentagePlayerHasCard(int playerID,
@@ -896,16 +989,13 @@ void KnowledgeUpdater::CardsDealt(const std::vector<KnowledgeRepresentationModel
                                   const AIGameView& game, const SeatCardIDs& hands) {
     SaveAll(models);
     const int playerCount = game.PlayerCount();
-    for (KnowledgeRepresentationModel* model : models) {
-        model->ResetKnowledge(playerCount);
-    }
-    // Each card is looked up once for all the models.
-    struct Dealt {
-        int seat = -1;
-        const std::string* cardID = nullptr;
-        Card* card = nullptr;
-    };
-    std::vector<Dealt> dealt;
+    // Each card is looked up once for all the models, and its id and suit
+    // are kept once for them all. Kept from deal to deal for its storage.
+    thread_local KnowledgeRepresentationModel::DealtCards cards;
+    thread_local std::vector<Card*> sorted;
+    cards.Clear();
+    cards.ids = std::make_shared<std::vector<std::string>>();
+    bool seatsInRange = true;
     for (const auto& [seat, cardIDs] : hands) {
         for (const std::string& cardID : cardIDs) {
             Card* card = game.CardByID(cardID);
@@ -913,8 +1003,39 @@ void KnowledgeUpdater::CardsDealt(const std::vector<KnowledgeRepresentationModel
                 DebugLogger::LogError("knowledge: unknown card id dealt: " + cardID);
                 continue;
             }
-            dealt.push_back({seat, &cardID, card});
+            cards.ids->push_back(cardID);
+            cards.cards.push_back(card);
+            cards.suits.push_back(DataOf(*card).Suit());
+            cards.seats.push_back(seat);
+            seatsInRange = seatsInRange && seat >= 0 && seat < playerCount;
         }
+    }
+    // A card dealt twice, or a seat the models do not have, goes card by
+    // card below.
+    sorted.assign(cards.cards.begin(), cards.cards.end());
+    std::sort(sorted.begin(), sorted.end());
+    const bool byWholeDeal = playerCount >= 1 && playerCount <= 8 && seatsInRange &&
+                             std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    if (byWholeDeal) {
+        const KnowledgeRepresentationModel* dealtBefore = nullptr;
+        for (KnowledgeRepresentationModel* model : models) {
+            model->Deal(playerCount, cards, dealtBefore);
+            dealtBefore = model;
+        }
+        cards.Clear();
+        return;
+    }
+    for (KnowledgeRepresentationModel* model : models) {
+        model->ResetKnowledge(playerCount);
+    }
+    struct Dealt {
+        int seat = -1;
+        const std::string* cardID = nullptr;
+        Card* card = nullptr;
+    };
+    std::vector<Dealt> dealt;
+    for (std::size_t i = 0; i < cards.cards.size(); ++i) {
+        dealt.push_back({cards.seats[i], &(*cards.ids)[i], cards.cards[i]});
     }
     for (KnowledgeRepresentationModel* model : models) {
         const int owner = model->PlayerID();
@@ -939,6 +1060,7 @@ void KnowledgeUpdater::CardsDealt(const std::vector<KnowledgeRepresentationModel
             }
         }
     }
+    cards.Clear();
 }
 
 void KnowledgeUpdater::CardsPassed(const std::vector<KnowledgeRepresentationModel*>& models,

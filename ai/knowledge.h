@@ -208,6 +208,9 @@ public:
         bool FindID(const std::string& cardID, std::int32_t& slot, std::size_t& at) const;
 
         void Append(std::int32_t slot, Card* card);
+        // Append with the card's suit already read: a deal reads each suit
+        // once for every hand of every model.
+        void AppendWithSuit(std::int32_t slot, Card* card, const SuitData* suit);
         void Removed(std::int32_t slot, const SuitData* suit);
         // Every update sets or clears a few: the bits of a round's places
         // are there after its first deal.
@@ -231,6 +234,8 @@ public:
         std::vector<std::uint64_t> slotBits_;
         std::vector<const SuitData*> suitsInHand_;
         std::vector<int> suitCounts_;  // beside suitsInHand_: the cards of each suit
+        // Beside suitsInHand_: the places of each suit's cards in ordered_.
+        std::vector<std::uint64_t> suitPlaced_;
     };
 
     // Card id -> record, in the order cards were first seen this round,
@@ -257,6 +262,14 @@ public:
         // Insert for an id that has no record yet.
         KRCard& InsertNew(const std::string& cardID, KRCard card);
         void Clear();
+        // A Clear and then InsertNew of card i for the seats of bits i (bit
+        // s for seat s) under id i, at once. The ids are shared with every
+        // model dealt the same cards (the first new record copies them);
+        // sameDeal, when given, is such a model dealt just before, whose
+        // index serves this one as it stands.
+        void Deal(const std::shared_ptr<std::vector<std::string>>& ids,
+                  const std::vector<Card*>& cards, const std::vector<std::uint8_t>& bits,
+                  const CardKnowledge* sameDeal);
         std::size_t Size() const { return cards_.size(); }
         // The id and the record at index i, in the order first seen.
         const std::string& IDAt(std::size_t i) const { return (*ids_)[i]; }
@@ -310,9 +323,32 @@ public:
         std::uint64_t nextStamp_ = 1;
     };
 
+    // A round's cards as dealt: card i, its id and suit, and the seat
+    // dealt it. Read by every model of the table.
+    struct DealtCards {
+        std::shared_ptr<std::vector<std::string>> ids;
+        std::vector<Card*> cards;
+        std::vector<const SuitData*> suits;
+        std::vector<int> seats;
+
+        void Clear() {
+            ids.reset();
+            cards.clear();
+            suits.clear();
+            seats.clear();
+        }
+    };
+
     KnowledgeRepresentationModel(int playerID, int playerCount);
 
     void ResetKnowledge(int playerCount);
+    // ResetKnowledge, then the seat's own cards to it and every other card
+    // to every other seat, in the order dealt: as AddCard and
+    // AddCardForPlayers card by card would leave the model, for 1 to 8
+    // seats, each card dealt once to one of them. sameDeal, when given, is
+    // a model of the same table dealt the same cards just before.
+    void Deal(int playerCount, const DealtCards& dealt,
+              const KnowledgeRepresentationModel* sameDeal = nullptr);
     bool AddCard(int playerID, const std::string& cardID, Card* card);
     // AddCard for every seat whose bit is set (bit s for seat s), in seat
     // order: a deal adds every card so, to three seats at once.
@@ -348,6 +384,7 @@ public:
 
 private:
     KRPlayerHand* HandOf(int playerID);
+    void ResetHands(int playerCount);
     void RemoveCardAt(int playerID, std::int32_t slot);
     void RemoveRecordFromAllPlayers(std::int32_t slot);
 
@@ -356,6 +393,7 @@ private:
     // The card records with their history (the saved states for undo).
     CardKnowledge cardKnowledge_;
     std::vector<std::int32_t> removedSlots_;  // scratch of RemoveSuit
+    std::vector<std::uint8_t> dealtSeats_;    // scratch of Deal
 };
 
 // The inferences drawn from the game's deal, pass and play, applied to every
