@@ -244,6 +244,49 @@ void KnowledgeRepresentationModel::KRPlayerHand::AppendWithSuit(std::int32_t slo
     SetSlotBit(slot, true);
 }
 
+void KnowledgeRepresentationModel::KRPlayerHand::FillDealt(
+    const std::vector<Card*>& cards, const std::vector<const SuitData*>& suits,
+    const std::vector<std::uint8_t>& bits, std::uint8_t seatBit) {
+    const std::size_t placedCount = std::min<std::size_t>(cards.size(), orderedPlaces);
+    // A deal comes seat by seat, so a card's suit is mostly the last one's.
+    const SuitData* lastSuit = nullptr;
+    std::size_t lastAt = 0;
+    for (std::size_t i = 0; i < placedCount; ++i) {
+        if ((bits[i] & seatBit) == 0) {
+            continue;
+        }
+        const SuitData* suit = suits[i];
+        if (suit != lastSuit || suitsInHand_.empty()) {
+            const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
+            lastAt = static_cast<std::size_t>(it - suitsInHand_.begin());
+            lastSuit = suit;
+            if (it == suitsInHand_.end()) {
+                suitsInHand_.push_back(suit);
+                suitCounts_.push_back(0);
+                suitPlaced_.push_back(0);
+            }
+        }
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        ++suitCounts_[lastAt];
+        suitPlaced_[lastAt] |= bit;
+        ordered_ |= bit;
+        placed_[i] = {cards[i], suit};
+        ++count_;
+    }
+    if (ordered_ != 0) {
+        // As SetSlotBit for each: the first word holds the places under 64.
+        if (slotBits_.empty()) {
+            slotBits_.resize(1, 0);
+        }
+        slotBits_[0] |= ordered_;
+    }
+    for (std::size_t i = placedCount; i < cards.size(); ++i) {
+        if ((bits[i] & seatBit) != 0) {
+            AppendWithSuit(static_cast<std::int32_t>(i), cards[i], suits[i]);
+        }
+    }
+}
+
 void KnowledgeRepresentationModel::KRPlayerHand::Removed(std::int32_t slot, const SuitData* suit) {
     SetSlotBit(slot, false);
     --count_;
@@ -724,12 +767,8 @@ void KnowledgeRepresentationModel::Deal(int playerCount, const DealtCards& dealt
         if (seat < 0 || seat >= 8) {
             continue;
         }
-        const auto bit = static_cast<std::uint8_t>(1u << seat);
-        for (std::size_t i = 0; i < dealt.cards.size(); ++i) {
-            if ((dealtSeats_[i] & bit) != 0) {
-                hand.AppendWithSuit(static_cast<std::int32_t>(i), dealt.cards[i], dealt.suits[i]);
-            }
-        }
+        hand.FillDealt(dealt.cards, dealt.suits, dealtSeats_,
+                       static_cast<std::uint8_t>(1u << seat));
     }
 }
 

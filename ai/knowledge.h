@@ -5,6 +5,7 @@
 // for the opponents' possible hands, for the chance that a seat holds a card
 // and for whether a seat is sure to hold a suit.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -109,11 +110,9 @@ public:
             KRCard known;
             known.card_ = card;
             known.mask_ = seats;
-            for (int seat = 0; seat < MaxSeats; ++seat) {
-                if ((seats >> seat & 1u) != 0) {
-                    known.players_[static_cast<std::size_t>(known.count_++)] =
-                        static_cast<std::int8_t>(seat);
-                }
+            for (unsigned bits = seats; bits != 0; bits &= bits - 1) {
+                known.players_[static_cast<std::size_t>(known.count_++)] =
+                    static_cast<std::int8_t>(std::countr_zero(bits));
             }
             return known;
         }
@@ -211,6 +210,10 @@ public:
         // Append with the card's suit already read: a deal reads each suit
         // once for every hand of every model.
         void AppendWithSuit(std::int32_t slot, Card* card, const SuitData* suit);
+        // An empty hand given card i of a deal for each i whose bits hold
+        // seatBit, as AppendWithSuit of each in turn would.
+        void FillDealt(const std::vector<Card*>& cards, const std::vector<const SuitData*>& suits,
+                       const std::vector<std::uint8_t>& bits, std::uint8_t seatBit);
         void Removed(std::int32_t slot, const SuitData* suit);
         // Every update sets or clears a few: the bits of a round's places
         // are there after its first deal.
