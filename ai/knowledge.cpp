@@ -611,13 +611,7 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
 
 void KnowledgeRepresentationModel::CardKnowledge::Clear() {
     const std::size_t count = cards_.size();
-    if (!saved_.empty() && !saved_.back().cleared) {
-        // Changes noted since the save are undone over these.
-        Saved& last = saved_.back();
-        last.cleared = true;
-        last.clearedCards = std::move(cards_);
-        last.clearedChanges = changes_.size();
-    }
+    ClearForSave();
     cards_.clear();
     cards_.reserve(count);
     auto ids = std::make_shared<std::vector<std::string>>();
@@ -632,12 +626,7 @@ void KnowledgeRepresentationModel::CardKnowledge::Deal(
     const std::shared_ptr<std::vector<std::string>>& ids, const std::vector<Card*>& cards,
     const std::vector<std::uint8_t>& bits, const CardKnowledge* sameDeal) {
     // As Clear hands the records to the last save.
-    if (!saved_.empty() && !saved_.back().cleared) {
-        Saved& last = saved_.back();
-        last.cleared = true;
-        last.clearedCards = std::move(cards_);
-        last.clearedChanges = changes_.size();
-    }
+    ClearForSave();
     cards_.clear();
     cards_.reserve(cards.size());
     for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -661,24 +650,37 @@ void KnowledgeRepresentationModel::CardKnowledge::Deal(
     RebuildIndex();
 }
 
+void KnowledgeRepresentationModel::CardKnowledge::ClearForSave() {
+    if (saved_.empty() || saved_.back().cleared) {
+        return;
+    }
+    // Changes noted since the save are undone over these.
+    saved_.back().cleared = true;
+    Cleared& cleared = cleared_.emplace_back();
+    cleared.cards = std::move(cards_);
+    cleared.changes = changes_.size();
+}
+
 void KnowledgeRepresentationModel::CardKnowledge::Save() {
-    Saved& saved = saved_.emplace_back();
-    saved.ids = ids_;
-    saved.count = cards_.size();
-    saved.firstChange = changes_.size();
-    saved.stamp = nextStamp_++;
+    // The ids noted still hold a reference, so their address is theirs.
+    if (savedIDs_.empty() || savedIDs_.back().second.get() != ids_.get()) {
+        savedIDs_.emplace_back(saved_.size(), ids_);
+    }
+    saved_.push_back({cards_.size(), changes_.size(), nextStamp_++, false});
 }
 
 bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
     if (saved_.empty()) {
         return false;
     }
-    Saved last = std::move(saved_.back());
+    const std::size_t at = saved_.size() - 1;
+    const Saved last = saved_.back();
     saved_.pop_back();
     std::size_t changesEnd = changes_.size();
     if (last.cleared) {
-        cards_ = std::move(last.clearedCards);
-        changesEnd = last.clearedChanges;
+        cards_ = std::move(cleared_.back().cards);
+        changesEnd = cleared_.back().changes;
+        cleared_.pop_back();
     }
     cards_.resize(last.count);
     notedFor_.resize(last.count, 0);
@@ -688,10 +690,15 @@ bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
         cards_[i] = before;
     }
     changes_.resize(last.firstChange);
-    if (last.ids != ids_) {
+    // Every save has its ids noted at or before it.
+    const IDList& ids = savedIDs_.back().second;
+    if (ids.get() != ids_.get()) {
         // Written in place again only once no saved state shares it (see Insert).
-        ids_ = std::const_pointer_cast<std::vector<std::string>>(std::move(last.ids));
+        ids_ = std::const_pointer_cast<std::vector<std::string>>(ids);
         RebuildIndex();
+    }
+    if (savedIDs_.back().first == at) {
+        savedIDs_.pop_back();
     }
     // A record replaced by Insert comes back with its old card, which the
     // card index may not find: IndexOfCard then finds it by its id.

@@ -287,19 +287,25 @@ public:
         std::size_t SavedCount() const { return saved_.size(); }
 
     private:
+        // Small, as every update of every model saves one.
         struct Saved {
-            IDList ids;
             std::size_t count = 0;        // records then
             std::size_t firstChange = 0;  // its part of changes_
             std::uint64_t stamp = 0;
-            // The records as a clear after the save found them, taken whole
-            // rather than noted one by one: a deal clears every record.
+            // A clear after the save took the records: see Cleared.
             bool cleared = false;
-            std::vector<KRCard> clearedCards;
-            // The end of its part of changes_ then: what is noted after it
-            // was noted over the cleared records.
-            std::size_t clearedChanges = 0;
         };
+        // The records as a clear after a save found them, taken whole rather
+        // than noted one by one (a deal clears every record): one for each
+        // cleared save, in order.
+        struct Cleared {
+            std::vector<KRCard> cards;
+            // The end of the save's part of changes_ then: what is noted
+            // after it was noted over the cleared records.
+            std::size_t changes = 0;
+        };
+        // Pushes a Cleared for the last save unless it has one.
+        void ClearForSave();
 
         void Note(std::size_t i);
         void RebuildIndex();
@@ -321,6 +327,11 @@ public:
         // asks about for every card it weighs.
         std::vector<std::int32_t> cardIndex_;
         std::vector<Saved> saved_;
+        std::vector<Cleared> cleared_;
+        // The ids each save was made with, noted only where they differ from
+        // the save before's: (first save with them, ids). Ids change once a
+        // round, where the saves come with every play.
+        std::vector<std::pair<std::size_t, IDList>> savedIDs_;
         // Records as they were before their first change after a save.
         std::vector<std::pair<std::size_t, KRCard>> changes_;
         std::uint64_t nextStamp_ = 1;
