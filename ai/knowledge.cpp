@@ -453,10 +453,16 @@ std::vector<Card*> KnowledgeRepresentationModel::KRPlayerHand::GetCards() const 
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::AppendCards(std::vector<Card*>& cards) const {
-    cards.reserve(cards.size() + static_cast<std::size_t>(count_));
-    ForEach([&](Card* card, const SuitData* /*suit*/, std::int32_t /*slot*/) {
-        cards.push_back(card);
-    });
+    // Sized once and written in place: every decision reads every seat's.
+    const std::size_t at = cards.size();
+    cards.resize(at + static_cast<std::size_t>(std::popcount(ordered_)) + later_.size());
+    Card** out = cards.data() + at;
+    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
+        *out++ = placed_[static_cast<std::size_t>(std::countr_zero(bits))].card;
+    }
+    for (const Entry& entry : later_) {
+        *out++ = entry.card;
+    }
 }
 
 std::vector<std::pair<std::string, Card*>> KnowledgeRepresentationModel::KRPlayerHand::Entries()
