@@ -356,13 +356,31 @@ bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCard(const std::string& c
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCardAt(std::int32_t slot) {
+    if (slot >= 0 && slot < orderedPlaces && (ordered_ >> static_cast<unsigned>(slot) & 1u) != 0) {
+        // Removed, written out: every play takes a card from most hands of
+        // every model. The place's bit was set in the first word with it.
+        const std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(slot);
+        ordered_ &= ~bit;
+        slotBits_[0] &= ~bit;
+        --count_;
+        const SuitData* suit = placed_[static_cast<std::size_t>(slot)].suit;
+        std::size_t at = 0;
+        while (at < suitsInHand_.size() && suitsInHand_[at] != suit) {
+            ++at;
+        }
+        if (at < suitsInHand_.size()) {
+            suitPlaced_[at] &= ~bit;
+            if (--suitCounts_[at] == 0) {
+                const auto gone = static_cast<std::ptrdiff_t>(at);
+                suitsInHand_.erase(suitsInHand_.begin() + gone);
+                suitCounts_.erase(suitCounts_.begin() + gone);
+                suitPlaced_.erase(suitPlaced_.begin() + gone);
+            }
+        }
+        return true;
+    }
     if (!HasSlot(slot)) {
         return false;
-    }
-    if (slot < orderedPlaces && (ordered_ >> static_cast<unsigned>(slot) & 1u) != 0) {
-        ordered_ &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
-        Removed(slot, placed_[static_cast<std::size_t>(slot)].suit);
-        return true;
     }
     const auto it = std::find_if(later_.begin(), later_.end(),
                                  [slot](const Entry& entry) { return entry.slot == slot; });
@@ -453,16 +471,10 @@ std::vector<Card*> KnowledgeRepresentationModel::KRPlayerHand::GetCards() const 
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::AppendCards(std::vector<Card*>& cards) const {
-    // Sized once and written in place: every decision reads every seat's.
-    const std::size_t at = cards.size();
-    cards.resize(at + static_cast<std::size_t>(std::popcount(ordered_)) + later_.size());
-    Card** out = cards.data() + at;
-    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
-        *out++ = placed_[static_cast<std::size_t>(std::countr_zero(bits))].card;
-    }
-    for (const Entry& entry : later_) {
-        *out++ = entry.card;
-    }
+    cards.reserve(cards.size() + static_cast<std::size_t>(count_));
+    ForEach([&](Card* card, const SuitData* /*suit*/, std::int32_t /*slot*/) {
+        cards.push_back(card);
+    });
 }
 
 std::vector<std::pair<std::string, Card*>> KnowledgeRepresentationModel::KRPlayerHand::Entries()
