@@ -247,38 +247,64 @@ void KnowledgeRepresentationModel::KRPlayerHand::AppendWithSuit(std::int32_t slo
 void KnowledgeRepresentationModel::KRPlayerHand::FillDealt(
     const std::vector<Card*>& cards, const std::vector<const SuitData*>& suits,
     const std::vector<std::uint8_t>& bits, std::uint8_t seatBit) {
-    const std::size_t placedCount = std::min<std::size_t>(cards.size(), orderedPlaces);
+    // Counted in locals and written once: the hand's own members would be
+    // stored on every card, as the writes to placed_ might reach them.
+    constexpr std::size_t maxSuits = 8;
+    std::array<const SuitData*, maxSuits> suitList{};
+    std::array<int, maxSuits> suitCounts{};
+    std::array<std::uint64_t, maxSuits> suitPlaced{};
+    std::size_t suitCount = 0;
+    std::uint64_t ordered = 0;
+    int count = 0;
     // A deal comes seat by seat, so a card's suit is mostly the last one's.
     const SuitData* lastSuit = nullptr;
-    std::size_t lastAt = 0;
+    std::size_t lastAt = maxSuits;
+    const std::size_t placedCount = std::min<std::size_t>(cards.size(), orderedPlaces);
     for (std::size_t i = 0; i < placedCount; ++i) {
         if ((bits[i] & seatBit) == 0) {
             continue;
         }
         const SuitData* suit = suits[i];
-        if (suit != lastSuit || suitsInHand_.empty()) {
-            const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
-            lastAt = static_cast<std::size_t>(it - suitsInHand_.begin());
-            lastSuit = suit;
-            if (it == suitsInHand_.end()) {
-                suitsInHand_.push_back(suit);
-                suitCounts_.push_back(0);
-                suitPlaced_.push_back(0);
+        if (suit != lastSuit || lastAt == maxSuits) {
+            lastAt = 0;
+            while (lastAt < suitCount && suitList[lastAt] != suit) {
+                ++lastAt;
             }
+            if (lastAt == suitCount) {
+                if (suitCount == maxSuits) {
+                    // More suits than kept here: card by card.
+                    for (std::size_t k = 0; k < cards.size(); ++k) {
+                        if ((bits[k] & seatBit) != 0) {
+                            AppendWithSuit(static_cast<std::int32_t>(k), cards[k], suits[k]);
+                        }
+                    }
+                    return;
+                }
+                suitList[suitCount++] = suit;
+            }
+            lastSuit = suit;
         }
         const std::uint64_t bit = std::uint64_t{1} << i;
-        ++suitCounts_[lastAt];
-        suitPlaced_[lastAt] |= bit;
-        ordered_ |= bit;
+        ++suitCounts[lastAt];
+        suitPlaced[lastAt] |= bit;
+        ordered |= bit;
         placed_[i] = {cards[i], suit};
-        ++count_;
+        ++count;
     }
-    if (ordered_ != 0) {
+    ordered_ = ordered;
+    count_ = count;
+    suitsInHand_.assign(suitList.begin(),
+                        suitList.begin() + static_cast<std::ptrdiff_t>(suitCount));
+    suitCounts_.assign(suitCounts.begin(),
+                       suitCounts.begin() + static_cast<std::ptrdiff_t>(suitCount));
+    suitPlaced_.assign(suitPlaced.begin(),
+                       suitPlaced.begin() + static_cast<std::ptrdiff_t>(suitCount));
+    if (ordered != 0) {
         // As SetSlotBit for each: the first word holds the places under 64.
         if (slotBits_.empty()) {
             slotBits_.resize(1, 0);
         }
-        slotBits_[0] |= ordered_;
+        slotBits_[0] |= ordered;
     }
     for (std::size_t i = placedCount; i < cards.size(); ++i) {
         if ((bits[i] & seatBit) != 0) {
@@ -647,8 +673,13 @@ void KnowledgeRepresentationModel::CardKnowledge::Deal(
     ClearForSave();
     cards_.clear();
     cards_.reserve(cards.size());
+    // A deal's records hold one of two sets of seats: each is made once.
+    KRCard made;
     for (std::size_t i = 0; i < cards.size(); ++i) {
-        cards_.push_back(KRCard::ForSeats(cards[i], bits[i]));
+        if (i == 0 || bits[i] != made.PlayerMask()) {
+            made = KRCard::ForSeats(nullptr, bits[i]);
+        }
+        cards_.push_back(made.WithCard(cards[i]));
     }
     ids_ = ids;
     notedFor_.assign(cards.size(), saved_.empty() ? 0 : saved_.back().stamp);

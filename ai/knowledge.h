@@ -129,6 +129,12 @@ public:
         // 1 / number of possible seats, 0 for a seat that cannot hold it.
         float GetPercentagePlayerHasCard(int playerID) const;
         KRCard Copy() const { return *this; }
+        // The same seats for another card.
+        KRCard WithCard(Card* card) const {
+            KRCard copy = *this;
+            copy.card_ = card;
+            return copy;
+        }
 
         Card* GetCard() const { return card_; }
         // In the order they were added.
