@@ -63,9 +63,8 @@ std::vector<Card*> HeartsGameView::DeckCards() const {
 }
 
 Card* HeartsGameView::CardByID(const std::string& cardID) const {
-    const auto& deck = game_->Deck();
-    const auto it = deck.find(cardID);
-    return it == deck.end() ? nullptr : it->second;
+    // The game's hashed copy of Deck: every deal and play asks.
+    return game_->CardByID(cardID);
 }
 
 Card* HeartsGameView::LeadCard() const {
@@ -218,22 +217,99 @@ void KnowledgeRepresentationModel::KRPlayerHand::ForEach(F&& f) const {
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::Append(std::int32_t slot, Card* card) {
-    const SuitData* suit = DataOf(*card).Suit();
+    AppendWithSuit(slot, card, DataOf(*card).Suit());
+}
+
+void KnowledgeRepresentationModel::KRPlayerHand::AppendWithSuit(std::int32_t slot, Card* card,
+                                                                const SuitData* suit) {
+    const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
+    const auto at = static_cast<std::size_t>(it - suitsInHand_.begin());
+    if (it == suitsInHand_.end()) {
+        suitsInHand_.push_back(suit);
+        suitCounts_.push_back(1);
+        suitPlaced_.push_back(0);
+    } else {
+        ++suitCounts_[at];
+    }
     if (slot >= 0 && slot < orderedPlaces && later_.empty() &&
         (ordered_ >> static_cast<unsigned>(slot)) == 0) {
-        ordered_ |= std::uint64_t{1} << static_cast<unsigned>(slot);
+        const std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(slot);
+        ordered_ |= bit;
+        suitPlaced_[at] |= bit;
         placed_[static_cast<std::size_t>(slot)] = {card, suit};
     } else {
         later_.push_back({card, suit, slot});
     }
     ++count_;
     SetSlotBit(slot, true);
-    const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
-    if (it == suitsInHand_.end()) {
-        suitsInHand_.push_back(suit);
-        suitCounts_.push_back(1);
-    } else {
-        ++suitCounts_[static_cast<std::size_t>(it - suitsInHand_.begin())];
+}
+
+void KnowledgeRepresentationModel::KRPlayerHand::FillDealt(
+    const std::vector<Card*>& cards, const std::vector<const SuitData*>& suits,
+    const std::vector<std::uint8_t>& bits, std::uint8_t seatBit) {
+    // Counted in locals and written once: the hand's own members would be
+    // stored on every card, as the writes to placed_ might reach them.
+    constexpr std::size_t maxSuits = 8;
+    std::array<const SuitData*, maxSuits> suitList{};
+    std::array<int, maxSuits> suitCounts{};
+    std::array<std::uint64_t, maxSuits> suitPlaced{};
+    std::size_t suitCount = 0;
+    std::uint64_t ordered = 0;
+    int count = 0;
+    // A deal comes seat by seat, so a card's suit is mostly the last one's.
+    const SuitData* lastSuit = nullptr;
+    std::size_t lastAt = maxSuits;
+    const std::size_t placedCount = std::min<std::size_t>(cards.size(), orderedPlaces);
+    for (std::size_t i = 0; i < placedCount; ++i) {
+        if ((bits[i] & seatBit) == 0) {
+            continue;
+        }
+        const SuitData* suit = suits[i];
+        if (suit != lastSuit || lastAt == maxSuits) {
+            lastAt = 0;
+            while (lastAt < suitCount && suitList[lastAt] != suit) {
+                ++lastAt;
+            }
+            if (lastAt == suitCount) {
+                if (suitCount == maxSuits) {
+                    // More suits than kept here: card by card.
+                    for (std::size_t k = 0; k < cards.size(); ++k) {
+                        if ((bits[k] & seatBit) != 0) {
+                            AppendWithSuit(static_cast<std::int32_t>(k), cards[k], suits[k]);
+                        }
+                    }
+                    return;
+                }
+                suitList[suitCount++] = suit;
+            }
+            lastSuit = suit;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        ++suitCounts[lastAt];
+        suitPlaced[lastAt] |= bit;
+        ordered |= bit;
+        placed_[i] = {cards[i], suit};
+        ++count;
+    }
+    ordered_ = ordered;
+    count_ = count;
+    suitsInHand_.assign(suitList.begin(),
+                        suitList.begin() + static_cast<std::ptrdiff_t>(suitCount));
+    suitCounts_.assign(suitCounts.begin(),
+                       suitCounts.begin() + static_cast<std::ptrdiff_t>(suitCount));
+    suitPlaced_.assign(suitPlaced.begin(),
+                       suitPlaced.begin() + static_cast<std::ptrdiff_t>(suitCount));
+    if (ordered != 0) {
+        // As SetSlotBit for each: the first word holds the places under 64.
+        if (slotBits_.empty()) {
+            slotBits_.resize(1, 0);
+        }
+        slotBits_[0] |= ordered;
+    }
+    for (std::size_t i = placedCount; i < cards.size(); ++i) {
+        if ((bits[i] & seatBit) != 0) {
+            AppendWithSuit(static_cast<std::int32_t>(i), cards[i], suits[i]);
+        }
     }
 }
 
@@ -243,9 +319,17 @@ void KnowledgeRepresentationModel::KRPlayerHand::Removed(std::int32_t slot, cons
     // The suit goes with the last card of it (suits compare as pointers).
     const auto it = std::find(suitsInHand_.begin(), suitsInHand_.end(), suit);
     const auto at = static_cast<std::size_t>(it - suitsInHand_.begin());
-    if (it != suitsInHand_.end() && --suitCounts_[at] == 0) {
+    if (it == suitsInHand_.end()) {
+        return;
+    }
+    // A card of later_ has no bit here: no place is held twice.
+    if (slot >= 0 && slot < orderedPlaces) {
+        suitPlaced_[at] &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
+    }
+    if (--suitCounts_[at] == 0) {
         suitsInHand_.erase(it);
         suitCounts_.erase(suitCounts_.begin() + static_cast<std::ptrdiff_t>(at));
+        suitPlaced_.erase(suitPlaced_.begin() + static_cast<std::ptrdiff_t>(at));
     }
 }
 
@@ -298,13 +382,31 @@ bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCard(const std::string& c
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCardAt(std::int32_t slot) {
+    if (slot >= 0 && slot < orderedPlaces && (ordered_ >> static_cast<unsigned>(slot) & 1u) != 0) {
+        // Removed, written out: every play takes a card from most hands of
+        // every model. The place's bit was set in the first word with it.
+        const std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(slot);
+        ordered_ &= ~bit;
+        slotBits_[0] &= ~bit;
+        --count_;
+        const SuitData* suit = placed_[static_cast<std::size_t>(slot)].suit;
+        std::size_t at = 0;
+        while (at < suitsInHand_.size() && suitsInHand_[at] != suit) {
+            ++at;
+        }
+        if (at < suitsInHand_.size()) {
+            suitPlaced_[at] &= ~bit;
+            if (--suitCounts_[at] == 0) {
+                const auto gone = static_cast<std::ptrdiff_t>(at);
+                suitsInHand_.erase(suitsInHand_.begin() + gone);
+                suitCounts_.erase(suitCounts_.begin() + gone);
+                suitPlaced_.erase(suitPlaced_.begin() + gone);
+            }
+        }
+        return true;
+    }
     if (!HasSlot(slot)) {
         return false;
-    }
-    if (slot < orderedPlaces && (ordered_ >> static_cast<unsigned>(slot) & 1u) != 0) {
-        ordered_ &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
-        Removed(slot, placed_[static_cast<std::size_t>(slot)].suit);
-        return true;
     }
     const auto it = std::find_if(later_.begin(), later_.end(),
                                  [slot](const Entry& entry) { return entry.slot == slot; });
@@ -321,15 +423,14 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveSuitSlots(
         return;
     }
     // Suits compare as pointers (CardData::CompareSuit).
-    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
+    const auto suitAt = static_cast<std::size_t>(at - suitsInHand_.begin());
+    for (std::uint64_t bits = suitPlaced_[suitAt]; bits != 0; bits &= bits - 1) {
         const auto slot = static_cast<std::int32_t>(std::countr_zero(bits));
-        if (placed_[static_cast<std::size_t>(slot)].suit == suit) {
-            removed.push_back(slot);
-            ordered_ &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
-            SetSlotBit(slot, false);
-            --count_;
-        }
+        removed.push_back(slot);
+        SetSlotBit(slot, false);
+        --count_;
     }
+    ordered_ &= ~suitPlaced_[suitAt];
     std::size_t kept = 0;
     for (std::size_t i = 0; i < later_.size(); ++i) {
         if (later_[i].suit == suit) {
@@ -342,6 +443,7 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveSuitSlots(
     }
     later_.resize(kept);
     suitCounts_.erase(suitCounts_.begin() + (at - suitsInHand_.begin()));
+    suitPlaced_.erase(suitPlaced_.begin() + (at - suitsInHand_.begin()));
     suitsInHand_.erase(at);
 }
 
@@ -369,6 +471,7 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveAllCards() {
     std::fill(slotBits_.begin(), slotBits_.end(), 0);
     suitsInHand_.clear();
     suitCounts_.clear();
+    suitPlaced_.clear();
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::HasCard(const std::string& cardID) const {
@@ -552,13 +655,7 @@ KnowledgeRepresentationModel::KRCard& KnowledgeRepresentationModel::CardKnowledg
 
 void KnowledgeRepresentationModel::CardKnowledge::Clear() {
     const std::size_t count = cards_.size();
-    if (!saved_.empty() && !saved_.back().cleared) {
-        // Changes noted since the save are undone over these.
-        Saved& last = saved_.back();
-        last.cleared = true;
-        last.clearedCards = std::move(cards_);
-        last.clearedChanges = changes_.size();
-    }
+    ClearForSave();
     cards_.clear();
     cards_.reserve(count);
     auto ids = std::make_shared<std::vector<std::string>>();
@@ -569,24 +666,70 @@ void KnowledgeRepresentationModel::CardKnowledge::Clear() {
     std::fill(cardIndex_.begin(), cardIndex_.end(), -1);
 }
 
+void KnowledgeRepresentationModel::CardKnowledge::Deal(
+    const std::shared_ptr<std::vector<std::string>>& ids, const std::vector<Card*>& cards,
+    const std::vector<std::uint8_t>& bits, const CardKnowledge* sameDeal) {
+    // As Clear hands the records to the last save.
+    ClearForSave();
+    cards_.clear();
+    cards_.reserve(cards.size());
+    // A deal's records hold one of two sets of seats: each is made once.
+    KRCard made;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        if (i == 0 || bits[i] != made.PlayerMask()) {
+            made = KRCard::ForSeats(nullptr, bits[i]);
+        }
+        cards_.push_back(made.WithCard(cards[i]));
+    }
+    ids_ = ids;
+    notedFor_.assign(cards.size(), saved_.empty() ? 0 : saved_.back().stamp);
+    // The size RebuildIndex would choose; the index of a model dealt the
+    // same ids and cards at that size is this one's.
+    std::size_t size = std::max<std::size_t>(index_.size(), 64);
+    while (size < 2 * ids_->size()) {
+        size *= 2;
+    }
+    if (sameDeal != nullptr && sameDeal->ids_ == ids_ && sameDeal->index_.size() == size &&
+        sameDeal->cards_.size() == cards_.size()) {
+        index_ = sameDeal->index_;
+        indexKeys_ = sameDeal->indexKeys_;
+        cardIndex_ = sameDeal->cardIndex_;
+        return;
+    }
+    RebuildIndex();
+}
+
+void KnowledgeRepresentationModel::CardKnowledge::ClearForSave() {
+    if (saved_.empty() || saved_.back().cleared) {
+        return;
+    }
+    // Changes noted since the save are undone over these.
+    saved_.back().cleared = true;
+    Cleared& cleared = cleared_.emplace_back();
+    cleared.cards = std::move(cards_);
+    cleared.changes = changes_.size();
+}
+
 void KnowledgeRepresentationModel::CardKnowledge::Save() {
-    Saved& saved = saved_.emplace_back();
-    saved.ids = ids_;
-    saved.count = cards_.size();
-    saved.firstChange = changes_.size();
-    saved.stamp = nextStamp_++;
+    // The ids noted still hold a reference, so their address is theirs.
+    if (savedIDs_.empty() || savedIDs_.back().second.get() != ids_.get()) {
+        savedIDs_.emplace_back(saved_.size(), ids_);
+    }
+    saved_.push_back({cards_.size(), changes_.size(), nextStamp_++, false});
 }
 
 bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
     if (saved_.empty()) {
         return false;
     }
-    Saved last = std::move(saved_.back());
+    const std::size_t at = saved_.size() - 1;
+    const Saved last = saved_.back();
     saved_.pop_back();
     std::size_t changesEnd = changes_.size();
     if (last.cleared) {
-        cards_ = std::move(last.clearedCards);
-        changesEnd = last.clearedChanges;
+        cards_ = std::move(cleared_.back().cards);
+        changesEnd = cleared_.back().changes;
+        cleared_.pop_back();
     }
     cards_.resize(last.count);
     notedFor_.resize(last.count, 0);
@@ -596,10 +739,15 @@ bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
         cards_[i] = before;
     }
     changes_.resize(last.firstChange);
-    if (last.ids != ids_) {
+    // Every save has its ids noted at or before it.
+    const IDList& ids = savedIDs_.back().second;
+    if (ids.get() != ids_.get()) {
         // Written in place again only once no saved state shares it (see Insert).
-        ids_ = std::const_pointer_cast<std::vector<std::string>>(std::move(last.ids));
+        ids_ = std::const_pointer_cast<std::vector<std::string>>(ids);
         RebuildIndex();
+    }
+    if (savedIDs_.back().first == at) {
+        savedIDs_.pop_back();
     }
     // A record replaced by Insert comes back with its old card, which the
     // card index may not find: IndexOfCard then finds it by its id.
@@ -654,6 +802,33 @@ KnowledgeRepresentationModel::KnowledgeRepresentationModel(int playerID, int pla
 
 void KnowledgeRepresentationModel::ResetKnowledge(int playerCount) {
     cardKnowledge_.Clear();
+    ResetHands(playerCount);
+}
+
+void KnowledgeRepresentationModel::Deal(int playerCount, const DealtCards& dealt,
+                                        const KnowledgeRepresentationModel* sameDeal) {
+    ResetHands(playerCount);
+    const auto everySeat = static_cast<std::uint8_t>((1u << std::clamp(playerCount, 0, 8)) - 1u);
+    const bool ownSeat = playerID_ >= 0 && playerID_ < 8;
+    const auto own = static_cast<std::uint8_t>(ownSeat ? 1u << playerID_ : 0u);
+    const auto others = static_cast<std::uint8_t>(everySeat & ~own);
+    dealtSeats_.resize(dealt.cards.size());
+    for (std::size_t i = 0; i < dealt.cards.size(); ++i) {
+        dealtSeats_[i] = dealt.seats[i] == playerID_ ? own : others;
+    }
+    cardKnowledge_.Deal(dealt.ids, dealt.cards, dealtSeats_,
+                        sameDeal != nullptr ? &sameDeal->cardKnowledge_ : nullptr);
+    for (KRPlayerHand& hand : handKnowledge_) {
+        const int seat = hand.PlayerID();
+        if (seat < 0 || seat >= 8) {
+            continue;
+        }
+        hand.FillDealt(dealt.cards, dealt.suits, dealtSeats_,
+                       static_cast<std::uint8_t>(1u << seat));
+    }
+}
+
+void KnowledgeRepresentationModel::ResetHands(int playerCount) {
     // The hands of every deal but the first are emptied in place, so they
     // keep the room their cards took.
     if (static_cast<int>(handKnowledge_.size()) != std::max(playerCount, 0)) {
@@ -833,16 +1008,29 @@ bool KnowledgeRepresentationModel::IsGuarenteedToHaveSuit(int playerID,
     if (hand == nullptr) {
         return false;
     }
-    bool sure = false;
-    hand->ForEach([&](const Card* /*card*/, const SuitData* cardSuit, std::int32_t slot) {
-        if (sure || cardSuit != suit || slot < 0) {
-            return;
-        }
-        // A chance of 1: the seat is the record's only one.
+    // A chance of 1: the seat is the record's only one. Only the suit's
+    // cards are looked at: a decision asks for every later seat.
+    const auto sole = [&](std::int32_t slot) {
         const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(slot));
-        sure = known.PlayerCount() == 1 && known.DoesPlayerHaveCard(playerID);
-    });
-    return sure;
+        return known.PlayerCount() == 1 && known.DoesPlayerHaveCard(playerID);
+    };
+    const auto& suits = hand->suitsInHand_;
+    const auto at = std::find(suits.begin(), suits.end(), suit);
+    if (at == suits.end()) {
+        return false;
+    }
+    for (std::uint64_t bits = hand->suitPlaced_[static_cast<std::size_t>(at - suits.begin())];
+         bits != 0; bits &= bits - 1) {
+        if (sole(static_cast<std::int32_t>(std::countr_zero(bits)))) {
+            return true;
+        }
+    }
+    for (const KRPlayerHand::Entry& entry : hand->later_) {
+        if (entry.suit == suit && entry.slot >= 0 && sole(entry.slot)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 float KnowledgeRepresentationModel::GetPercentagePlayerHasCard(int playerID,
@@ -896,16 +1084,13 @@ void KnowledgeUpdater::CardsDealt(const std::vector<KnowledgeRepresentationModel
                                   const AIGameView& game, const SeatCardIDs& hands) {
     SaveAll(models);
     const int playerCount = game.PlayerCount();
-    for (KnowledgeRepresentationModel* model : models) {
-        model->ResetKnowledge(playerCount);
-    }
-    // Each card is looked up once for all the models.
-    struct Dealt {
-        int seat = -1;
-        const std::string* cardID = nullptr;
-        Card* card = nullptr;
-    };
-    std::vector<Dealt> dealt;
+    // Each card is looked up once for all the models, and its id and suit
+    // are kept once for them all. Kept from deal to deal for its storage.
+    thread_local KnowledgeRepresentationModel::DealtCards cards;
+    thread_local std::vector<Card*> sorted;
+    cards.Clear();
+    cards.ids = std::make_shared<std::vector<std::string>>();
+    bool seatsInRange = true;
     for (const auto& [seat, cardIDs] : hands) {
         for (const std::string& cardID : cardIDs) {
             Card* card = game.CardByID(cardID);
@@ -913,8 +1098,39 @@ void KnowledgeUpdater::CardsDealt(const std::vector<KnowledgeRepresentationModel
                 DebugLogger::LogError("knowledge: unknown card id dealt: " + cardID);
                 continue;
             }
-            dealt.push_back({seat, &cardID, card});
+            cards.ids->push_back(cardID);
+            cards.cards.push_back(card);
+            cards.suits.push_back(DataOf(*card).Suit());
+            cards.seats.push_back(seat);
+            seatsInRange = seatsInRange && seat >= 0 && seat < playerCount;
         }
+    }
+    // A card dealt twice, or a seat the models do not have, goes card by
+    // card below.
+    sorted.assign(cards.cards.begin(), cards.cards.end());
+    std::sort(sorted.begin(), sorted.end());
+    const bool byWholeDeal = playerCount >= 1 && playerCount <= 8 && seatsInRange &&
+                             std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    if (byWholeDeal) {
+        const KnowledgeRepresentationModel* dealtBefore = nullptr;
+        for (KnowledgeRepresentationModel* model : models) {
+            model->Deal(playerCount, cards, dealtBefore);
+            dealtBefore = model;
+        }
+        cards.Clear();
+        return;
+    }
+    for (KnowledgeRepresentationModel* model : models) {
+        model->ResetKnowledge(playerCount);
+    }
+    struct Dealt {
+        int seat = -1;
+        const std::string* cardID = nullptr;
+        Card* card = nullptr;
+    };
+    std::vector<Dealt> dealt;
+    for (std::size_t i = 0; i < cards.cards.size(); ++i) {
+        dealt.push_back({cards.seats[i], &(*cards.ids)[i], cards.cards[i]});
     }
     for (KnowledgeRepresentationModel* model : models) {
         const int owner = model->PlayerID();
@@ -939,6 +1155,7 @@ void KnowledgeUpdater::CardsDealt(const std::vector<KnowledgeRepresentationModel
             }
         }
     }
+    cards.Clear();
 }
 
 void KnowledgeUpdater::CardsPassed(const std::vector<KnowledgeRepresentationModel*>& models,

@@ -5,6 +5,7 @@
 // for the opponents' possible hands, for the chance that a seat holds a card
 // and for whether a seat is sure to hold a suit.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -109,11 +110,9 @@ public:
             KRCard known;
             known.card_ = card;
             known.mask_ = seats;
-            for (int seat = 0; seat < MaxSeats; ++seat) {
-                if ((seats >> seat & 1u) != 0) {
-                    known.players_[static_cast<std::size_t>(known.count_++)] =
-                        static_cast<std::int8_t>(seat);
-                }
+            for (unsigned bits = seats; bits != 0; bits &= bits - 1) {
+                known.players_[static_cast<std::size_t>(known.count_++)] =
+                    static_cast<std::int8_t>(std::countr_zero(bits));
             }
             return known;
         }
@@ -130,6 +129,12 @@ public:
         // 1 / number of possible seats, 0 for a seat that cannot hold it.
         float GetPercentagePlayerHasCard(int playerID) const;
         KRCard Copy() const { return *this; }
+        // The same seats for another card.
+        KRCard WithCard(Card* card) const {
+            KRCard copy = *this;
+            copy.card_ = card;
+            return copy;
+        }
 
         Card* GetCard() const { return card_; }
         // In the order they were added.
@@ -208,6 +213,13 @@ public:
         bool FindID(const std::string& cardID, std::int32_t& slot, std::size_t& at) const;
 
         void Append(std::int32_t slot, Card* card);
+        // Append with the card's suit already read: a deal reads each suit
+        // once for every hand of every model.
+        void AppendWithSuit(std::int32_t slot, Card* card, const SuitData* suit);
+        // An empty hand given card i of a deal for each i whose bits hold
+        // seatBit, as AppendWithSuit of each in turn would.
+        void FillDealt(const std::vector<Card*>& cards, const std::vector<const SuitData*>& suits,
+                       const std::vector<std::uint8_t>& bits, std::uint8_t seatBit);
         void Removed(std::int32_t slot, const SuitData* suit);
         // Every update sets or clears a few: the bits of a round's places
         // are there after its first deal.
@@ -231,6 +243,8 @@ public:
         std::vector<std::uint64_t> slotBits_;
         std::vector<const SuitData*> suitsInHand_;
         std::vector<int> suitCounts_;  // beside suitsInHand_: the cards of each suit
+        // Beside suitsInHand_: the places of each suit's cards in ordered_.
+        std::vector<std::uint64_t> suitPlaced_;
     };
 
     // Card id -> record, in the order cards were first seen this round,
@@ -257,6 +271,14 @@ public:
         // Insert for an id that has no record yet.
         KRCard& InsertNew(const std::string& cardID, KRCard card);
         void Clear();
+        // A Clear and then InsertNew of card i for the seats of bits i (bit
+        // s for seat s) under id i, at once. The ids are shared with every
+        // model dealt the same cards (the first new record copies them);
+        // sameDeal, when given, is such a model dealt just before, whose
+        // index serves this one as it stands.
+        void Deal(const std::shared_ptr<std::vector<std::string>>& ids,
+                  const std::vector<Card*>& cards, const std::vector<std::uint8_t>& bits,
+                  const CardKnowledge* sameDeal);
         std::size_t Size() const { return cards_.size(); }
         // The id and the record at index i, in the order first seen.
         const std::string& IDAt(std::size_t i) const { return (*ids_)[i]; }
@@ -271,19 +293,25 @@ public:
         std::size_t SavedCount() const { return saved_.size(); }
 
     private:
+        // Small, as every update of every model saves one.
         struct Saved {
-            IDList ids;
             std::size_t count = 0;        // records then
             std::size_t firstChange = 0;  // its part of changes_
             std::uint64_t stamp = 0;
-            // The records as a clear after the save found them, taken whole
-            // rather than noted one by one: a deal clears every record.
+            // A clear after the save took the records: see Cleared.
             bool cleared = false;
-            std::vector<KRCard> clearedCards;
-            // The end of its part of changes_ then: what is noted after it
-            // was noted over the cleared records.
-            std::size_t clearedChanges = 0;
         };
+        // The records as a clear after a save found them, taken whole rather
+        // than noted one by one (a deal clears every record): one for each
+        // cleared save, in order.
+        struct Cleared {
+            std::vector<KRCard> cards;
+            // The end of the save's part of changes_ then: what is noted
+            // after it was noted over the cleared records.
+            std::size_t changes = 0;
+        };
+        // Pushes a Cleared for the last save unless it has one.
+        void ClearForSave();
 
         void Note(std::size_t i);
         void RebuildIndex();
@@ -305,14 +333,42 @@ public:
         // asks about for every card it weighs.
         std::vector<std::int32_t> cardIndex_;
         std::vector<Saved> saved_;
+        std::vector<Cleared> cleared_;
+        // The ids each save was made with, noted only where they differ from
+        // the save before's: (first save with them, ids). Ids change once a
+        // round, where the saves come with every play.
+        std::vector<std::pair<std::size_t, IDList>> savedIDs_;
         // Records as they were before their first change after a save.
         std::vector<std::pair<std::size_t, KRCard>> changes_;
         std::uint64_t nextStamp_ = 1;
     };
 
+    // A round's cards as dealt: card i, its id and suit, and the seat
+    // dealt it. Read by every model of the table.
+    struct DealtCards {
+        std::shared_ptr<std::vector<std::string>> ids;
+        std::vector<Card*> cards;
+        std::vector<const SuitData*> suits;
+        std::vector<int> seats;
+
+        void Clear() {
+            ids.reset();
+            cards.clear();
+            suits.clear();
+            seats.clear();
+        }
+    };
+
     KnowledgeRepresentationModel(int playerID, int playerCount);
 
     void ResetKnowledge(int playerCount);
+    // ResetKnowledge, then the seat's own cards to it and every other card
+    // to every other seat, in the order dealt: as AddCard and
+    // AddCardForPlayers card by card would leave the model, for 1 to 8
+    // seats, each card dealt once to one of them. sameDeal, when given, is
+    // a model of the same table dealt the same cards just before.
+    void Deal(int playerCount, const DealtCards& dealt,
+              const KnowledgeRepresentationModel* sameDeal = nullptr);
     bool AddCard(int playerID, const std::string& cardID, Card* card);
     // AddCard for every seat whose bit is set (bit s for seat s), in seat
     // order: a deal adds every card so, to three seats at once.
@@ -348,6 +404,7 @@ public:
 
 private:
     KRPlayerHand* HandOf(int playerID);
+    void ResetHands(int playerCount);
     void RemoveCardAt(int playerID, std::int32_t slot);
     void RemoveRecordFromAllPlayers(std::int32_t slot);
 
@@ -356,6 +413,7 @@ private:
     // The card records with their history (the saved states for undo).
     CardKnowledge cardKnowledge_;
     std::vector<std::int32_t> removedSlots_;  // scratch of RemoveSuit
+    std::vector<std::uint8_t> dealtSeats_;    // scratch of Deal
 };
 
 // The inferences drawn from the game's deal, pass and play, applied to every

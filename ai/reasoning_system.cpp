@@ -2517,19 +2517,14 @@ namespace {
 // The deal-out with each seat's possible cards as one bit per card of the
 // pool: counting a seat's cards and finding the shared ones are then a few
 // word operations, where the deal-out asks them again after every card.
+// mayHold: bit p of entry li for each pool card p list li holds.
+constexpr std::size_t maxDealtEntries = 16;
 template <class Pool>
 void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Pool& pool,
-                       int handSize, AISimulationSystem::KnowledgeList& reduced) {
-    constexpr std::size_t maxEntries = 16;
+                       int handSize, std::array<std::uint64_t, maxDealtEntries>& mayHold,
+                       AISimulationSystem::KnowledgeList& reduced) {
+    constexpr std::size_t maxEntries = maxDealtEntries;
     const std::size_t seats = lists.size();
-    std::array<std::uint64_t, maxEntries> mayHold{};
-    for (std::size_t p = 0; p < pool.size(); ++p) {
-        for (std::size_t li = 0; li < seats; ++li) {
-            if ((pool[p].holders & (1u << li)) != 0) {
-                mayHold[li] |= std::uint64_t{1} << p;
-            }
-        }
-    }
     // The cards more than one seat may hold, kept up to date after every
     // change: the deal-out asks for them far more often than it changes them.
     auto sharedCards = [&]() {
@@ -2549,14 +2544,15 @@ void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Poo
         mayHold[li] &= ~shared;
         shared = sharedCards();
     };
-    // Narrowing a card to one seat takes it from every other seat.
+    // Narrowing a card to one seat takes it from every other seat, and so
+    // from the shared cards: the others' shared cards stay as they were.
     auto giveOnly = [&](std::size_t li, std::uint64_t cards) {
         for (std::size_t other = 0; other < seats; ++other) {
             if (other != li) {
                 mayHold[other] &= ~cards;
             }
         }
-        shared = sharedCards();
+        shared &= ~cards;
     };
     auto clearKnowledge = [&]() {
         bool changed = true;
@@ -2584,11 +2580,10 @@ void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Poo
     }
     clearKnowledge();
 
-    for (std::size_t p = 0; p < pool.size(); ++p) {
-        const std::uint64_t card = std::uint64_t{1} << p;
-        if ((shared & card) == 0) {
-            continue;
-        }
+    // In pool order; a card leaves the shared ones but never joins them,
+    // so the next is the lowest shared one past the last.
+    for (std::uint64_t ahead = shared; (ahead &= shared) != 0; ahead &= ahead - 1) {
+        const std::uint64_t card = ahead & (~ahead + 1);
         // Bytes: cleared on every shared card, so kept small.
         std::array<std::uint8_t, maxEntries> holders{};
         int count = 0;
@@ -2679,18 +2674,26 @@ bool AISimulationSystem::ReduceInto(const KnowledgeList& lists, int handSize,
                                      [card](const PoolCard& entry) { return entry.card == card; });
         return it == pool.end() ? nullptr : &*it;
     };
+    // Each list's cards as bits of the pool as well, for the deal-out on
+    // bits: a pool of up to 64 cards, which is every deck's.
+    std::array<std::uint64_t, maxDealtEntries> mayHold{};
     for (std::size_t li = 0; li < lists.size(); ++li) {
         const auto bit = static_cast<Holders>(1u << li);
         for (Card* card : lists[li].Cards) {
+            std::size_t p = pool.size();
             if (PoolCard* known = find(card)) {
                 known->holders = static_cast<Holders>(known->holders | bit);
+                p = static_cast<std::size_t>(known - pool.data());
             } else {
                 pool.push_back({card, bit});
+            }
+            if (p < 64) {
+                mayHold[li] |= std::uint64_t{1} << p;
             }
         }
     }
     if (pool.size() <= 64) {
-        DealOutOnCardBits(lists, pool, handSize, reduced);
+        DealOutOnCardBits(lists, pool, handSize, mayHold, reduced);
         return true;
     }
     auto shared = [](Holders holders) { return (holders & (holders - 1)) != 0; };
