@@ -128,8 +128,8 @@ public:
     std::shared_ptr<AIRewardSystem> GetAIRewardSystem(int aiID, const std::string& variant) const;
     // What GetAIReasoningSystem answers, as `kept` when that was built from
     // the same variant and set and is held nowhere else; it then starts on
-    // the strategy a new system starts on. A caller that plays game after
-    // game with the same seats skips rebuilding the scorers' lists.
+    // the strategy a new system starts on and records no simulation tree. A caller that plays game
+    // after game with the same seats skips rebuilding the scorers' lists.
     std::shared_ptr<AIReasoningSystem> ReuseAIReasoningSystem(
         const std::shared_ptr<AIReasoningSystem>& kept, int aiID, const std::string& variant) const;
     // The same for GetAIRewardSystem, which holds nothing between decisions.

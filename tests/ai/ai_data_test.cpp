@@ -284,11 +284,13 @@ TEST_F(AIDataTest, ASystemIsReusedOnlyWhenNobodyHoldsItAndTheDataStillBuildsIt) 
     ASSERT_TRUE(data);
     std::shared_ptr<hearts::AIReasoningSystem> kept = data->GetAIReasoningSystem(2, "default");
     kept->SetCurrentStrategy(AIStrategyType::ShootTheMoon);
+    kept->SetRecordSimulationTree(true);
     const hearts::AIReasoningSystem* first = kept.get();
     kept = data->ReuseAIReasoningSystem(kept, 2, "default");
     EXPECT_EQ(kept.get(), first);
     EXPECT_EQ(kept->CurrentStrategy().StrategyType(), AIStrategyType::AvoidPoints)
         << "it starts as a new one does";
+    EXPECT_FALSE(kept->LastSimResult().RecordsPlayTree());
 
     {
         const auto seat = kept;  // still deciding for a seat
