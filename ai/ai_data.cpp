@@ -431,8 +431,33 @@ std::shared_ptr<AIReasoningSystem> AIData::BuildReasoningSystem(const AIModifier
                    set.ShootTheMoonPlayModifiers));
 }
 
-std::shared_ptr<AIReasoningSystem> AIData::GetAIReasoningSystem(
-    int aiID, const std::string& /*variant*/) const {
+namespace {
+
+// Whether `system` is what BuildReasoningSystem would make of these.
+bool IsBuiltFrom(const AIReasoningSystem& system, const AIModifiers& set,
+                 const std::string& variant, int id) {
+    return system.ID() == id && system.Variant() == variant &&
+           &system.Modifiers() == set.ReasoningModifiers.get() &&
+           system.AvoidPointsStrategy().PassModifiers() == set.AvoidPointsPassModifiers &&
+           system.AvoidPointsStrategy().PlayModifiers() == set.AvoidPointsPlayModifiers &&
+           system.PreventShootTheMoonStrategy().PassModifiers() ==
+               set.PreventShootTheMoonPassModifiers &&
+           system.PreventShootTheMoonStrategy().PlayModifiers() ==
+               set.PreventShootTheMoonPlayModifiers &&
+           system.ShootTheMoonStrategy().PassModifiers() == set.ShootTheMoonPassModifiers &&
+           system.ShootTheMoonStrategy().PlayModifiers() == set.ShootTheMoonPlayModifiers;
+}
+
+}  // namespace
+
+std::shared_ptr<AIReasoningSystem> AIData::GetAIReasoningSystem(int aiID,
+                                                                const std::string& variant) const {
+    return ReuseAIReasoningSystem(nullptr, aiID, variant);
+}
+
+std::shared_ptr<AIReasoningSystem> AIData::ReuseAIReasoningSystem(
+    const std::shared_ptr<AIReasoningSystem>& kept, int aiID,
+    const std::string& /*variant*/) const {
     std::string variant = liveTestKey;
     try {
         variant = GetValidVariant(AIModifiersId, aiModifiers_, liveTestKey);
@@ -445,16 +470,29 @@ std::shared_ptr<AIReasoningSystem> AIData::GetAIReasoningSystem(
                               " plays without scorers");
         return BuildReasoningSystem(EmptySet(), variant, aiID);
     }
+    // Held elsewhere, it may still be deciding for a seat of its own.
+    if (kept && kept.use_count() == 1 && IsBuiltFrom(*kept, *set, variant, set->ID)) {
+        kept->SetCurrentStrategy(AIStrategyType::AvoidPoints);
+        kept->SetRecordSimulationTree(false);
+        return kept;
+    }
     return BuildReasoningSystem(*set, variant, set->ID);
 }
 
 std::shared_ptr<AIRewardSystem> AIData::GetAIRewardSystem(int aiID,
-                                                          const std::string& /*variant*/) const {
+                                                          const std::string& variant) const {
+    return ReuseAIRewardSystem(nullptr, aiID, variant);
+}
+
+std::shared_ptr<AIRewardSystem> AIData::ReuseAIRewardSystem(
+    const std::shared_ptr<AIRewardSystem>& kept, int aiID, const std::string& /*variant*/) const {
     const auto set = FindModifiersOrNearest(aiID);
-    if (!set) {
-        return std::make_shared<AIRewardSystem>(aiID, EmptySet().RewardModifiers);
+    const int id = set ? set->ID : aiID;
+    const auto& modifiers = set ? set->RewardModifiers : EmptySet().RewardModifiers;
+    if (kept && kept->ID() == id && &kept->Modifiers() == modifiers.get()) {
+        return kept;
     }
-    return std::make_shared<AIRewardSystem>(set->ID, set->RewardModifiers);
+    return std::make_shared<AIRewardSystem>(id, modifiers);
 }
 
 std::shared_ptr<AIReasoningSystem> AIData::GetFTUEAIReasoningSystem(int aiID, int playerID) const {

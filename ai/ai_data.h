@@ -126,6 +126,15 @@ public:
     std::shared_ptr<AIReasoningSystem> GetAIReasoningSystem(int aiID,
                                                             const std::string& variant) const;
     std::shared_ptr<AIRewardSystem> GetAIRewardSystem(int aiID, const std::string& variant) const;
+    // What GetAIReasoningSystem answers, as `kept` when that was built from
+    // the same variant and set and is held nowhere else; it then starts on
+    // the strategy a new system starts on and records no simulation tree. A caller that plays game
+    // after game with the same seats skips rebuilding the scorers' lists.
+    std::shared_ptr<AIReasoningSystem> ReuseAIReasoningSystem(
+        const std::shared_ptr<AIReasoningSystem>& kept, int aiID, const std::string& variant) const;
+    // The same for GetAIRewardSystem, which holds nothing between decisions.
+    std::shared_ptr<AIRewardSystem> ReuseAIRewardSystem(const std::shared_ptr<AIRewardSystem>& kept,
+                                                        int aiID, const std::string& variant) const;
     std::shared_ptr<AIReasoningSystem> GetFTUEAIReasoningSystem(int aiID, int playerID) const;
     std::shared_ptr<AIRewardSystem> GetFTUEAIRewardSystem(int aiID, int playerID) const;
     // How far the player's difficulty moves after a game (subtracted); 0

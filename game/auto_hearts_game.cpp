@@ -34,9 +34,15 @@ AutoGameResults& AutoHeartsGame::Results() {
     return results;
 }
 
+AutoHeartsGame::KeptSeats& AutoHeartsGame::Kept() {
+    static KeptSeats kept;
+    return kept;
+}
+
 void AutoHeartsGame::ResetStatistics() {
     gameCount_ = 0;
     Results() = AutoGameResults{};
+    Kept() = KeptSeats{};
 }
 
 void AutoHeartsGame::Initialize(std::shared_ptr<HeartsDataModel> model, LevelInfo* levelInfo,
@@ -72,13 +78,30 @@ void AutoHeartsGame::BuildSeats() {
         aiData = backend->TitleData().AIData.get();
     }
     const auto& players = Model()->Players();
+    auto& kept = Kept();
     for (int seat = 0; seat < static_cast<int>(players.size()); ++seat) {
         const char* variant = seat == 0 ? SeatZeroVariant : OtherSeatsVariant;
         std::shared_ptr<AIReasoningSystem> reasoning;
         std::shared_ptr<AIRewardSystem> reward;
         if (aiData != nullptr) {
-            reasoning = aiData->GetAIReasoningSystem(SimulatedAIID, variant);
-            reward = aiData->GetAIRewardSystem(SimulatedAIID, variant);
+            // The seat's systems of the last game, when the data still builds
+            // the same ones: a simulated game changes nothing in them that a
+            // new game does not set again.
+            if (seat < static_cast<int>(kept.size())) {
+                KeptSeat& mine = kept[static_cast<std::size_t>(seat)];
+                if (mine.Data != aiData) {
+                    mine = KeptSeat{};
+                }
+                mine.Data = aiData;
+                mine.Reasoning =
+                    aiData->ReuseAIReasoningSystem(mine.Reasoning, SimulatedAIID, variant);
+                mine.Reward = aiData->ReuseAIRewardSystem(mine.Reward, SimulatedAIID, variant);
+                reasoning = mine.Reasoning;
+                reward = mine.Reward;
+            } else {
+                reasoning = aiData->GetAIReasoningSystem(SimulatedAIID, variant);
+                reward = aiData->GetAIRewardSystem(SimulatedAIID, variant);
+            }
         }
         // Every seat is a computer seat here, whatever the set-up says.
         AddSeat(seat, AutoAIControllerTemplate, players[static_cast<std::size_t>(seat)].IsHuman(),

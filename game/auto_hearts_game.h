@@ -13,6 +13,7 @@
 
 namespace hearts {
 
+class AIData;
 struct GameEndEventArgs;
 struct RoundEndEventArgs;
 
@@ -103,6 +104,16 @@ public:
     static void RecordResult(int gameCount, int placement, const std::vector<int>& gamePoints);
 
 private:
+    // Each seat's AI of the last simulated game, offered to the next one;
+    // `Data` is the record they were built from, only compared.
+    struct KeptSeat {
+        const AIData* Data = nullptr;
+        std::shared_ptr<AIReasoningSystem> Reasoning;
+        std::shared_ptr<AIRewardSystem> Reward;
+    };
+    using KeptSeats = std::array<KeptSeat, SeatCount>;
+    static KeptSeats& Kept();
+
     void BuildSeats();
 
     static inline int gameCount_ = 0;

@@ -2,6 +2,7 @@
 // The table's card containers of the game itself: the deck, a seat's hand and
 // the trick rows (play areas, collect spots, won-tricks piles, as the scene
 // sets them), plus the plain state that drives a hand.
+#include <cstdint>
 #include <vector>
 
 #include "foundation/state_machine.h"
@@ -27,9 +28,17 @@ protected:
     void Update(float deltaTime) override;
 
 private:
+    struct Keyed {
+        std::uint32_t key;
+        std::uint32_t index;
+        Card* card;
+    };
+
     void OnDeckChanged();
 
     platform::GameObject* deckImage_ = nullptr;
+    // The shuffle's keys, kept for their storage.
+    std::vector<Keyed> sortScratch_;
     platform::Subscription cardsChanged_;
 };
 

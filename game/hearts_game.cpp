@@ -69,6 +69,7 @@ void HeartsGame::Initialize(std::shared_ptr<HeartsDataModel> model, LevelInfo* l
     }
     deck_.clear();
     cardsByID_.clear();
+    cardsByID_.reserve(cards_.size());
     for (Card* card : cards_) {
         if (card != nullptr) {
             deck_[card->CardID()] = card;

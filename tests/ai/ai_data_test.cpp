@@ -279,6 +279,35 @@ TEST_F(AIDataTest, SystemsOfAnIdUseThatSetForAnyVariantAndMissingIdsFallBack) {
     EXPECT_EQ(data->GetAIRewardSystem(0, "default")->ID(), 1);
 }
 
+TEST_F(AIDataTest, ASystemIsReusedOnlyWhenNobodyHoldsItAndTheDataStillBuildsIt) {
+    const auto data = AIData::Load(ThreeLevels());
+    ASSERT_TRUE(data);
+    std::shared_ptr<hearts::AIReasoningSystem> kept = data->GetAIReasoningSystem(2, "default");
+    kept->SetCurrentStrategy(AIStrategyType::ShootTheMoon);
+    kept->SetRecordSimulationTree(true);
+    const hearts::AIReasoningSystem* first = kept.get();
+    kept = data->ReuseAIReasoningSystem(kept, 2, "default");
+    EXPECT_EQ(kept.get(), first);
+    EXPECT_EQ(kept->CurrentStrategy().StrategyType(), AIStrategyType::AvoidPoints)
+        << "it starts as a new one does";
+    EXPECT_FALSE(kept->LastSimResult().RecordsPlayTree());
+
+    {
+        const auto seat = kept;  // still deciding for a seat
+        EXPECT_NE(data->ReuseAIReasoningSystem(kept, 2, "default").get(), first);
+    }
+    EXPECT_NE(data->ReuseAIReasoningSystem(kept, 3, "default").get(), first) << "another set";
+    const auto reloaded = AIData::Load(ThreeLevels());
+    const auto rebuilt = reloaded->ReuseAIReasoningSystem(kept, 2, "default");
+    EXPECT_NE(rebuilt.get(), first) << "the same id in new data";
+    EXPECT_EQ(rebuilt->ID(), 2);
+
+    const auto reward = data->GetAIRewardSystem(2, "default");
+    EXPECT_EQ(data->ReuseAIRewardSystem(reward, 2, "default"), reward);
+    EXPECT_NE(data->ReuseAIRewardSystem(reward, 3, "default"), reward);
+    EXPECT_NE(reloaded->ReuseAIRewardSystem(reward, 2, "default"), reward);
+}
+
 TEST_F(AIDataTest, FirstTutorialGameGivesOnlyTheComputerSeatsTheTutorialSet) {
     const auto data = AIData::Load(ThreeLevels());
     ASSERT_TRUE(data);

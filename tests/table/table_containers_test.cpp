@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,9 +13,11 @@
 #include "game/card_containers.h"
 #include "game/game_registration.h"
 #include "platform/core/mathf.h"
+#include "platform/core/random.h"
 #include "platform/engine/object_template.h"
 #include "platform/engine/transform.h"
 #include "platform/io/application.h"
+#include "platform/io/guid.h"
 #include "platform/io/resources.h"
 #include "table/card_animation.h"
 #include "table/card_atlas_setter.h"
@@ -388,6 +392,54 @@ TEST_F(ContainerTest, EveryAdditionShufflesTheWholeDeckAfresh) {
     std::vector<Card*> input = cards_;
     EXPECT_NE(Ids(deck.SortCards(input)), Ids(deck.SortCards(input)))
         << "each shuffle has its own seed";
+}
+
+// The shuffle as the deck first drew it: a GUID from the global generator
+// seeds a generator of its own, each card takes a key from it and a stable
+// sort on the keys gives the order. Hands dealt from a seeded run depend on
+// every word of it.
+std::vector<Card*> ShuffledAsDrawnFirst(const std::vector<Card*>& cards) {
+    const platform::Guid id = platform::Guid::NewGuid(platform::Random::Global());
+    platform::Rng rng(static_cast<std::uint32_t>(id.HashCode()));
+    std::vector<std::pair<int, Card*>> keyed;
+    for (Card* card : cards) {
+        keyed.emplace_back(rng.Range(0, std::numeric_limits<int>::max()), card);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Card*> shuffled;
+    for (const auto& entry : keyed) {
+        shuffled.push_back(entry.second);
+    }
+    return shuffled;
+}
+
+TEST_F(ContainerTest, TheDeckShufflesExactlyAsASeededGeneratorDraws) {
+    auto& deck = Make<hearts::Deck>("Deck");
+    // Past one and two rounds of the generator's 624 words, with the cards
+    // repeated so that equal cards show whether ties keep their order.
+    std::vector<Card*> many;
+    for (int copy = 0; copy < 14; ++copy) {
+        many.insert(many.end(), cards_.begin(), cards_.end());
+    }
+    const std::vector<std::vector<Card*>> lists = {
+        {},
+        {cards_.front()},
+        cards_,
+        std::vector<Card*>(cards_.begin(), cards_.begin() + 13),
+        many};
+    for (std::uint32_t seed : {1u, 42u, 2026u}) {
+        for (const auto& list : lists) {
+            platform::Random::InitState(seed);
+            const auto expected = ShuffledAsDrawnFirst(list);
+            const auto expectedNext = ShuffledAsDrawnFirst(list);
+            platform::Random::InitState(seed);
+            const auto shuffled = deck.SortCards(list);
+            EXPECT_EQ(shuffled, expected) << "seed " << seed << ", " << list.size();
+            EXPECT_EQ(ShuffledAsDrawnFirst(list), expectedNext)
+                << "the global generator moves on alike";
+        }
+    }
 }
 
 TEST_F(ContainerTest, TheDeckPictureFollowsTheDeckOnTheNextFrame) {
