@@ -251,9 +251,18 @@ void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
     std::vector<char>& valid = rowValid_;
     valid.assign(static_cast<std::size_t>(n), 1);
     if (isCheckingPlayLegality && rules != nullptr) {
+        // The trick's state, read once for the whole row: it holds still
+        // while the row is laid out.
+        const int seat = game->CurrentPlayerIndex();
+        const Card* lead = game->LeadCard(seat);
+        const bool firstTrick = game->IsFirstTrick();
+        const bool heartsBroken = game->IsHeartsBroken();
         for (int k = 0; k < n; ++k) {
             valid[static_cast<std::size_t>(k)] =
-                rules->IsValidCardPlay(choices, choices[static_cast<std::size_t>(k)]) ? 1 : 0;
+                rules->IsValidCardPlay(choices, choices[static_cast<std::size_t>(k)], lead,
+                                       firstTrick, heartsBroken, seat)
+                    ? 1
+                    : 0;
         }
     }
     int validCount = static_cast<int>(std::count(valid.begin(), valid.end(), 1));
@@ -335,13 +344,12 @@ void LocalHand::DarkenInvalidCards(bool forceAll) {
     const bool passing = IsPassing();
     // Run at every play of the table: the hand itself stands for every card
     // wherever it answers, rather than a copy of it.
-    std::vector<Card*> validChoices;
     const std::vector<Card*>* choices = &Cards();
     if (!passing && rules != nullptr) {
-        validChoices =
-            rules->GetValidChoices(Cards(), game->LeadCard(game->CurrentPlayerIndex()),
-                                   game->IsFirstTrick(), game->IsHeartsBroken(), PlayerID());
-        choices = &validChoices;
+        rules->GetValidChoices(Cards(), game->LeadCard(game->CurrentPlayerIndex()),
+                               game->IsFirstTrick(), game->IsHeartsBroken(), PlayerID(),
+                               validChoices_);
+        choices = &validChoices_;
     }
     std::optional<std::vector<Card*>> forcedToPass;
     Card* forcedToPlay = nullptr;

@@ -156,6 +156,8 @@ private:
     std::vector<float> targetXPositions_;
     std::vector<Card*> rowCards_;
     std::vector<char> rowValid_;
+    // The playable cards as the darkening last asked, kept for its room.
+    std::vector<Card*> validChoices_;
     std::optional<RowSpanKey> rowSpanKey_;
     RowSpan rowSpan_;
     bool isCardHeldBeyondThreshold_ = false;
