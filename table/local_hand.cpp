@@ -39,6 +39,7 @@ void LocalHand::LoadFields(platform::FieldReader& reader) {
     reader.Asset("sortingValues", sortingValues_);
     reader.Field("dragThreshold", dragThreshold_);
     reader.Field("dragWaitTime", dragWaitTime_);
+    plainRowFresh_ = false;
 }
 
 HeartsGame* LocalHand::RunningGame() {
@@ -90,6 +91,7 @@ bool LocalHand::IsPlaying() const {
 void LocalHand::SwitchToIdle() {
     stateMachine_.PopState();
     lastHeldCard_ = nullptr;
+    plainRowFresh_ = false;
 }
 
 void LocalHand::ReleaseCards() {
@@ -111,6 +113,7 @@ void LocalHand::SwitchToPlay() {
 // ---- per frame ----
 
 void LocalHand::Update(float deltaTime) {
+    plainRowFresh_ = false;
     CardContainer::Update(deltaTime);
     stateMachine_.Update(deltaTime);
     if (!IsPlaying() || RunningGame() == nullptr) {
@@ -227,6 +230,7 @@ glm::vec3 LocalHand::GetCardDefaultPosition(Card& card) {
 }
 
 void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
+    plainRowFresh_ = false;
     targetXPositions_.clear();
     // Laid out at every frame of the human's turn: the lists keep their room.
     std::vector<Card*>& choices = rowCards_;
@@ -426,6 +430,7 @@ void LocalHand::OnDeadTap(const glm::vec3& point) {
 
 void LocalHand::OnCardsChangedHandler() {
     AdjustDefaultPositionTargets(false);
+    plainRowFresh_ = true;
 }
 
 void LocalHand::OnCardRemovedHandler(Card& card) {
@@ -436,6 +441,7 @@ void LocalHand::OnCardRemovedHandler(Card& card) {
     playState_->ForgetCard(card);
     if (lastHeldCard_ == &card) {
         lastHeldCard_ = nullptr;
+        plainRowFresh_ = false;
     }
 }
 
@@ -446,7 +452,9 @@ void LocalHand::OnCardsDealt() {
 void LocalHand::OnCardPlayed(const PlayCardCommand& play, bool /*heartsBroken*/) {
     HeartsGame* game = RunningGame();
     if (play.PlayerID() == PlayerID()) {
-        AdjustDefaultPositionTargets(false);
+        if (!plainRowFresh_) {
+            AdjustDefaultPositionTargets(false);
+        }
         DarkenInvalidCards(true);
         return;
     }

@@ -52,9 +52,15 @@ public:
     // The dispatcher's dead taps, forwarded.
     PointEvent& OnTapOffHand() { return onTapOffHand_; }
     const glm::vec3& LastHeldPosition() const { return lastHeldPosition_; }
-    void SetLastHeldPosition(const glm::vec3& position) { lastHeldPosition_ = position; }
+    void SetLastHeldPosition(const glm::vec3& position) {
+        lastHeldPosition_ = position;
+        plainRowFresh_ = false;
+    }
     Card* LastHeldCard() const { return lastHeldCard_; }
-    void SetLastHeldCard(Card* card) { lastHeldCard_ = card; }
+    void SetLastHeldCard(Card* card) {
+        lastHeldCard_ = card;
+        plainRowFresh_ = false;
+    }
     const std::vector<float>& TargetXPositions() const { return targetXPositions_; }
     StateMachine& GetStateMachine() { return stateMachine_; }
     LocalHandPassState& PassState() { return *passState_; }
@@ -161,6 +167,10 @@ private:
     std::optional<RowSpanKey> rowSpanKey_;
     RowSpan rowSpan_;
     bool isCardHeldBeyondThreshold_ = false;
+    // The row without legality was laid out when the cards last changed,
+    // within this frame, and nothing it reads has changed since: a play of
+    // this seat changes the cards and then tells of the play.
+    bool plainRowFresh_ = false;
     platform::SubscriptionSet subscriptions_;
 };
 
