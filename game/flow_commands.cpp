@@ -235,7 +235,7 @@ bool AdvanceToTrickCommand::IsValidRecord(std::string& error) const {
 // ---- PushPlayCommand ----
 
 PushPlayCommand::PushPlayCommand(float delay)
-    : Command(delay), push_(std::make_shared<PushStateCommand>(eHeartsGameStates::Play)) {}
+    : Command(delay), push_(std::shared_ptr<PushStateCommand>(), &ownPush_) {}
 
 void PushPlayCommand::Do(HeartsGame& game, bool redo) {
     // The state first, so the checks already see the play state on top.

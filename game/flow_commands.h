@@ -122,6 +122,9 @@ public:
     static constexpr std::string_view TypeName = "PushPlayCommand";
 
     explicit PushPlayCommand(float delay = 0.0f);
+    // The inner command may live inside this one.
+    PushPlayCommand(const PushPlayCommand&) = delete;
+    PushPlayCommand& operator=(const PushPlayCommand&) = delete;
 
     const std::shared_ptr<PushStateCommand>& GetPushStateCommand() const { return push_; }
 
@@ -131,6 +134,10 @@ public:
     bool IsValidRecord(std::string& error) const override;
 
 private:
+    // A play is pushed at every turn: the inner command is made with this
+    // one, and push_ points at it without owning it until a save read back
+    // puts one of its own there.
+    PushStateCommand ownPush_{eHeartsGameStates::Play};
     std::shared_ptr<PushStateCommand> push_;
 };
 

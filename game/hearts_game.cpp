@@ -547,22 +547,36 @@ const CardContainer* PlayAreaOf(const LevelInfo* levelInfo, int seat) {
 }  // namespace
 
 Card* HeartsGame::LeadCard(int currentPlayerID) const {
-    const int n = static_cast<int>(playerInfos_.size());
-    Card* lead = nullptr;
-    int seat = currentPlayerID;
-    for (int step = 0; step < n; ++step) {
-        seat = (seat - 1 + n) % n;
-        const CardContainer* play = PlayAreaOf(levelInfo_, seat);
-        if (play != nullptr && !play->Cards().empty()) {
-            lead = play->Cards().front();
-        }
+    const int seat = LeadSeat(currentPlayerID);
+    if (seat < 0) {
+        return nullptr;
     }
-    return lead;
+    return PlayAreaOf(levelInfo_, seat)->Cards().front();
 }
 
 int HeartsGame::LeadPlayerID(int currentPlayerID) const {
+    const int seat = LeadSeat(currentPlayerID);
+    return seat < 0 ? currentPlayerID : seat;
+}
+
+int HeartsGame::LeadSeat(int currentPlayerID) const {
+    // The seat that played first in the trick is the first one with a card
+    // when going round from the current seat. Asked several times a play.
     const int n = static_cast<int>(playerInfos_.size());
-    int lead = currentPlayerID;
+    if (currentPlayerID >= 0 && currentPlayerID < n) {
+        int seat = currentPlayerID;
+        for (int step = 0; step < n; ++step) {
+            const CardContainer* play = PlayAreaOf(levelInfo_, seat);
+            if (play != nullptr && !play->Cards().empty()) {
+                return seat;
+            }
+            seat = seat + 1 == n ? 0 : seat + 1;
+        }
+        return -1;
+    }
+    // Outside the table: the seats before it, walked back, the last one
+    // found with a card.
+    int lead = -1;
     int seat = currentPlayerID;
     for (int step = 0; step < n; ++step) {
         seat = (seat - 1 + n) % n;

@@ -241,6 +241,8 @@ protected:
     HeartsState* playHeartsState_ = nullptr;
 
 private:
+    // The seat that led the trick the current seat plays to, or -1.
+    int LeadSeat(int currentPlayerID) const;
     LevelInfo* levelInfo_ = nullptr;
     std::shared_ptr<HeartsDataModel> model_;
     CommandStack commandStack_;

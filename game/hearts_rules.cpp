@@ -264,12 +264,19 @@ std::vector<Card*> HeartsRules::GetValidChoices(const std::vector<Card*>& handCa
                                                 bool isHeartsBroken, int playerID) const {
     std::vector<Card*> choices;
     choices.reserve(handCards.size());
+    GetValidChoices(handCards, leadCard, isFirstTrick, isHeartsBroken, playerID, choices);
+    return choices;
+}
+
+void HeartsRules::GetValidChoices(const std::vector<Card*>& handCards, const Card* leadCard,
+                                  bool isFirstTrick, bool isHeartsBroken, int playerID,
+                                  std::vector<Card*>& choices) const {
+    choices.clear();
     for (Card* card : handCards) {
         if (IsValidCardPlay(handCards, card, leadCard, isFirstTrick, isHeartsBroken, playerID)) {
             choices.push_back(card);
         }
     }
-    return choices;
 }
 
 int HeartsRules::GetTrickWinner(const std::vector<Card*>& trickCards, const Card* leadCard) const {

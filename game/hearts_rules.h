@@ -76,6 +76,10 @@ public:
                                  int playerID) const;
     std::vector<Card*> GetValidChoices(const std::vector<Card*>& handCards, const Card* leadCard,
                                        bool isFirstTrick, bool isHeartsBroken, int playerID) const;
+    // The same into `choices`, emptied first: for callers that ask every turn.
+    void GetValidChoices(const std::vector<Card*>& handCards, const Card* leadCard,
+                         bool isFirstTrick, bool isHeartsBroken, int playerID,
+                         std::vector<Card*>& choices) const;
     // Whether a follow is legal exactly when these rules' own follow rule says
     // so, which holds for these rules themselves: a subclass may answer any
     // play its own way and is then asked card by card.

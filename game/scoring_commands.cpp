@@ -51,7 +51,10 @@ TrickEndCommand::TrickEndCommand(int trickWinner, float delay)
 
 void TrickEndCommand::Do(HeartsGame& game, bool redo) {
     const int seats = SeatCountOf(game);
-    std::vector<Card*> trickCards;
+    const auto winner = Seat(game, trickWinner_);
+    // The list the winner's collect spot takes in, made once a game.
+    std::vector<Card*> trickCards =
+        winner.collect != nullptr ? winner.collect->SpareList() : std::vector<Card*>{};
     if (redo) {
         trickCards = CardsOf(game, plays_);
         for (const auto& info : game.PlayerInfos()) {
@@ -92,7 +95,6 @@ void TrickEndCommand::Do(HeartsGame& game, bool redo) {
                                                        &args);
         }
     }
-    const auto winner = Seat(game, trickWinner_);
     if (winner.collect != nullptr) {
         // Each card leaves the play area it is in.
         winner.collect->AddCards(
@@ -162,7 +164,9 @@ void TrickCollectCommand::Do(HeartsGame& game, bool redo) {
     if (winner.collect == nullptr || winner.tricks == nullptr) {
         return;
     }
-    std::vector<Card*> cards = winner.collect->Cards();
+    // The pile's own list, filled: the collect spot changes as they move.
+    std::vector<Card*> cards = winner.tricks->SpareList();
+    cards.assign(winner.collect->Cards().begin(), winner.collect->Cards().end());
     std::shared_ptr<CardTransition> transition;
     if (redo) {
         transition = Snap(game);

@@ -27,6 +27,19 @@ void StopRoutinesOn(platform::GameObject& object) {
 void CardContainer::AddCards(CardContainer* from, std::vector<Card*> addedCards,
                              std::shared_ptr<CardTransition> transition) {
     TakeIn(from, addedCards, std::move(transition));
+    KeepAsSpare(std::move(addedCards));
+}
+
+std::vector<Card*> CardContainer::SpareList() {
+    // A move started from a handler while another runs gets a list of its own.
+    return std::exchange(spareList_, {});
+}
+
+void CardContainer::KeepAsSpare(std::vector<Card*> list) {
+    list.clear();
+    if (list.capacity() > spareList_.capacity()) {
+        spareList_ = std::move(list);
+    }
 }
 
 void CardContainer::TakeIn(CardContainer* from, std::vector<Card*>& addedCards,
@@ -97,15 +110,11 @@ void CardContainer::TakeIn(CardContainer* from, std::vector<Card*>& addedCards,
 
 void CardContainer::AddCard(CardContainer* from, Card* card,
                             std::shared_ptr<CardTransition> transition) {
-    // Most moves take one card: its list keeps its room for the next one. A
-    // move started from a handler while this one runs makes a list of its own.
-    std::vector<Card*> one = std::exchange(singleCard_, {});
+    // Most moves take one card: the list keeps its room for the next one.
+    std::vector<Card*> one = SpareList();
     one.assign(1, card);
     TakeIn(from, one, std::move(transition));
-    one.clear();
-    if (one.capacity() > singleCard_.capacity()) {
-        singleCard_ = std::move(one);
-    }
+    KeepAsSpare(std::move(one));
 }
 
 void CardContainer::RemoveCard(Card* card) {

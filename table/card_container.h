@@ -27,6 +27,9 @@ public:
     void AddCards(CardContainer* from, std::vector<Card*> addedCards,
                   std::shared_ptr<CardTransition> transition);
     void AddCard(CardContainer* from, Card* card, std::shared_ptr<CardTransition> transition);
+    // An empty list with the room of the last one AddCards took in, to fill
+    // and hand to AddCards: the moves of every trick need one each.
+    std::vector<Card*> SpareList();
     // Only AddCards calls it.
     void RemoveCard(Card* card);
 
@@ -72,9 +75,10 @@ protected:
 private:
     void TakeIn(CardContainer* from, std::vector<Card*>& addedCards,
                 std::shared_ptr<CardTransition> transition);
+    void KeepAsSpare(std::vector<Card*> list);
 
     std::vector<Card*> cards_;
-    std::vector<Card*> singleCard_;
+    std::vector<Card*> spareList_;
     std::shared_ptr<CardTransition> currentTransition_;
     platform::Event<> onCardsChanged_;
     platform::Event<Card&> onCardRemoved_;

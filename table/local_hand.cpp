@@ -39,6 +39,7 @@ void LocalHand::LoadFields(platform::FieldReader& reader) {
     reader.Asset("sortingValues", sortingValues_);
     reader.Field("dragThreshold", dragThreshold_);
     reader.Field("dragWaitTime", dragWaitTime_);
+    plainRowFresh_ = false;
 }
 
 HeartsGame* LocalHand::RunningGame() {
@@ -90,6 +91,7 @@ bool LocalHand::IsPlaying() const {
 void LocalHand::SwitchToIdle() {
     stateMachine_.PopState();
     lastHeldCard_ = nullptr;
+    plainRowFresh_ = false;
 }
 
 void LocalHand::ReleaseCards() {
@@ -111,6 +113,7 @@ void LocalHand::SwitchToPlay() {
 // ---- per frame ----
 
 void LocalHand::Update(float deltaTime) {
+    plainRowFresh_ = false;
     CardContainer::Update(deltaTime);
     stateMachine_.Update(deltaTime);
     if (!IsPlaying() || RunningGame() == nullptr) {
@@ -227,6 +230,7 @@ glm::vec3 LocalHand::GetCardDefaultPosition(Card& card) {
 }
 
 void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
+    plainRowFresh_ = false;
     targetXPositions_.clear();
     // Laid out at every frame of the human's turn: the lists keep their room.
     std::vector<Card*>& choices = rowCards_;
@@ -251,9 +255,18 @@ void LocalHand::AdjustDefaultPositionTargets(bool isCheckingPlayLegality) {
     std::vector<char>& valid = rowValid_;
     valid.assign(static_cast<std::size_t>(n), 1);
     if (isCheckingPlayLegality && rules != nullptr) {
+        // The trick's state, read once for the whole row: it holds still
+        // while the row is laid out.
+        const int seat = game->CurrentPlayerIndex();
+        const Card* lead = game->LeadCard(seat);
+        const bool firstTrick = game->IsFirstTrick();
+        const bool heartsBroken = game->IsHeartsBroken();
         for (int k = 0; k < n; ++k) {
             valid[static_cast<std::size_t>(k)] =
-                rules->IsValidCardPlay(choices, choices[static_cast<std::size_t>(k)]) ? 1 : 0;
+                rules->IsValidCardPlay(choices, choices[static_cast<std::size_t>(k)], lead,
+                                       firstTrick, heartsBroken, seat)
+                    ? 1
+                    : 0;
         }
     }
     int validCount = static_cast<int>(std::count(valid.begin(), valid.end(), 1));
@@ -335,13 +348,12 @@ void LocalHand::DarkenInvalidCards(bool forceAll) {
     const bool passing = IsPassing();
     // Run at every play of the table: the hand itself stands for every card
     // wherever it answers, rather than a copy of it.
-    std::vector<Card*> validChoices;
     const std::vector<Card*>* choices = &Cards();
     if (!passing && rules != nullptr) {
-        validChoices =
-            rules->GetValidChoices(Cards(), game->LeadCard(game->CurrentPlayerIndex()),
-                                   game->IsFirstTrick(), game->IsHeartsBroken(), PlayerID());
-        choices = &validChoices;
+        rules->GetValidChoices(Cards(), game->LeadCard(game->CurrentPlayerIndex()),
+                               game->IsFirstTrick(), game->IsHeartsBroken(), PlayerID(),
+                               validChoices_);
+        choices = &validChoices_;
     }
     std::optional<std::vector<Card*>> forcedToPass;
     Card* forcedToPlay = nullptr;
@@ -418,6 +430,7 @@ void LocalHand::OnDeadTap(const glm::vec3& point) {
 
 void LocalHand::OnCardsChangedHandler() {
     AdjustDefaultPositionTargets(false);
+    plainRowFresh_ = true;
 }
 
 void LocalHand::OnCardRemovedHandler(Card& card) {
@@ -428,6 +441,7 @@ void LocalHand::OnCardRemovedHandler(Card& card) {
     playState_->ForgetCard(card);
     if (lastHeldCard_ == &card) {
         lastHeldCard_ = nullptr;
+        plainRowFresh_ = false;
     }
 }
 
@@ -438,7 +452,9 @@ void LocalHand::OnCardsDealt() {
 void LocalHand::OnCardPlayed(const PlayCardCommand& play, bool /*heartsBroken*/) {
     HeartsGame* game = RunningGame();
     if (play.PlayerID() == PlayerID()) {
-        AdjustDefaultPositionTargets(false);
+        if (!plainRowFresh_) {
+            AdjustDefaultPositionTargets(false);
+        }
         DarkenInvalidCards(true);
         return;
     }

@@ -52,9 +52,15 @@ public:
     // The dispatcher's dead taps, forwarded.
     PointEvent& OnTapOffHand() { return onTapOffHand_; }
     const glm::vec3& LastHeldPosition() const { return lastHeldPosition_; }
-    void SetLastHeldPosition(const glm::vec3& position) { lastHeldPosition_ = position; }
+    void SetLastHeldPosition(const glm::vec3& position) {
+        lastHeldPosition_ = position;
+        plainRowFresh_ = false;
+    }
     Card* LastHeldCard() const { return lastHeldCard_; }
-    void SetLastHeldCard(Card* card) { lastHeldCard_ = card; }
+    void SetLastHeldCard(Card* card) {
+        lastHeldCard_ = card;
+        plainRowFresh_ = false;
+    }
     const std::vector<float>& TargetXPositions() const { return targetXPositions_; }
     StateMachine& GetStateMachine() { return stateMachine_; }
     LocalHandPassState& PassState() { return *passState_; }
@@ -156,9 +162,15 @@ private:
     std::vector<float> targetXPositions_;
     std::vector<Card*> rowCards_;
     std::vector<char> rowValid_;
+    // The playable cards as the darkening last asked, kept for its room.
+    std::vector<Card*> validChoices_;
     std::optional<RowSpanKey> rowSpanKey_;
     RowSpan rowSpan_;
     bool isCardHeldBeyondThreshold_ = false;
+    // The row without legality was laid out when the cards last changed,
+    // within this frame, and nothing it reads has changed since: a play of
+    // this seat changes the cards and then tells of the play.
+    bool plainRowFresh_ = false;
     platform::SubscriptionSet subscriptions_;
 };
 

@@ -10,16 +10,22 @@ void TransitionFactory::Initialize() {
     settings_ = platform::Resources::Load<TransitionSettingsScriptableObject>(SettingsPath);
 }
 
+std::vector<std::shared_ptr<SnapTransition>>& TransitionFactory::SnapPool() {
+    static std::vector<std::shared_ptr<SnapTransition>> pool;
+    return pool;
+}
+
 std::shared_ptr<CardTransition> TransitionFactory::GetSnapTransition() const {
-    for (const auto& snap : snapPool_) {
+    auto& pool = SnapPool();
+    for (const auto& snap : pool) {
         if (snap.use_count() == 1) {
             snap->Recycle();
             return snap;
         }
     }
     auto snap = std::make_shared<SnapTransition>();
-    if (snapPool_.size() < kSnapPoolSize) {
-        snapPool_.push_back(snap);
+    if (pool.size() < kSnapPoolSize) {
+        pool.push_back(snap);
     }
     return snap;
 }

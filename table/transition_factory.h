@@ -27,8 +27,8 @@ public:
     bool SkipTransitions() const { return skipTransitions_; }
     void SetSkipTransitions(bool skip) { skipTransitions_ = skip; }
 
-    // A snap no one else holds: a new one, or one of the factory's own that
-    // has ended and been let go (a game makes thousands).
+    // A snap no one else holds: a new one, or one made before that has
+    // ended and been let go (a game makes thousands).
     std::shared_ptr<CardTransition> GetSnapTransition() const;
     // A snap when asked to skip; otherwise a smooth move from copies of the
     // entry's timing and curves. Without an entry the move snaps, logged.
@@ -54,9 +54,10 @@ private:
     std::shared_ptr<const TransitionSettingsScriptableObject> settings_;
     bool skipTransitions_ = false;
     // Every container keeps its last move until its next step, so a table
-    // holds a couple of dozen at most.
+    // holds a couple of dozen at most. Shared by every factory: a game makes
+    // its own factory, and the AI-only games follow each other by hundreds.
     static constexpr std::size_t kSnapPoolSize = 32;
-    mutable std::vector<std::shared_ptr<SnapTransition>> snapPool_;
+    static std::vector<std::shared_ptr<SnapTransition>>& SnapPool();
 };
 
 }  // namespace hearts

@@ -2,8 +2,10 @@
 // Pseudo-random numbers that replay exactly from a seed on every platform:
 // ranges and shuffles are computed here rather than by the standard
 // distributions, whose output differs between standard libraries.
+#include <array>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -31,7 +33,7 @@ public:
 
     // For standard algorithms; note std::shuffle's result differs between
     // standard libraries, Shuffle's does not.
-    Engine& Generator() { return engine_; }
+    Engine& Generator();
 
     template <std::random_access_iterator It>
     void Shuffle(It first, It last) {
@@ -43,7 +45,26 @@ public:
     }
 
 private:
-    Engine engine_;
+    // The engine's next output.
+    std::uint32_t Next();
+    // Builds the engine where the outputs drawn so far have left it.
+    void Materialize();
+
+    // A seeded generator draws its first outputs without the engine: seeding
+    // the engine fills all 624 words of its state and its first output
+    // twists them all, while a deck shuffle draws 52 outputs of a fresh seed
+    // at every deal. Each of the first outputs reads three words of the
+    // seeded state; these are worked out as far as needed, and the engine
+    // is built (seeded and advanced past what was drawn) only when a draw
+    // goes beyond them or the engine itself is asked for.
+    static constexpr int kStateSize = 624;
+    static constexpr int kShift = 397;
+    static constexpr int kLazyDraws = kStateSize - kShift;
+    std::optional<Engine> engine_;
+    std::uint32_t seed_ = 0;
+    int seededWords_ = 0;
+    int drawn_ = 0;
+    std::array<std::uint32_t, kStateSize> seeded_;
 };
 
 // The process-wide generator game code draws from. The host seeds it at

@@ -224,11 +224,37 @@ void Transform::SetParentKeepingScale(Transform* parent) {
 }
 
 void Transform::Reparent(Transform* parent, Kept kept) {
-    if (parent == parent_ || (parent != nullptr && parent->IsChildOf(*this))) {
-        return;  // no change, or a cycle
+    if (parent == parent_) {
+        return;  // no change
+    }
+    // One walk up each chain answers what the move needs of it: whether the
+    // new parent lies below this transform, whether each chain is active,
+    // and each chain's scale, multiplied upward as LossyScale does. Cards
+    // change parent thousands of times a game.
+    bool parentChainActive = true;
+    glm::vec3 parentScale(1.0f);
+    if (parent != nullptr) {
+        parentScale = parent->localScale_;
+        for (const Transform* t = parent; t != nullptr; t = t->parent_) {
+            if (t == this) {
+                return;  // a cycle
+            }
+            parentChainActive = parentChainActive && t->owner_->activeSelf_;
+            if (t != parent) {
+                parentScale *= t->localScale_;
+            }
+        }
     }
     GameObject& object = *owner_;
-    const bool wasActive = object.ActiveInHierarchy();
+    bool wasActive = object.activeSelf_;
+    glm::vec3 worldScale = localScale_;
+    for (const Transform* p = parent_; p != nullptr; p = p->parent_) {
+        wasActive = wasActive && p->owner_->activeSelf_;
+        worldScale *= p->localScale_;
+    }
+    if (kept == Kept::Local) {
+        worldScale = glm::vec3(1.0f);
+    }
     // Read before the detach; only a transform that becomes a root needs it.
     const int oldScene = parent == nullptr && parent_ != nullptr ? object.SceneHandle() : 0;
     glm::vec3 worldPos{0.0f};
@@ -237,7 +263,6 @@ void Transform::Reparent(Transform* parent, Kept kept) {
         worldPos = Position();
         worldRot = Rotation();
     }
-    const glm::vec3 worldScale = kept != Kept::Local ? LossyScale() : glm::vec3(1.0f);
     const bool wasRoot = parent_ == nullptr;
 
     DetachFromParent();
@@ -251,7 +276,6 @@ void Transform::Reparent(Transform* parent, Kept kept) {
         SetRotation(worldRot);
     }
     if (kept != Kept::Local) {
-        const glm::vec3 parentScale = parent_ != nullptr ? parent_->LossyScale() : glm::vec3(1.0f);
         localScale_ = glm::vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
                                 parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                                 parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
@@ -265,7 +289,7 @@ void Transform::Reparent(Transform* parent, Kept kept) {
             }
             engine.RootChanged(object, parent_ == nullptr);
         }
-        const bool nowActive = object.ActiveInHierarchy();
+        const bool nowActive = object.activeSelf_ && parentChainActive;
         if (wasActive != nowActive && !object.IsBeingDestroyed()) {
             engine.HierarchyActiveChanged(object, nowActive);
         }

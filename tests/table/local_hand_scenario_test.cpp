@@ -267,6 +267,24 @@ TEST_F(LocalHandScenarioTest, PlayingByTapAndByDragThroughAWholeRound) {
             }
         });
 
+    // After each play of the human's the row is the one a fresh layout of
+    // the remaining cards gives, and every card is dark.
+    int ownPlays = 0;
+    int staleRows = 0;
+    auto ownSub =
+        manager_->GetGameEvents().OnCardPlayed.Add([&](const PlayCardCommand& play, bool) {
+            if (play.PlayerID() != 0) {
+                return;
+            }
+            ++ownPlays;
+            const std::vector<float> heard = Hand().TargetXPositions();
+            Hand().AdjustDefaultPositionTargets(false);
+            staleRows += Hand().TargetXPositions() != heard ? 1 : 0;
+            for (Card* held : Hand().Cards()) {
+                staleRows += Darkened(*held) && !Touchable(*held) ? 0 : 1;
+            }
+        });
+
     int canceled = 0;
     int started = 0;
     auto cancelSub = Hand().OnCardDragCanceled().Add([&](Card&) { ++canceled; });
@@ -352,6 +370,8 @@ TEST_F(LocalHandScenarioTest, PlayingByTapAndByDragThroughAWholeRound) {
     }
     EXPECT_TRUE(Hand().Cards().empty() || Game()->CurrentRound() != round);
     EXPECT_EQ(leadMismatches, 0) << "over " << leadsSeen << " tricks led by others";
+    EXPECT_GT(ownPlays, 0);
+    EXPECT_EQ(staleRows, 0) << "over " << ownPlays << " plays of the human's";
 }
 
 TEST_F(LocalHandScenarioTest, AWholeGameIsPassedAndPlayedThroughTouches) {

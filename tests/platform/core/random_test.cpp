@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <numeric>
+#include <random>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -54,6 +56,44 @@ TEST(RandomTest, SeededValuesArePinnedAcrossPlatforms) {
     EXPECT_FLOAT_EQ(rng.Value(), static_cast<float>(3499211612.0 / 4294967295.0));
     EXPECT_EQ(rng.Range(0, 10), static_cast<int>(581869302u % 10u));
     EXPECT_EQ(rng.Range(-100, 100), -100 + static_cast<int>(3890346734u % 200u));
+}
+
+// Rng draws a fresh seed's first outputs without building its engine; every
+// output must still be the engine's, whenever the engine is asked for.
+TEST(RandomTest, DrawsMatchTheStandardEngineAcrossTheWayItIsBuilt) {
+    // Range(INT_MIN, INT_MAX) hands back an output as it is (the one output
+    // it rejects, 2^32 - 1, does not come up in these runs).
+    const auto output = [](Rng& rng) {
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(rng.Range(INT_MIN, INT_MAX)) -
+                                          INT_MIN);
+    };
+    // Where a run asks for the engine itself: never, first, just before,
+    // at and after the last output drawn without it, and past a full state.
+    for (const int engineAt : {-1, 0, 1, 226, 227, 228, 623, 624, 700}) {
+        for (const std::uint32_t seed : {0u, 1u, 5489u, 0x80000000u, 0xffffffffu, 2654435769u}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", engine at " << engineAt);
+            std::mt19937 reference(seed);
+            Rng rng(seed);
+            for (int i = 0; i < 1300; ++i) {
+                const std::uint32_t expected = static_cast<std::uint32_t>(reference());
+                const std::uint32_t got = i >= engineAt && engineAt >= 0
+                                              ? static_cast<std::uint32_t>(rng.Generator()())
+                                              : output(rng);
+                ASSERT_EQ(got, expected) << "output " << i;
+            }
+        }
+    }
+    // Seeded again part way, it starts over from the new seed.
+    Rng rng(7);
+    for (int i = 0; i < 300; ++i) {
+        output(rng);
+    }
+    (void)rng.Generator();
+    rng.InitState(99);
+    std::mt19937 reference(99);
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_EQ(output(rng), static_cast<std::uint32_t>(reference())) << "output " << i;
+    }
 }
 
 TEST(RandomTest, IntRangeExcludesTheEndAndCoversTheRest) {
