@@ -1,6 +1,7 @@
 #include "ai/modifiers_cards.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "ai/ai_simulation_result.h"
 #include "game/card.h"
@@ -12,8 +13,13 @@ using namespace modifier_facts;
 
 namespace {
 
-float RankValueOf(const HeartsRules& rules, const Card& card) {
-    return static_cast<float>(rules.GetRankValue(card.Rank()));
+int RankValueOf(const HeartsRules& rules, const Card& card) {
+    return rules.GetRankValue(card.Rank());
+}
+
+// The bit a whole value keeps in a placement's mask, or -1 when it has none.
+int MaskBitOf(int value) {
+    return value >= -1 && value < 63 ? value + 1 : -1;
 }
 
 }  // namespace
@@ -68,9 +74,15 @@ const float* ChoicePositionModifier::KeptPlace(const HeartsRules& rules, const C
         placedExcluded_ != excluded || (placedRules_ != nullptr && placedRules_ != &rules)) {
         return nullptr;
     }
-    for (const ChoicePlace& place : places_) {
-        if (place.card == &simulatedCard) {
-            return &place.index;
+    // The candidates are scored in the order of the choices, so the place
+    // after the latest one found is the likely next.
+    if (nextPlace_ < places_.size() && places_[nextPlace_].card == &simulatedCard) {
+        return &places_[nextPlace_++].index;
+    }
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        if (places_[i].card == &simulatedCard) {
+            nextPlace_ = i + 1;
+            return &places_[i].index;
         }
     }
     return nullptr;
@@ -86,6 +98,23 @@ float ChoicePositionModifier::PlaceOf(float value, Order order) const {
         return 1.0f;
     }
     const auto below = static_cast<int>(low - distinct_.begin());
+    const int before = order == Order::LowestFirst ? below : distinct - 1 - below;
+    return static_cast<float>(before) / static_cast<float>(distinct - 1);
+}
+
+float ChoicePositionModifier::PlaceOf(int value, Order order) const {
+    if (!maskKept_) {
+        return PlaceOf(static_cast<float>(value), order);
+    }
+    const int bit = MaskBitOf(value);
+    if (bit < 0 || (distinctMask_ & (std::uint64_t{1} << bit)) == 0) {
+        return 0.0f;
+    }
+    const int distinct = distinctCount_;
+    if (distinct == 1) {
+        return 1.0f;
+    }
+    const int below = belowBit_[static_cast<std::size_t>(bit)];
     const int before = order == Order::LowestFirst ? below : distinct - 1 - below;
     return static_cast<float>(before) / static_cast<float>(distinct - 1);
 }
@@ -110,10 +139,33 @@ bool ChoicePositionModifier::PlacedAlready(Placing placing, const HeartsRules* r
     return false;
 }
 
-void ChoicePositionModifier::KeepDistinctValues() {
-    distinct_.assign(values_.begin(), values_.end());
+void ChoicePositionModifier::KeepDistinctValues(const std::vector<int>& values) {
+    std::uint64_t mask = 0;
+    for (const int value : values) {
+        const int bit = MaskBitOf(value);
+        if (bit < 0) {
+            values_.assign(values.begin(), values.end());
+            KeepDistinctValues(values_);
+            return;
+        }
+        mask |= std::uint64_t{1} << bit;
+    }
+    distinctMask_ = mask;
+    maskKept_ = true;
+    // Counted once here, as the machine's bit count may be a library call.
+    int below = 0;
+    for (std::uint64_t rest = mask; rest != 0; rest &= rest - 1) {
+        belowBit_[static_cast<std::size_t>(std::countr_zero(rest))] =
+            static_cast<std::int8_t>(below++);
+    }
+    distinctCount_ = below;
+}
+
+void ChoicePositionModifier::KeepDistinctValues(const std::vector<float>& values) {
+    distinct_.assign(values.begin(), values.end());
     std::sort(distinct_.begin(), distinct_.end());
     distinct_.erase(std::unique(distinct_.begin(), distinct_.end()), distinct_.end());
+    maskKept_ = false;
 }
 
 float ChoicePositionModifier::RankPlace(const HeartsRules& rules, const Card& simulatedCard,
@@ -132,7 +184,7 @@ float ChoicePositionModifier::SuitAveragePlace(const HeartsRules& rules, const C
         for (const SuitTally& tally : tallies_) {
             values_.push_back(static_cast<float>(tally.rankSum) / static_cast<float>(tally.count));
         }
-        KeepDistinctValues();
+        KeepDistinctValues(values_);
         KeepPlaces(choices, excluded, [&](const Card& card, std::size_t) {
             const SuitTally* tally = FindTally(card.Suit());
             return PlaceOf(static_cast<float>(tally->rankSum) / static_cast<float>(tally->count),
@@ -151,13 +203,13 @@ float ChoicePositionModifier::SuitLengthPlace(const Card& simulatedCard,
                                               const Card* excluded) {
     if (!PlacedAlready(Placing::SuitLength, nullptr, choices, excluded)) {
         TallySuits(nullptr, choices, excluded);
-        values_.clear();
+        wholeValues_.clear();
         for (const SuitTally& tally : tallies_) {
-            values_.push_back(static_cast<float>(tally.count));
+            wholeValues_.push_back(tally.count);
         }
-        KeepDistinctValues();
+        KeepDistinctValues(wholeValues_);
         KeepPlaces(choices, excluded, [&](const Card& card, std::size_t) {
-            return PlaceOf(static_cast<float>(FindTally(card.Suit())->count), Order::HighestFirst);
+            return PlaceOf(FindTally(card.Suit())->count, Order::HighestFirst);
         });
     }
     const SuitTally* own = FindTally(simulatedCard.Suit());
@@ -165,7 +217,7 @@ float ChoicePositionModifier::SuitLengthPlace(const Card& simulatedCard,
         return 0.0f;
     }
     // Longest first, so the shortest suit comes last and answers Max.
-    return PlaceOf(static_cast<float>(own->count), Order::HighestFirst);
+    return PlaceOf(own->count, Order::HighestFirst);
 }
 
 void ChoicePositionModifier::TallySuits(const HeartsRules* rules, const std::vector<Card*>& choices,
@@ -267,7 +319,7 @@ float UseHighCardsWithoutWinningStrategyModifier::ComputeIndex(const HeartsRules
     if (total <= 0) {
         return 0.0f;
     }
-    return RankValueOf(rules, simulatedCard) / static_cast<float>(total);
+    return static_cast<float>(RankValueOf(rules, simulatedCard)) / static_cast<float>(total);
 }
 
 float UseHighCardsWithoutWinningStrategyModifier::GenerateRewardValueForPlay(
@@ -337,9 +389,7 @@ float UsePointCardsStrategyModifier::ComputeIndex(const HeartsRules& rules,
                                                   const std::vector<Card*>& choices,
                                                   const Card* excluded) {
     auto pointsOf = [&](const Card& card) {
-        return card.GetCardData() == nullptr
-                   ? 0.0f
-                   : static_cast<float>(rules.GetPointsForCard(*card.GetCardData()));
+        return card.GetCardData() == nullptr ? 0 : rules.GetPointsForCard(*card.GetCardData());
     };
     return CardValuePlace(Placing::Points, &rules, simulatedCard, choices, excluded,
                           Order::LowestFirst, pointsOf);

@@ -2,6 +2,8 @@
 // Scorers that place the simulated card among the deciding seat's choices by
 // its rank, by its suit (the suit's average rank or its length in hand) or by
 // its points, and answer that place between Min and Max.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,21 +60,24 @@ protected:
     // Place of value among the distinct values of the choices, scaled to
     // 0..1; 0 when value is not among them.
     float PlaceOf(float value, Order order) const;
-    // Places the card by one value per card of the choices.
+    // The same for a whole-number value, as ranks, points and suit lengths
+    // are.
+    float PlaceOf(int value, Order order) const;
+    // Places the card by one whole-number value per card of the choices.
     template <class ValueOf>
     float CardValuePlace(Placing placing, const HeartsRules* rules, const Card& simulatedCard,
                          const std::vector<Card*>& choices, const Card* excluded, Order order,
                          ValueOf valueOf) {
         if (!PlacedAlready(placing, rules, choices, excluded)) {
-            values_.clear();
+            wholeValues_.clear();
             for (const Card* card : choices) {
                 if (card != nullptr && card != excluded) {
-                    values_.push_back(valueOf(*card));
+                    wholeValues_.push_back(valueOf(*card));
                 }
             }
-            KeepDistinctValues();
+            KeepDistinctValues(wholeValues_);
             KeepPlaces(choices, excluded,
-                       [&](const Card&, std::size_t k) { return PlaceOf(values_[k], order); });
+                       [&](const Card&, std::size_t k) { return PlaceOf(wholeValues_[k], order); });
         }
         return PlaceOf(valueOf(simulatedCard), order);
     }
@@ -101,8 +106,11 @@ private:
     // Set while ComputeIndexAmongChoices runs: the choices its stamp is for.
     const std::vector<Card*>* stampedChoices_ = nullptr;
     std::uint64_t choicesStamp_ = 0;
-    // distinct_ from values_.
-    void KeepDistinctValues();
+    // The distinct values of the places about to be kept: as bits of
+    // distinctMask_ when every value is a small whole number, which answers
+    // a place with a count of bits, otherwise sorted into distinct_.
+    void KeepDistinctValues(const std::vector<int>& values);
+    void KeepDistinctValues(const std::vector<float>& values);
     // The index of every card of the choices but the excluded one, the
     // k-th of them answering placeOf(card, k), for the placement just made:
     // the candidates of a decision are the choices themselves, so each is
@@ -128,9 +136,17 @@ private:
     // Scratch buffers kept between calls: scoring runs for every candidate
     // card within one frame.
     std::vector<float> values_;
+    std::vector<int> wholeValues_;
     std::vector<SuitTally> tallies_;
-    // The distinct values, lowest first.
+    // The distinct values, lowest first, when they are not kept as bits.
     std::vector<float> distinct_;
+    // Bit v + 1 for each whole value v of -1..62 among the choices, when
+    // maskKept_.
+    std::uint64_t distinctMask_ = 0;
+    bool maskKept_ = false;
+    // For each bit of distinctMask_, the count of bits below it.
+    std::array<std::int8_t, 64> belowBit_{};
+    int distinctCount_ = 0;
     // What values_ were found for.
     Placing placedBy_ = Placing::Rank;
     const HeartsRules* placedRules_ = nullptr;
@@ -146,6 +162,7 @@ private:
     };
     std::vector<ChoicePlace> places_;
     bool placesKnown_ = false;
+    mutable std::size_t nextPlace_ = 0;
 };
 
 // The pass variant that sets aside the hand's highest card of `Suit`: that
