@@ -400,11 +400,36 @@ float UsePointCardsStrategyModifier::ComputeIndex(const HeartsRules& rules,
 void DontUseSuitMajorityStrategyModifier::CacheDataForPlay(const HeartsRules&,
                                                            const Card& simulatedCard,
                                                            const AISimulationResult& result) {
-    const auto& choices = result.CurrentChoices();
-    const auto count = std::count_if(choices.begin(), choices.end(), [&](const Card* card) {
-        return card != nullptr && card->CompareSuit(simulatedCard);
-    });
+    const SuitData* suit = simulatedCard.Suit();
+    const int count = suit == nullptr ? 0 : ChoicesOfSuit(result, suit);
     isSuitMajority_ = count >= suitMajorityThreshold_;
+}
+
+int DontUseSuitMajorityStrategyModifier::ChoicesOfSuit(const AISimulationResult& result,
+                                                       const SuitData* suit) {
+    if (countedStamp_ != result.ChoicesStamp()) {
+        suitCounts_.clear();
+        for (const Card* card : result.CurrentChoices()) {
+            const SuitData* own = card != nullptr ? card->Suit() : nullptr;
+            if (own == nullptr) {
+                continue;
+            }
+            auto it = std::find_if(suitCounts_.begin(), suitCounts_.end(),
+                                   [&](const SuitCount& counted) { return counted.suit == own; });
+            if (it == suitCounts_.end()) {
+                suitCounts_.push_back({own, 1});
+            } else {
+                ++it->count;
+            }
+        }
+        countedStamp_ = result.ChoicesStamp();
+    }
+    for (const SuitCount& counted : suitCounts_) {
+        if (counted.suit == suit) {
+            return counted.count;
+        }
+    }
+    return 0;
 }
 
 float DontUseSuitMajorityStrategyModifier::GenerateRewardValueForPass(

@@ -344,8 +344,18 @@ public:
     bool IsSuitMajority() const { return isSuitMajority_; }
 
 private:
+    // How many of the result's choices are of suit, counted once per
+    // choices: a pass asks for every card of the hand.
+    int ChoicesOfSuit(const AISimulationResult& result, const SuitData* suit);
+
     int suitMajorityThreshold_ = 0;
     bool isSuitMajority_ = false;
+    struct SuitCount {
+        const SuitData* suit = nullptr;
+        int count = 0;
+    };
+    std::vector<SuitCount> suitCounts_;
+    std::uint64_t countedStamp_ = 0;
 };
 
 }  // namespace hearts
