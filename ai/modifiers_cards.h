@@ -62,7 +62,25 @@ protected:
     float PlaceOf(float value, Order order) const;
     // The same for a whole-number value, as ranks, points and suit lengths
     // are.
-    float PlaceOf(int value, Order order) const;
+    float PlaceOf(int value, Order order) const {
+        if (!maskKept_) {
+            return PlaceOf(static_cast<float>(value), order);
+        }
+        const int bit = MaskBitOf(value);
+        if (bit < 0 || (distinctMask_ & (std::uint64_t{1} << bit)) == 0) {
+            return 0.0f;
+        }
+        const int distinct = distinctCount_;
+        if (distinct == 1) {
+            return 1.0f;
+        }
+        const int below = belowBit_[static_cast<std::size_t>(bit)];
+        const int before = order == Order::LowestFirst ? below : distinct - 1 - below;
+        return static_cast<float>(before) / static_cast<float>(distinct - 1);
+    }
+    // The bit a whole value keeps in a placement's mask, or -1 when it has
+    // none.
+    static int MaskBitOf(int value) { return value >= -1 && value < 63 ? value + 1 : -1; }
     // Places the card by one whole-number value per card of the choices.
     template <class ValueOf>
     float CardValuePlace(Placing placing, const HeartsRules* rules, const Card& simulatedCard,
@@ -130,7 +148,27 @@ private:
     // The index KeepPlaces kept for the card, when the latest placement is
     // the one ComputeIndex would make for these choices; null otherwise.
     const float* KeptPlace(const HeartsRules& rules, const Card& simulatedCard,
-                           std::uint64_t choicesStamp, const Card* excluded) const;
+                           std::uint64_t choicesStamp, const Card* excluded) const {
+        // A scorer always places by one kind of value in one order, so the
+        // latest placement among the same choices is the one it would make;
+        // the suit lengths read no rules.
+        if (!placesKnown_ || placedStamp_ == 0 || placedStamp_ != choicesStamp ||
+            placedExcluded_ != excluded || (placedRules_ != nullptr && placedRules_ != &rules)) {
+            return nullptr;
+        }
+        // The candidates are scored in the order of the choices, so the place
+        // after the latest one found is the likely next.
+        if (nextPlace_ < places_.size() && places_[nextPlace_].card == &simulatedCard) {
+            return &places_[nextPlace_++].index;
+        }
+        for (std::size_t i = 0; i < places_.size(); ++i) {
+            if (places_[i].card == &simulatedCard) {
+                nextPlace_ = i + 1;
+                return &places_[i].index;
+            }
+        }
+        return nullptr;
+    }
 
     float index_ = 0.0f;
     // Scratch buffers kept between calls: scoring runs for every candidate
