@@ -1,7 +1,8 @@
-// Scorers that count what the deciding seat's choices hold keep the count for
-// one set of choices. One scorer object serves every seat, so a count made
-// for one result's choices, or for choices since changed, must never answer
-// for others.
+// Scorers that count or place what the deciding seat's choices hold keep
+// what they found for one set of choices. One scorer object serves every
+// seat, so a count made for one result's choices, or for choices since
+// changed, must never answer for others; and a place must come out the same
+// whatever the values placed by.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -124,6 +125,44 @@ TEST_F(ChoiceCountsTest, SpadeGuardLooksForAnotherListedCardAmongTheCurrentChoic
     EXPECT_FLOAT_EQ(Play(*scorer, "QS", *guarding), 10.0f) << "the king is listed too";
     guarding->SetCurrentChoices(Cards("3S 5H"));
     EXPECT_FLOAT_EQ(Play(*scorer, "3S", *guarding), 20.0f) << "the same result's changed choices";
+}
+
+// Points of any size: the usual ones are placed as bits, others by sorting,
+// and both give the same places.
+TEST_F(ChoiceCountsTest, PointPlacesHoldForPointsOfAnySize) {
+    auto data = Resources::LoadJson("Databases/Rules/HeartsRules");
+    ASSERT_TRUE(data);
+    json::Json values = (*data)["heartsRules"];
+    for (json::Json& pointCard : values["pointCards"]) {
+        if (pointCard["card"] == "Cards/Cards/QS") {
+            pointCard["points"] = 100;
+        }
+    }
+    values["pointCards"].push_back(
+        {{"card", "Cards/Cards/JD"}, {"points", -10}, {"canBeLeadAnyTime", true}});
+    HeartsRules wide;
+    ASSERT_TRUE(wide.LoadValues(values, "Databases/Rules/HeartsRules"));
+
+    auto scorer = Make("UsePointCardsStrategyModifier", R"("Weight": 1)");
+    auto result = Result("JD 2C 3H QS 4H");
+    auto place = [&](const HeartsRules& rules, const std::string& card) {
+        scorer->CacheDataForPlay(rules, *CardOf(card), *result);
+        return scorer->GenerateRewardValueForPlay(rules, *CardOf(card), Cards(card), *result);
+    };
+    // JD and 2C carry none under the usual rules.
+    const std::vector<std::pair<std::string, std::pair<float, float>>> cases = {
+        {"JD", {10.0f, 10.0f}},
+        {"2C", {10.0f, 10.0f + 10.0f / 3.0f}},
+        {"3H", {15.0f, 10.0f + 20.0f / 3.0f}},
+        {"4H", {15.0f, 10.0f + 20.0f / 3.0f}},
+        {"QS", {20.0f, 20.0f}},
+    };
+    for (const auto& [card, expected] : cases) {
+        EXPECT_FLOAT_EQ(place(rules_, card), expected.first) << card << " under the usual rules";
+        EXPECT_FLOAT_EQ(place(wide, card), expected.second) << card << " under wide points";
+    }
+    // A card outside the choices is placed by its value among theirs.
+    EXPECT_FLOAT_EQ(place(wide, "KD"), 10.0f + 10.0f / 3.0f);
 }
 
 }  // namespace
