@@ -236,6 +236,7 @@ public:
         watched_.clear();
         split_ = false;
         readsTrick_.clear();
+        readNoTrick_.clear();
         noTrickSum_ = 0.0f;
     }
 
@@ -316,15 +317,17 @@ private:
     std::vector<Outcome> outcomes_;
     // One answer per scorer for each outcome, in the order of outcomes_.
     std::vector<float> answers_;
-    // While every scorer answers from the outcome, set on the first outcome
-    // scored: the scorers that read the trick, and the weighted sum of the
-    // answers of those that read none.
+    // While every scorer answers from the outcome: the scorers that read the
+    // trick and those that read none, in order, found when the memo is
+    // prepared; and, set on the first outcome scored, the weighted sum of
+    // the answers of those that read none.
     bool split_ = false;
     struct Asked {
         AIStrategyModifier* modifier = nullptr;
         float weight = 0.0f;
     };
     std::vector<Asked> readsTrick_;
+    std::vector<Asked> readNoTrick_;
     float noTrickSum_ = 0.0f;
     // Per slot, the index into outcomes_ plus one; 0 for none yet.
     std::array<std::uint16_t, static_cast<std::size_t>(slotWinners) * slotMarks * 2> slots_{};

@@ -1,6 +1,7 @@
 #include "ai/modifiers_cards.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "ai/ai_simulation_result.h"
 #include "game/card.h"
@@ -12,8 +13,8 @@ using namespace modifier_facts;
 
 namespace {
 
-float RankValueOf(const HeartsRules& rules, const Card& card) {
-    return static_cast<float>(rules.GetRankValue(card.Rank()));
+int RankValueOf(const HeartsRules& rules, const Card& card) {
+    return rules.GetRankValue(card.Rank());
 }
 
 }  // namespace
@@ -58,24 +59,6 @@ float ChoicePositionModifier::PassValue(const HeartsRules& rules, const Card& si
     return GenerateRewardValueForPlay(rules, simulatedCard, trick, result);
 }
 
-const float* ChoicePositionModifier::KeptPlace(const HeartsRules& rules, const Card& simulatedCard,
-                                               std::uint64_t choicesStamp,
-                                               const Card* excluded) const {
-    // A scorer always places by one kind of value in one order, so the
-    // latest placement among the same choices is the one it would make; the
-    // suit lengths read no rules.
-    if (!placesKnown_ || placedStamp_ == 0 || placedStamp_ != choicesStamp ||
-        placedExcluded_ != excluded || (placedRules_ != nullptr && placedRules_ != &rules)) {
-        return nullptr;
-    }
-    for (const ChoicePlace& place : places_) {
-        if (place.card == &simulatedCard) {
-            return &place.index;
-        }
-    }
-    return nullptr;
-}
-
 float ChoicePositionModifier::PlaceOf(float value, Order order) const {
     const auto low = std::lower_bound(distinct_.begin(), distinct_.end(), value);
     if (low == distinct_.end() || *low != value) {
@@ -110,10 +93,33 @@ bool ChoicePositionModifier::PlacedAlready(Placing placing, const HeartsRules* r
     return false;
 }
 
-void ChoicePositionModifier::KeepDistinctValues() {
-    distinct_.assign(values_.begin(), values_.end());
+void ChoicePositionModifier::KeepDistinctValues(const std::vector<int>& values) {
+    std::uint64_t mask = 0;
+    for (const int value : values) {
+        const int bit = MaskBitOf(value);
+        if (bit < 0) {
+            values_.assign(values.begin(), values.end());
+            KeepDistinctValues(values_);
+            return;
+        }
+        mask |= std::uint64_t{1} << bit;
+    }
+    distinctMask_ = mask;
+    maskKept_ = true;
+    // Counted once here, as the machine's bit count may be a library call.
+    int below = 0;
+    for (std::uint64_t rest = mask; rest != 0; rest &= rest - 1) {
+        belowBit_[static_cast<std::size_t>(std::countr_zero(rest))] =
+            static_cast<std::int8_t>(below++);
+    }
+    distinctCount_ = below;
+}
+
+void ChoicePositionModifier::KeepDistinctValues(const std::vector<float>& values) {
+    distinct_.assign(values.begin(), values.end());
     std::sort(distinct_.begin(), distinct_.end());
     distinct_.erase(std::unique(distinct_.begin(), distinct_.end()), distinct_.end());
+    maskKept_ = false;
 }
 
 float ChoicePositionModifier::RankPlace(const HeartsRules& rules, const Card& simulatedCard,
@@ -132,7 +138,7 @@ float ChoicePositionModifier::SuitAveragePlace(const HeartsRules& rules, const C
         for (const SuitTally& tally : tallies_) {
             values_.push_back(static_cast<float>(tally.rankSum) / static_cast<float>(tally.count));
         }
-        KeepDistinctValues();
+        KeepDistinctValues(values_);
         KeepPlaces(choices, excluded, [&](const Card& card, std::size_t) {
             const SuitTally* tally = FindTally(card.Suit());
             return PlaceOf(static_cast<float>(tally->rankSum) / static_cast<float>(tally->count),
@@ -151,13 +157,13 @@ float ChoicePositionModifier::SuitLengthPlace(const Card& simulatedCard,
                                               const Card* excluded) {
     if (!PlacedAlready(Placing::SuitLength, nullptr, choices, excluded)) {
         TallySuits(nullptr, choices, excluded);
-        values_.clear();
+        wholeValues_.clear();
         for (const SuitTally& tally : tallies_) {
-            values_.push_back(static_cast<float>(tally.count));
+            wholeValues_.push_back(tally.count);
         }
-        KeepDistinctValues();
+        KeepDistinctValues(wholeValues_);
         KeepPlaces(choices, excluded, [&](const Card& card, std::size_t) {
-            return PlaceOf(static_cast<float>(FindTally(card.Suit())->count), Order::HighestFirst);
+            return PlaceOf(FindTally(card.Suit())->count, Order::HighestFirst);
         });
     }
     const SuitTally* own = FindTally(simulatedCard.Suit());
@@ -165,7 +171,7 @@ float ChoicePositionModifier::SuitLengthPlace(const Card& simulatedCard,
         return 0.0f;
     }
     // Longest first, so the shortest suit comes last and answers Max.
-    return PlaceOf(static_cast<float>(own->count), Order::HighestFirst);
+    return PlaceOf(own->count, Order::HighestFirst);
 }
 
 void ChoicePositionModifier::TallySuits(const HeartsRules* rules, const std::vector<Card*>& choices,
@@ -267,7 +273,7 @@ float UseHighCardsWithoutWinningStrategyModifier::ComputeIndex(const HeartsRules
     if (total <= 0) {
         return 0.0f;
     }
-    return RankValueOf(rules, simulatedCard) / static_cast<float>(total);
+    return static_cast<float>(RankValueOf(rules, simulatedCard)) / static_cast<float>(total);
 }
 
 float UseHighCardsWithoutWinningStrategyModifier::GenerateRewardValueForPlay(
@@ -337,9 +343,7 @@ float UsePointCardsStrategyModifier::ComputeIndex(const HeartsRules& rules,
                                                   const std::vector<Card*>& choices,
                                                   const Card* excluded) {
     auto pointsOf = [&](const Card& card) {
-        return card.GetCardData() == nullptr
-                   ? 0.0f
-                   : static_cast<float>(rules.GetPointsForCard(*card.GetCardData()));
+        return card.GetCardData() == nullptr ? 0 : rules.GetPointsForCard(*card.GetCardData());
     };
     return CardValuePlace(Placing::Points, &rules, simulatedCard, choices, excluded,
                           Order::LowestFirst, pointsOf);
@@ -350,11 +354,36 @@ float UsePointCardsStrategyModifier::ComputeIndex(const HeartsRules& rules,
 void DontUseSuitMajorityStrategyModifier::CacheDataForPlay(const HeartsRules&,
                                                            const Card& simulatedCard,
                                                            const AISimulationResult& result) {
-    const auto& choices = result.CurrentChoices();
-    const auto count = std::count_if(choices.begin(), choices.end(), [&](const Card* card) {
-        return card != nullptr && card->CompareSuit(simulatedCard);
-    });
+    const SuitData* suit = simulatedCard.Suit();
+    const int count = suit == nullptr ? 0 : ChoicesOfSuit(result, suit);
     isSuitMajority_ = count >= suitMajorityThreshold_;
+}
+
+int DontUseSuitMajorityStrategyModifier::ChoicesOfSuit(const AISimulationResult& result,
+                                                       const SuitData* suit) {
+    if (countedStamp_ != result.ChoicesStamp()) {
+        suitCounts_.clear();
+        for (const Card* card : result.CurrentChoices()) {
+            const SuitData* own = card != nullptr ? card->Suit() : nullptr;
+            if (own == nullptr) {
+                continue;
+            }
+            auto it = std::find_if(suitCounts_.begin(), suitCounts_.end(),
+                                   [&](const SuitCount& counted) { return counted.suit == own; });
+            if (it == suitCounts_.end()) {
+                suitCounts_.push_back({own, 1});
+            } else {
+                ++it->count;
+            }
+        }
+        countedStamp_ = result.ChoicesStamp();
+    }
+    for (const SuitCount& counted : suitCounts_) {
+        if (counted.suit == suit) {
+            return counted.count;
+        }
+    }
+    return 0;
 }
 
 float DontUseSuitMajorityStrategyModifier::GenerateRewardValueForPass(

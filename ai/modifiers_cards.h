@@ -2,6 +2,8 @@
 // Scorers that place the simulated card among the deciding seat's choices by
 // its rank, by its suit (the suit's average rank or its length in hand) or by
 // its points, and answer that place between Min and Max.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,21 +60,42 @@ protected:
     // Place of value among the distinct values of the choices, scaled to
     // 0..1; 0 when value is not among them.
     float PlaceOf(float value, Order order) const;
-    // Places the card by one value per card of the choices.
+    // The same for a whole-number value, as ranks, points and suit lengths
+    // are.
+    float PlaceOf(int value, Order order) const {
+        if (!maskKept_) {
+            return PlaceOf(static_cast<float>(value), order);
+        }
+        const int bit = MaskBitOf(value);
+        if (bit < 0 || (distinctMask_ & (std::uint64_t{1} << bit)) == 0) {
+            return 0.0f;
+        }
+        const int distinct = distinctCount_;
+        if (distinct == 1) {
+            return 1.0f;
+        }
+        const int below = belowBit_[static_cast<std::size_t>(bit)];
+        const int before = order == Order::LowestFirst ? below : distinct - 1 - below;
+        return static_cast<float>(before) / static_cast<float>(distinct - 1);
+    }
+    // The bit a whole value keeps in a placement's mask, or -1 when it has
+    // none.
+    static int MaskBitOf(int value) { return value >= -1 && value < 63 ? value + 1 : -1; }
+    // Places the card by one whole-number value per card of the choices.
     template <class ValueOf>
     float CardValuePlace(Placing placing, const HeartsRules* rules, const Card& simulatedCard,
                          const std::vector<Card*>& choices, const Card* excluded, Order order,
                          ValueOf valueOf) {
         if (!PlacedAlready(placing, rules, choices, excluded)) {
-            values_.clear();
+            wholeValues_.clear();
             for (const Card* card : choices) {
                 if (card != nullptr && card != excluded) {
-                    values_.push_back(valueOf(*card));
+                    wholeValues_.push_back(valueOf(*card));
                 }
             }
-            KeepDistinctValues();
+            KeepDistinctValues(wholeValues_);
             KeepPlaces(choices, excluded,
-                       [&](const Card&, std::size_t k) { return PlaceOf(values_[k], order); });
+                       [&](const Card&, std::size_t k) { return PlaceOf(wholeValues_[k], order); });
         }
         return PlaceOf(valueOf(simulatedCard), order);
     }
@@ -101,8 +124,11 @@ private:
     // Set while ComputeIndexAmongChoices runs: the choices its stamp is for.
     const std::vector<Card*>* stampedChoices_ = nullptr;
     std::uint64_t choicesStamp_ = 0;
-    // distinct_ from values_.
-    void KeepDistinctValues();
+    // The distinct values of the places about to be kept: as bits of
+    // distinctMask_ when every value is a small whole number, which answers
+    // a place with a count of bits, otherwise sorted into distinct_.
+    void KeepDistinctValues(const std::vector<int>& values);
+    void KeepDistinctValues(const std::vector<float>& values);
     // The index of every card of the choices but the excluded one, the
     // k-th of them answering placeOf(card, k), for the placement just made:
     // the candidates of a decision are the choices themselves, so each is
@@ -122,15 +148,43 @@ private:
     // The index KeepPlaces kept for the card, when the latest placement is
     // the one ComputeIndex would make for these choices; null otherwise.
     const float* KeptPlace(const HeartsRules& rules, const Card& simulatedCard,
-                           std::uint64_t choicesStamp, const Card* excluded) const;
+                           std::uint64_t choicesStamp, const Card* excluded) const {
+        // A scorer always places by one kind of value in one order, so the
+        // latest placement among the same choices is the one it would make;
+        // the suit lengths read no rules.
+        if (!placesKnown_ || placedStamp_ == 0 || placedStamp_ != choicesStamp ||
+            placedExcluded_ != excluded || (placedRules_ != nullptr && placedRules_ != &rules)) {
+            return nullptr;
+        }
+        // The candidates are scored in the order of the choices, so the place
+        // after the latest one found is the likely next.
+        if (nextPlace_ < places_.size() && places_[nextPlace_].card == &simulatedCard) {
+            return &places_[nextPlace_++].index;
+        }
+        for (std::size_t i = 0; i < places_.size(); ++i) {
+            if (places_[i].card == &simulatedCard) {
+                nextPlace_ = i + 1;
+                return &places_[i].index;
+            }
+        }
+        return nullptr;
+    }
 
     float index_ = 0.0f;
     // Scratch buffers kept between calls: scoring runs for every candidate
     // card within one frame.
     std::vector<float> values_;
+    std::vector<int> wholeValues_;
     std::vector<SuitTally> tallies_;
-    // The distinct values, lowest first.
+    // The distinct values, lowest first, when they are not kept as bits.
     std::vector<float> distinct_;
+    // Bit v + 1 for each whole value v of -1..62 among the choices, when
+    // maskKept_.
+    std::uint64_t distinctMask_ = 0;
+    bool maskKept_ = false;
+    // For each bit of distinctMask_, the count of bits below it.
+    std::array<std::int8_t, 64> belowBit_{};
+    int distinctCount_ = 0;
     // What values_ were found for.
     Placing placedBy_ = Placing::Rank;
     const HeartsRules* placedRules_ = nullptr;
@@ -146,6 +200,7 @@ private:
     };
     std::vector<ChoicePlace> places_;
     bool placesKnown_ = false;
+    mutable std::size_t nextPlace_ = 0;
 };
 
 // The pass variant that sets aside the hand's highest card of `Suit`: that
@@ -327,8 +382,18 @@ public:
     bool IsSuitMajority() const { return isSuitMajority_; }
 
 private:
+    // How many of the result's choices are of suit, counted once per
+    // choices: a pass asks for every card of the hand.
+    int ChoicesOfSuit(const AISimulationResult& result, const SuitData* suit);
+
     int suitMajorityThreshold_ = 0;
     bool isSuitMajority_ = false;
+    struct SuitCount {
+        const SuitData* suit = nullptr;
+        int count = 0;
+    };
+    std::vector<SuitCount> suitCounts_;
+    std::uint64_t countedStamp_ = 0;
 };
 
 }  // namespace hearts

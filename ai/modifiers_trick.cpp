@@ -144,12 +144,32 @@ float SpadesSpecialConditionStrategyModifier::GenerateRewardValueForPlay(
     if (!HasSuitID(simulatedCard, SpadesSuit)) {
         return Max();
     }
-    const auto& choices = result.CurrentChoices();
-    const bool guardsAnotherListedCard =
-        std::any_of(choices.begin(), choices.end(), [&](const Card* card) {
-            return card != nullptr && !card->CompareCard(simulatedCard) && Listed().Contains(*card);
-        });
+    const CardData* own = simulatedCard.GetCardData().get();
+    const auto& listed = ListedChoices(result);
+    const bool guardsAnotherListedCard = std::any_of(
+        listed.begin(), listed.end(),
+        [&](const CardData* data) { return own == nullptr || !data->CompareCard(*own); });
     return guardsAnotherListedCard ? Min() : Max();
+}
+
+const std::vector<const CardData*>& SpadesSpecialConditionStrategyModifier::ListedChoices(
+    const AISimulationResult& result) {
+    if (listedStamp_ != result.ChoicesStamp()) {
+        listedChoices_.clear();
+        for (const Card* card : result.CurrentChoices()) {
+            if (card != nullptr && Listed().Contains(*card)) {
+                listedChoices_.push_back(card->GetCardData().get());
+            }
+        }
+        listedStamp_ = result.ChoicesStamp();
+    }
+    return listedChoices_;
+}
+
+void SpadesSpecialConditionStrategyModifier::Serialize(platform::json::Archive& ar) {
+    CardListModifier::Serialize(ar);
+    // The list may have changed.
+    listedStamp_ = 0;
 }
 
 void RandomStrategyModifier::CacheDataForPass(const HeartsRules&,

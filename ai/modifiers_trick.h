@@ -2,6 +2,7 @@
 // Scorers that judge a card by who takes the simulated trick and what it
 // carries, or by fixed or drawn lists of card ids.
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -199,6 +200,15 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    void Serialize(platform::json::Archive& ar) override;
+
+private:
+    // The data of the listed cards among the result's choices, found once
+    // per choices: a pass asks for every card of the hand.
+    const std::vector<const CardData*>& ListedChoices(const AISimulationResult& result);
+
+    std::vector<const CardData*> listedChoices_;
+    std::uint64_t listedStamp_ = 0;
 };
 
 // Max for cards drawn at random before each pass and each candidate.

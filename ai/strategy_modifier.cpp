@@ -118,18 +118,20 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
     memo.rules_ = &rules;
     memo.askedOnce_.assign(playModifiers_.size(), false);
     for (std::size_t i = 0; i < playModifiers_.size(); ++i) {
-        const AIStrategyModifier* modifier = playModifiers_[i].get();
+        AIStrategyModifier* modifier = playModifiers_[i].get();
         if (modifier == nullptr) {
             continue;
         }
         if (modifier->PlayAnswerReadsNoTrick(simulatedCard, result)) {
             memo.askedOnce_[i] = true;
+            memo.readNoTrick_.push_back({modifier, modifier->Weight()});
             continue;
         }
         if (!modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
             memo.askedAlways_.push_back(i);
             continue;
         }
+        memo.readsTrick_.push_back({modifier, modifier->Weight()});
         for (const std::string_view id : modifier->PlayAnswerWatchedCards(simulatedCard, result)) {
             const CardData* data = WatchedDeckCard(rules, id);
             if (data == nullptr) {
@@ -165,31 +167,20 @@ float AIStrategy::ScoreNewOutcome(const HeartsRules& rules, const Card& simulate
     if (count == 0) {
         return 0.0f;
     }
-    float sum = 0.0f;
     if (!memo.split_) {
-        memo.readsTrick_.clear();
         float noTrick = 0.0f;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (AIStrategyModifier* modifier = playModifiers_[i].get()) {
-                const float weight = modifier->Weight();
-                const float answer =
-                    modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
-                    weight;
-                if (memo.askedOnce_[i]) {
-                    noTrick += answer;
-                } else {
-                    memo.readsTrick_.push_back({modifier, weight});
-                    sum += answer;
-                }
-            }
+        for (const PlayAnswerMemo::Asked& asked : memo.readNoTrick_) {
+            noTrick +=
+                asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
+                asked.weight;
         }
         memo.noTrickSum_ = noTrick;
         memo.split_ = true;
-    } else {
-        for (const PlayAnswerMemo::Asked& asked : memo.readsTrick_) {
-            sum += asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
-                   asked.weight;
-        }
+    }
+    float sum = 0.0f;
+    for (const PlayAnswerMemo::Asked& asked : memo.readsTrick_) {
+        sum += asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
+               asked.weight;
     }
     const float score = (memo.noTrickSum_ + sum) / static_cast<float>(count);
     memo.outcomes_.back().score = score;
