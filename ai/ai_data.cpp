@@ -472,8 +472,7 @@ std::shared_ptr<AIReasoningSystem> AIData::ReuseAIReasoningSystem(
     }
     // Held elsewhere, it may still be deciding for a seat of its own.
     if (kept && kept.use_count() == 1 && IsBuiltFrom(*kept, *set, variant, set->ID)) {
-        kept->SetCurrentStrategy(AIStrategyType::AvoidPoints);
-        kept->SetRecordSimulationTree(false);
+        kept->StartOver();
         return kept;
     }
     return BuildReasoningSystem(*set, variant, set->ID);

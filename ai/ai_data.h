@@ -127,9 +127,10 @@ public:
                                                             const std::string& variant) const;
     std::shared_ptr<AIRewardSystem> GetAIRewardSystem(int aiID, const std::string& variant) const;
     // What GetAIReasoningSystem answers, as `kept` when that was built from
-    // the same variant and set and is held nowhere else; it then starts on
-    // the strategy a new system starts on and records no simulation tree. A caller that plays game
-    // after game with the same seats skips rebuilding the scorers' lists.
+    // the same variant and set and is held nowhere else; it then starts over
+    // as a new system does (first strategy, empty last result, no tree
+    // recorded). A caller that plays game after game with the same seats
+    // skips rebuilding the scorers' lists.
     std::shared_ptr<AIReasoningSystem> ReuseAIReasoningSystem(
         const std::shared_ptr<AIReasoningSystem>& kept, int aiID, const std::string& variant) const;
     // The same for GetAIRewardSystem, which holds nothing between decisions.

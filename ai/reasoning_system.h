@@ -226,6 +226,13 @@ public:
     const AIStrategy& ShootTheMoonStrategy() const { return shootTheMoonStrategy_; }
     // For debugging and tests: forces the strategy in force.
     void SetCurrentStrategy(AIStrategyType type);
+    // A kept system's start in a new game, as a new one starts: the first
+    // strategy and an empty last result, which otherwise would still show
+    // (and point into) the last game's final decision.
+    void StartOver() {
+        SetCurrentStrategy(AIStrategyType::AvoidPoints);
+        lastSimResult_ = AISimulationResult{};
+    }
 
 private:
     AIStrategy& StrategyOf(AIStrategyType type);
