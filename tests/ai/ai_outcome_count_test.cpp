@@ -3,7 +3,11 @@
 // walk scores them one by one. Over whole hands of seeded deals, every
 // decision of every seat must come out of both with the same candidates,
 // the same number of completions each and the same totals but for the order
-// of their float sums.
+// of their float sums. The count is closed-form only while every card
+// carries points or none and the scorers watch a few cards, and per
+// candidate otherwise: whole hands under rules with a card worth less than
+// nothing, and under scorers watching all three spade honours, must match
+// the walk too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,10 +61,10 @@ protected:
     static std::vector<CandidateTotals> Decide(AIReasoningSystem& reasoning,
                                                const CountTable& table,
                                                const KnowledgeRepresentationModel& model, int seat,
-                                               bool record) {
+                                               bool record, unsigned dealOutSeed = 17) {
         reasoning.SetRecordSimulationTree(record);
         // The unknown cards of a long hand's lead are dealt out at random.
-        platform::Random::InitState(17);
+        platform::Random::InitState(dealOutSeed);
         const int lead = table.leadSeat < 0 ? seat : table.leadSeat;
         const auto& result = reasoning.GenerateRewardValuesForPlay(table, model, lead, seat);
         std::vector<CandidateTotals> totals;
@@ -72,12 +76,13 @@ protected:
 
     // The first count cards of the deck shuffled by random, dealt round the
     // four seats; ids gets each seat's cards for its model.
-    CountTable Dealt(std::mt19937& random, std::size_t count, SeatCardIDs& ids) const {
+    CountTable Dealt(std::mt19937& random, std::size_t count, SeatCardIDs& ids,
+                     const HeartsRules* rules = nullptr) const {
         std::vector<Card*> order = deck_;
         std::shuffle(order.begin(), order.end(), random);
         CountTable table;
         table.totals = {12, 3, 40, 25};
-        table.rules = rules_;
+        table.rules = rules != nullptr ? rules : rules_;
         table.deck = deck_;
         table.byID = byID_;
         for (std::size_t i = 0; i < count; ++i) {
@@ -87,12 +92,33 @@ protected:
         return table;
     }
 
+    // The packaged rules with the jack of diamonds worth -10.
+    std::unique_ptr<HeartsRules> JackBelowZeroRules() const {
+        auto json = platform::Resources::LoadJson("Databases/Rules/HeartsRules");
+        if (!json) {
+            return nullptr;
+        }
+        auto values = (*json)["heartsRules"];
+        values["pointCards"].push_back(json::Json::object(
+            {{"card", "Cards/Cards/JD"}, {"points", -10}, {"canBeLeadAnyTime", false}}));
+        auto rules = std::make_unique<HeartsRules>();
+        if (!rules->LoadValues(values, "Databases/Rules/JackBelowZero")) {
+            return nullptr;
+        }
+        rules->SetMinMaxHandRankValues(deck_, 13);
+        return rules;
+    }
+
     // Plays a whole hand of the deal shuffled by seed, each seat a random
     // legal card, and compares every decision of reasoning on the way.
     void PlayHandComparing(AIReasoningSystem& reasoning, unsigned seed, const char* what) {
+        PlayHandComparing(*rules_, reasoning, seed, what, 17);
+    }
+    void PlayHandComparing(const HeartsRules& rules, AIReasoningSystem& reasoning, unsigned seed,
+                           const char* what, unsigned dealOutSeed) {
         std::mt19937 random(seed);
         SeatCardIDs ids;
-        CountTable table = Dealt(random, deck_.size(), ids);
+        CountTable table = Dealt(random, deck_.size(), ids, &rules);
         std::vector<std::unique_ptr<KnowledgeRepresentationModel>> owned;
         std::vector<KnowledgeRepresentationModel*> models;
         for (int seat = 0; seat < 4; ++seat) {
@@ -109,9 +135,9 @@ protected:
                 const int seat = (leader + step) % 4;
                 const auto& model = *models[static_cast<std::size_t>(seat)];
                 const std::vector<CandidateTotals> walked =
-                    Decide(reasoning, table, model, seat, true);
+                    Decide(reasoning, table, model, seat, true, dealOutSeed);
                 const std::vector<CandidateTotals> counted =
-                    Decide(reasoning, table, model, seat, false);
+                    Decide(reasoning, table, model, seat, false, dealOutSeed);
                 ASSERT_EQ(counted.size(), walked.size())
                     << what << " seed " << seed << " trick " << trick << " seat " << seat;
                 for (std::size_t i = 0; i < counted.size(); ++i) {
@@ -126,7 +152,7 @@ protected:
                 }
 
                 auto& hand = table.hands[seat];
-                const std::vector<Card*> valid = rules_->GetValidChoices(
+                const std::vector<Card*> valid = rules.GetValidChoices(
                     hand, table.LeadCard(), table.IsFirstTrick(), table.IsHeartsBroken(), seat);
                 ASSERT_FALSE(valid.empty());
                 Card* card =
@@ -139,7 +165,7 @@ protected:
                 cards.push_back(card);
                 KnowledgeUpdater::CardPlayed(models, table, seat, card->CardID(), false);
             }
-            leader = (leader + rules_->GetTrickWinner(cards, cards.front())) % 4;
+            leader = (leader + rules.GetTrickWinner(cards, cards.front())) % 4;
             for (int seat = 0; seat < 4; ++seat) {
                 table.played[seat].clear();
             }
@@ -163,6 +189,22 @@ std::shared_ptr<AIReasoningSystem> QueenWatchingReasoning(bool eagleEye = false)
     return std::make_shared<AIReasoningSystem>(
         "watching", 1, modifiers, AISimulationSystem{}, strategy(AIStrategyType::AvoidPoints),
         strategy(AIStrategyType::PreventShootTheMoon), strategy(AIStrategyType::ShootTheMoon));
+}
+
+// Scorers that look for the queen, ace and king of spades, with points.
+std::shared_ptr<AIReasoningSystem> HonoursWatchingReasoning() {
+    ModifierList play;
+    for (const char* text :
+         {R"({"$type": "DumpQueenAceKingSpadesModifier", "Weight": 3, "Min": 0, "Max": 1})",
+          R"({"$type": "DontWinTrickWithCardsStrategyModifier", "Weight": 2, "Min": 0, "Max": 10})",
+          R"({"$type": "LostTrickWithPointsStrategyModifier", "Weight": 1, "Min": 0, "Max": 4})"}) {
+        play.push_back(json::FromJson<std::shared_ptr<AIStrategyModifier>>(json::Parse(text)));
+    }
+    auto strategy = [&](AIStrategyType type) { return AIStrategy(type, {}, play); };
+    return std::make_shared<AIReasoningSystem>(
+        "honours", 1, std::make_shared<AIReasoningModifiers>(), AISimulationSystem{},
+        strategy(AIStrategyType::AvoidPoints), strategy(AIStrategyType::PreventShootTheMoon),
+        strategy(AIStrategyType::ShootTheMoon));
 }
 
 TEST_F(OutcomeCountTest, EveryDecisionOfWholeHandsCountsAsTheWalkScores) {
@@ -231,6 +273,29 @@ TEST_F(OutcomeCountTest, ACountIsNotKeptPastItsDecision) {
             EXPECT_EQ(again[i].total, expected[i].total)
                 << "seat " << seat << " card " << expected[i].card->CardID();
         }
+    }
+}
+
+TEST_F(OutcomeCountTest, ACardBelowZeroPointsCountsAsTheWalkScores) {
+    const auto rules = JackBelowZeroRules();
+    ASSERT_TRUE(rules);
+    ASSERT_EQ(rules->GetPointsForCard(*byID_.at("JD")->GetCardData()), -10);
+    auto data = AIData::LoadPackaged();
+    ASSERT_TRUE(data);
+    for (const unsigned seed : {5u, 6u}) {
+        auto authored = data->GetAIReasoningSystem(12, "default");
+        authored->SetCurrentStrategy(AIStrategyType::AvoidPoints);
+        PlayHandComparing(*rules, *authored, seed, "authored", 23);
+        PlayHandComparing(*rules, *HonoursWatchingReasoning(), seed + 10, "honours", 23);
+    }
+}
+
+TEST_F(OutcomeCountTest, ScorersWatchingTheSpadeHonoursCountAsTheWalkScores) {
+    // Among these deals a second seat follows with a spade honour while the
+    // later seats may hold the other two: three marks besides the points.
+    for (const unsigned seed : {7u, 11u, 13u, 20u}) {
+        auto reasoning = HonoursWatchingReasoning();
+        PlayHandComparing(*rules_, *reasoning, seed, "honours", 23);
     }
 }
 
