@@ -23,6 +23,7 @@
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/packaged_cards.h"
 
 namespace hearts {
 namespace {
@@ -41,25 +42,10 @@ protected:
         ASSERT_TRUE(rules_.LoadValues((*data)["heartsRules"], "Databases/Rules/HeartsRules"));
     }
 
-    Card* CardOf(const std::string& id) {
-        Card*& card = cards_[id];
-        if (card == nullptr) {
-            auto data = Resources::Load<CardData>("Cards/Cards/" + id);
-            EXPECT_TRUE(data) << id;
-            card = &platform::GameObject::Create(id).AddComponent<Card>();
-            card->Initialize(data);
-        }
-        return card;
-    }
+    Card* CardOf(const std::string& id) { return cards_.Of(id); }
 
-    std::vector<Card*> Cards(const std::string& ids) {
-        std::vector<Card*> cards;
-        std::istringstream in(ids);
-        for (std::string id; in >> id;) {
-            cards.push_back(CardOf(id));
-        }
-        return cards;
-    }
+    // "2C 3D QS" gives those cards, in that order.
+    std::vector<Card*> Cards(const std::string& ids) { return cards_.List(ids); }
 
     std::unique_ptr<AISimulationResult> Result(const std::string& choices) {
         auto result = std::make_unique<AISimulationResult>(
@@ -89,7 +75,7 @@ protected:
     }
 
     HeartsRules rules_;
-    std::map<std::string, Card*> cards_;
+    testing_support::PackagedCards cards_;
 };
 
 TEST_F(ChoiceCountsTest, SuitMajorityIsCountedAmongEachResultsCurrentChoices) {

@@ -22,6 +22,7 @@
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/packaged_cards.h"
 
 namespace hearts {
 namespace {
@@ -82,26 +83,10 @@ protected:
         EngineTest::TearDown();
     }
 
-    Card* CardOf(const std::string& id) {
-        Card*& card = cards_[id];
-        if (card == nullptr) {
-            auto data = Resources::Load<CardData>("Cards/Cards/" + id);
-            EXPECT_TRUE(data) << id;
-            card = &platform::GameObject::Create(id).AddComponent<Card>();
-            card->Initialize(data);
-        }
-        return card;
-    }
+    Card* CardOf(const std::string& id) { return cards_.Of(id); }
 
     // "2C 3D QS" gives those cards, in that order.
-    std::vector<Card*> Cards(const std::string& ids) {
-        std::vector<Card*> cards;
-        std::istringstream in(ids);
-        for (std::string id; in >> id;) {
-            cards.push_back(CardOf(id));
-        }
-        return cards;
-    }
+    std::vector<Card*> Cards(const std::string& ids) { return cards_.List(ids); }
 
     static AISimulationResult Result(int lead, int self, std::vector<Card*> choices,
                                      std::vector<int> points = {0, 0, 0, 0}) {
@@ -142,7 +127,7 @@ protected:
 
     HeartsRules rules_;
     std::unique_ptr<HeartsGame> game_;
-    std::map<std::string, Card*> cards_;
+    testing_support::PackagedCards cards_;
 };
 
 // ---- the strategy's score ----------------------------------------------------

@@ -17,6 +17,7 @@
 #include "platform/io/log.h"
 #include "platform/io/resources.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/packaged_cards.h"
 
 namespace hearts {
 namespace {
@@ -37,26 +38,10 @@ protected:
         rules_ = asset_->HeartsRules().get();
     }
 
-    Card* CardOf(const std::string& id) {
-        Card*& card = cards_[id];
-        if (card == nullptr) {
-            auto data = Resources::Load<CardData>("Cards/Cards/" + id);
-            EXPECT_TRUE(data) << id;
-            card = &platform::GameObject::Create(id).AddComponent<Card>();
-            card->Initialize(data);
-        }
-        return card;
-    }
+    Card* CardOf(const std::string& id) { return cards_.Of(id); }
 
-    // "2C 3D QS" → those cards, in that order.
-    std::vector<Card*> Hand(const std::string& ids) {
-        std::vector<Card*> hand;
-        std::istringstream in(ids);
-        for (std::string id; in >> id;) {
-            hand.push_back(CardOf(id));
-        }
-        return hand;
-    }
+    // "2C 3D QS" gives those cards, in that order.
+    std::vector<Card*> Hand(const std::string& ids) { return cards_.List(ids); }
 
     static std::string Ids(const std::vector<Card*>& cards) {
         std::string ids;
@@ -72,7 +57,7 @@ protected:
 
     std::shared_ptr<const HeartsRulesScriptableObject> asset_;
     HeartsRules* rules_ = nullptr;
-    std::map<std::string, Card*> cards_;
+    testing_support::PackagedCards cards_;
 };
 
 TEST_F(HeartsRulesTest, AuthoredValuesAreTheSharedCardAssets) {

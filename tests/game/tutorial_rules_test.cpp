@@ -18,6 +18,7 @@
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/packaged_cards.h"
 
 namespace hearts {
 namespace {
@@ -62,26 +63,10 @@ protected:
         rules_->SetTutorialSetups(gameOne_, gameTwo_);
     }
 
-    Card* CardOf(const std::string& id) {
-        Card*& card = cards_[id];
-        if (card == nullptr) {
-            auto data = Resources::Load<CardData>("Cards/Cards/" + id);
-            EXPECT_TRUE(data) << id;
-            card = &platform::GameObject::Create(id).AddComponent<Card>();
-            card->Initialize(data);
-        }
-        return card;
-    }
+    Card* CardOf(const std::string& id) { return cards_.Of(id); }
 
-    // "2C 3D QS" → those cards, in that order.
-    std::vector<Card*> Hand(const std::string& ids) {
-        std::vector<Card*> hand;
-        std::istringstream in(ids);
-        for (std::string id; in >> id;) {
-            hand.push_back(CardOf(id));
-        }
-        return hand;
-    }
+    // "2C 3D QS" gives those cards, in that order.
+    std::vector<Card*> Hand(const std::string& ids) { return cards_.List(ids); }
 
     std::string ForcedPlay(int trick, int seat, const std::string& hand) {
         const Card* card = rules_->GetForcedCardToPlayInTrick(Hand(hand), seat, trick);
@@ -105,7 +90,7 @@ protected:
     std::shared_ptr<const HeartsDataModel> normal_;
     std::shared_ptr<const TutorialHeartsRulesScriptableObject> asset_;
     TutorialHeartsRules* rules_ = nullptr;
-    std::map<std::string, Card*> cards_;
+    testing_support::PackagedCards cards_;
 };
 
 struct ForcedCase {
