@@ -12,6 +12,7 @@
 #include "game/card.h"
 #include "game/card_data.h"
 #include "tests/support/four_seat_view.h"
+#include "tests/support/knowledge_records.h"
 #include "tests/support/packaged_deck_test.h"
 
 namespace hearts {
@@ -23,15 +24,7 @@ constexpr int Seats = 4;
 // each hand in order with its suits in theirs, sure suits and chances.
 std::string Describe(const KnowledgeRepresentationModel& model,
                      const std::vector<const SuitData*>& suits, const std::vector<Card*>& deck) {
-    std::string out;
-    const auto& records = model.GetCardKnowledge();
-    for (std::size_t i = 0; i < records.Size(); ++i) {
-        out += records.IDAt(i) + "=";
-        for (int seat : records.CardAt(i).Players()) {
-            out += std::to_string(seat);
-        }
-        out += " ";
-    }
+    std::string out = testing_support::RecordsOf(model);
     for (int seat = 0; seat < Seats; ++seat) {
         out += "|" + std::to_string(model.GetNumberOfCards(seat)) + ":";
         for (const Card* card : model.GetCardsForPlayer(seat)) {

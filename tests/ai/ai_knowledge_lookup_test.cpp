@@ -19,6 +19,7 @@
 #include "platform/io/application.h"
 #include "platform/io/resources.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/knowledge_records.h"
 
 namespace hearts {
 namespace {
@@ -73,15 +74,7 @@ protected:
 
     // Every record in its order with its seats in theirs, then each hand.
     static std::string Dump(const KnowledgeRepresentationModel& model) {
-        std::string out;
-        const auto& records = model.GetCardKnowledge();
-        for (std::size_t i = 0; i < records.Size(); ++i) {
-            out += records.IDAt(i) + "=";
-            for (int seat : records.CardAt(i).Players()) {
-                out += std::to_string(seat);
-            }
-            out += " ";
-        }
+        std::string out = testing_support::RecordsOf(model);
         for (int seat = 0; seat < model.PlayerCount(); ++seat) {
             out += "| " + Cards(model, seat) + " /" + Suits(model, seat);
         }

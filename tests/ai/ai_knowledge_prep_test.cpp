@@ -22,6 +22,7 @@
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
 #include "tests/support/four_seat_view.h"
+#include "tests/support/knowledge_records.h"
 #include "tests/support/packaged_deck_test.h"
 
 namespace hearts {
@@ -121,15 +122,7 @@ struct PlainModel {
 
 // Every record in its order with its seats in theirs, then each hand.
 std::string Describe(const KnowledgeRepresentationModel& model) {
-    std::string out;
-    const auto& records = model.GetCardKnowledge();
-    for (std::size_t i = 0; i < records.Size(); ++i) {
-        out += records.IDAt(i) + "=";
-        for (int seat : records.CardAt(i).Players()) {
-            out += std::to_string(seat);
-        }
-        out += " ";
-    }
+    std::string out = testing_support::RecordsOf(model);
     for (int seat = 0; seat < Seats; ++seat) {
         out += "|";
         for (const Card* card : model.GetCardsForPlayer(seat)) {
