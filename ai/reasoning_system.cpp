@@ -938,8 +938,43 @@ struct AISimulationSystem::OutcomeCount {
         std::uint32_t own = 0;
         bool led = false;
         int rank = 0;
+        // Per seat three bits: none without the class, else its sixths plus one.
+        std::uint32_t shareKey = 0;
         Sums share;
     };
+    // A class's share of the sums by its share key: a class is one of few
+    // shapes, so its share is looked up, not worked out class by class.
+    static constexpr std::size_t shareKeys = std::size_t{1} << (3 * maxSeats);
+    static std::array<Sums, shareKeys> MakeShares() {
+        std::array<Sums, shareKeys> made{};
+        for (std::size_t key = 0; key < shareKeys; ++key) {
+            std::array<std::uint64_t, maxSeats> in{};
+            std::array<std::uint64_t, maxSeats> sixths{};
+            for (std::size_t k = 0; k < maxSeats; ++k) {
+                const std::uint64_t field = (key >> (3 * k)) & 7u;
+                in[k] = field != 0 ? 1u : 0u;
+                sixths[k] = field != 0 ? field - 1 : 0;
+            }
+            // Laid out as Sums reads it: per seat its card, per seat its
+            // sixths, per pair both, per pair both's sixths, all three.
+            const std::uint64_t n0 = in[0];
+            const std::uint64_t n1 = in[1];
+            const std::uint64_t n2 = in[2];
+            const std::uint64_t s0 = sixths[0];
+            const std::uint64_t s1 = sixths[1];
+            const std::uint64_t s2 = sixths[2];
+            const std::uint64_t b01 = n0 & n1;
+            const std::uint64_t b02 = n0 & n2;
+            const std::uint64_t b12 = n1 & n2;
+            const std::uint64_t b012 = b01 & n2;
+            made[key].words = {
+                n0 | n1 << 16 | n2 << 32 | s0 << 48, s1 | s2 << 16 | b01 << 32 | b02 << 48,
+                b12 | (b01 * (s0 + s1)) << 16 | (b02 * (s0 + s2)) << 32 | (b12 * (s1 + s2)) << 48,
+                b012 | (b012 * (s0 + s1 + s2)) << 16};
+        }
+        return made;
+    }
+    const std::array<Sums, shareKeys> shares = MakeShares();
     // Past this many points-or-watched marks, the count keeps to the states.
     static constexpr int maxRankMarks = 4;
     struct RankTable {
@@ -1791,6 +1826,7 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
                 free |= step.bit;
                 facts.seats = 0;
                 facts.sixths = {};
+                facts.shareKey = 0;
                 facts.own = 0;
                 facts.led = step.suit == table.suit;
                 facts.rank = step.rankValue;
@@ -1807,6 +1843,7 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             }
             facts.seats |= 1u << k;
             facts.sixths[k] = step.sixths;
+            facts.shareKey |= static_cast<std::uint32_t>(step.sixths + 1) << (3 * k);
         }
         if (seatBits == 0) {
             // Every path runs out of cards here.
@@ -1858,25 +1895,7 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
     for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
         const auto index = static_cast<std::size_t>(std::countr_zero(bits));
         ClassFacts& facts = classFacts[index];
-        // The class's share of the sums, without a branch per seat: a seat
-        // without the class has no sixths for it.
-        const std::uint32_t in = facts.seats;
-        // Laid out as Sums reads it: per seat its card, per seat its
-        // sixths, per pair both, per pair both's sixths, all three.
-        const std::uint64_t n0 = in & 1u;
-        const std::uint64_t n1 = (in >> 1) & 1u;
-        const std::uint64_t n2 = (in >> 2) & 1u;
-        const auto s0 = static_cast<std::uint64_t>(facts.sixths[0]);
-        const auto s1 = static_cast<std::uint64_t>(facts.sixths[1]);
-        const auto s2 = static_cast<std::uint64_t>(facts.sixths[2]);
-        const std::uint64_t b01 = n0 & n1;
-        const std::uint64_t b02 = n0 & n2;
-        const std::uint64_t b12 = n1 & n2;
-        const std::uint64_t b012 = b01 & n2;
-        facts.share.words = {
-            n0 | n1 << 16 | n2 << 32 | s0 << 48, s1 | s2 << 16 | b01 << 32 | b02 << 48,
-            b12 | (b01 * (s0 + s1)) << 16 | (b02 * (s0 + s2)) << 32 | (b12 * (s1 + s2)) << 48,
-            b012 | (b012 * (s0 + s1 + s2)) << 16};
+        facts.share = shares[facts.shareKey];
         if (facts.led) {
             ledClasses.push_back(index);
         }
