@@ -1021,6 +1021,7 @@ struct AISimulationSystem::OutcomeCount {
     std::array<ClassFacts, 64> classFacts{};
     std::vector<std::size_t> ledClasses;
     std::array<Sums, std::size_t{1} << maxRankMarks> sumsByMarks{};
+    std::array<Sums, std::size_t{1} << maxRankMarks> offSuitByOwn{};
     // Per mark set and seat, the completions it takes the trick in with the
     // led classes swept so far.
     std::array<std::array<Tally, maxSeats>, std::size_t{1} << maxRankMarks> taken{};
@@ -1892,12 +1893,22 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
         }
     }
     ledClasses.clear();
+    // The classes of other suits never take the trick: they only count for
+    // every mark set holding their marks, so those of equal marks are summed
+    // first and each sum is added to the sets once.
+    const std::size_t markSets = std::size_t{1} << markCount;
+    std::fill(offSuitByOwn.begin(), offSuitByOwn.begin() + static_cast<std::ptrdiff_t>(markSets),
+              Sums{});
+    std::uint32_t offSuitOwns = 0;
     for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
         const auto index = static_cast<std::size_t>(std::countr_zero(bits));
         ClassFacts& facts = classFacts[index];
-        facts.share = shares[facts.shareKey];
         if (facts.led) {
+            facts.share = shares[facts.shareKey];
             ledClasses.push_back(index);
+        } else {
+            offSuitByOwn[facts.own] += shares[facts.shareKey];
+            offSuitOwns |= 1u << facts.own;
         }
     }
     std::sort(ledClasses.begin(), ledClasses.end(), [&](std::size_t a, std::size_t b) {
@@ -1976,10 +1987,10 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
         const long long nb = s.n(b);
         return Tally{na * nb - s.n2(p), s.w(a) * nb + na * s.w(b) - s.w2(p)};
     };
-    for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
-        const ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(bits))];
-        if (!facts.led) {
-            add(facts);
+    for (std::uint32_t owns = offSuitOwns; owns != 0; owns &= owns - 1) {
+        const auto own = static_cast<std::size_t>(std::countr_zero(owns));
+        for (std::size_t marks = own; marks < masks; marks = (marks + 1) | own) {
+            sumsByMarks[marks] += offSuitByOwn[own];
         }
     }
     // Ascending: the earlier best stays when every later led card lies
