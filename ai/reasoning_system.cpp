@@ -933,14 +933,16 @@ struct AISimulationSystem::OutcomeCount {
     };
     // What one class of the later seats' free cards is to the count.
     struct ClassFacts {
-        std::uint32_t seats = 0;
-        std::array<int, maxSeats> sixths{};
         std::uint32_t own = 0;
         bool led = false;
         int rank = 0;
         // Per seat three bits: none without the class, else its sixths plus one.
         std::uint32_t shareKey = 0;
         Sums share;
+        // The seat's sixths for the class, -1 when it has none of it.
+        int SixthsOf(std::size_t seat) const {
+            return static_cast<int>((shareKey >> (3 * seat)) & 7u) - 1;
+        }
     };
     // A class's share of the sums by its share key: a class is one of few
     // shapes, so its share is looked up, not worked out class by class.
@@ -1825,8 +1827,6 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(step.bit))];
             if ((free & step.bit) == 0) {
                 free |= step.bit;
-                facts.seats = 0;
-                facts.sixths = {};
                 facts.shareKey = 0;
                 facts.own = 0;
                 facts.led = step.suit == table.suit;
@@ -1842,8 +1842,6 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
                     }
                 }
             }
-            facts.seats |= 1u << k;
-            facts.sixths[k] = step.sixths;
             facts.shareKey |= static_cast<std::uint32_t>(step.sixths + 1) << (3 * k);
         }
         if (seatBits == 0) {
@@ -2014,10 +2012,10 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
         for (std::size_t marks = winning.own; marks < masks; marks = (marks + 1) | winning.own) {
             const Sums& sums = sumsByMarks[marks];
             for (std::size_t k = 0; k < seats; ++k) {
-                if ((winning.seats >> k) & 1u) {
+                if (const int sixths = winning.SixthsOf(k); sixths >= 0) {
                     const Tally others = allBut(sums, k);
                     taken[marks][k].count += others.count;
-                    taken[marks][k].sixths += winning.sixths[k] * others.count + others.sixths;
+                    taken[marks][k].sixths += sixths * others.count + others.sixths;
                 }
             }
         }
