@@ -931,6 +931,13 @@ struct AISimulationSystem::OutcomeCount {
             return *this;
         }
     };
+    // The completions of seats a and b, pair p of the sums, from them.
+    template <std::size_t a, std::size_t b, std::size_t p>
+    static Tally PairOf(const Sums& s) {
+        const long long na = s.n(a);
+        const long long nb = s.n(b);
+        return Tally{na * nb - s.n2(p), s.w(a) * nb + na * s.w(b) - s.w2(p)};
+    }
     // What one class of the later seats' free cards is to the count.
     struct ClassFacts {
         std::uint32_t own = 0;
@@ -1953,7 +1960,6 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             taken[marks][k] = Tally{};
         }
     }
-    constexpr std::array<std::array<std::size_t, 2>, maxSeats> pairs{{{0, 1}, {0, 2}, {1, 2}}};
     // A class counts for every mark set that holds its own marks.
     const auto add = [&](const ClassFacts& facts) {
         for (std::size_t marks = facts.own; marks < masks; marks = (marks + 1) | facts.own) {
@@ -1976,14 +1982,17 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
     // Every seat's but seat's card from the classes summed.
     const auto allBut = [&](const Sums& s, std::size_t seat) {
         if (seats == 2) {
-            const std::size_t k = 1 - seat;
-            return Tally{s.n(k), s.w(k)};
+            return seat == 0 ? Tally{s.n(1), s.w(1)} : Tally{s.n(0), s.w(0)};
         }
-        const std::size_t p = 2 - seat;
-        const auto [a, b] = pairs[p];
-        const long long na = s.n(a);
-        const long long nb = s.n(b);
-        return Tally{na * nb - s.n2(p), s.w(a) * nb + na * s.w(b) - s.w2(p)};
+        // Each seat spelled out, so every lane is read at a fixed place.
+        switch (seat) {
+            case 0:
+                return PairOf<1, 2, 2>(s);
+            case 1:
+                return PairOf<0, 2, 1>(s);
+            default:
+                return PairOf<0, 1, 0>(s);
+        }
     };
     for (std::uint32_t owns = offSuitOwns; owns != 0; owns &= owns - 1) {
         const auto own = static_cast<std::size_t>(std::countr_zero(owns));
