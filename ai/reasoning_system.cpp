@@ -1071,7 +1071,12 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     trick.clear();
     depth = 0;
     trick.reserve(following.size());
-    outcomes.assign(following.size() + 1, Outcome{});
+    // Push writes every later outcome in full before it is read: only the
+    // empty trick's needs setting.
+    if (outcomes.size() < following.size() + 1) {
+        outcomes.resize(following.size() + 1);
+    }
+    outcomes[0] = Outcome{};
 
     leadStep = StepOf(lead, -1, false, model);
     // The entries a lead leaves as the last one did keep their steps: the
