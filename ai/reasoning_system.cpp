@@ -931,15 +931,59 @@ struct AISimulationSystem::OutcomeCount {
             return *this;
         }
     };
+    // The completions of seats a and b, pair p of the sums, from them.
+    template <std::size_t a, std::size_t b, std::size_t p>
+    static Tally PairOf(const Sums& s) {
+        const long long na = s.n(a);
+        const long long nb = s.n(b);
+        return Tally{na * nb - s.n2(p), s.w(a) * nb + na * s.w(b) - s.w2(p)};
+    }
     // What one class of the later seats' free cards is to the count.
     struct ClassFacts {
-        std::uint32_t seats = 0;
-        std::array<int, maxSeats> sixths{};
         std::uint32_t own = 0;
         bool led = false;
         int rank = 0;
+        // Per seat three bits: none without the class, else its sixths plus one.
+        std::uint32_t shareKey = 0;
         Sums share;
+        // The seat's sixths for the class, -1 when it has none of it.
+        int SixthsOf(std::size_t seat) const {
+            return static_cast<int>((shareKey >> (3 * seat)) & 7u) - 1;
+        }
     };
+    // A class's share of the sums by its share key: a class is one of few
+    // shapes, so its share is looked up, not worked out class by class.
+    static constexpr std::size_t shareKeys = std::size_t{1} << (3 * maxSeats);
+    static std::array<Sums, shareKeys> MakeShares() {
+        std::array<Sums, shareKeys> made{};
+        for (std::size_t key = 0; key < shareKeys; ++key) {
+            std::array<std::uint64_t, maxSeats> in{};
+            std::array<std::uint64_t, maxSeats> sixths{};
+            for (std::size_t k = 0; k < maxSeats; ++k) {
+                const std::uint64_t field = (key >> (3 * k)) & 7u;
+                in[k] = field != 0 ? 1u : 0u;
+                sixths[k] = field != 0 ? field - 1 : 0;
+            }
+            // Laid out as Sums reads it: per seat its card, per seat its
+            // sixths, per pair both, per pair both's sixths, all three.
+            const std::uint64_t n0 = in[0];
+            const std::uint64_t n1 = in[1];
+            const std::uint64_t n2 = in[2];
+            const std::uint64_t s0 = sixths[0];
+            const std::uint64_t s1 = sixths[1];
+            const std::uint64_t s2 = sixths[2];
+            const std::uint64_t b01 = n0 & n1;
+            const std::uint64_t b02 = n0 & n2;
+            const std::uint64_t b12 = n1 & n2;
+            const std::uint64_t b012 = b01 & n2;
+            made[key].words = {
+                n0 | n1 << 16 | n2 << 32 | s0 << 48, s1 | s2 << 16 | b01 << 32 | b02 << 48,
+                b12 | (b01 * (s0 + s1)) << 16 | (b02 * (s0 + s2)) << 32 | (b12 * (s1 + s2)) << 48,
+                b012 | (b012 * (s0 + s1 + s2)) << 16};
+        }
+        return made;
+    }
+    const std::array<Sums, shareKeys> shares = MakeShares();
     // Past this many points-or-watched marks, the count keeps to the states.
     static constexpr int maxRankMarks = 4;
     struct RankTable {
@@ -986,6 +1030,7 @@ struct AISimulationSystem::OutcomeCount {
     std::array<ClassFacts, 64> classFacts{};
     std::vector<std::size_t> ledClasses;
     std::array<Sums, std::size_t{1} << maxRankMarks> sumsByMarks{};
+    std::array<Sums, std::size_t{1} << maxRankMarks> offSuitByOwn{};
     // Per mark set and seat, the completions it takes the trick in with the
     // led classes swept so far.
     std::array<std::array<Tally, maxSeats>, std::size_t{1} << maxRankMarks> taken{};
@@ -1026,7 +1071,12 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     trick.clear();
     depth = 0;
     trick.reserve(following.size());
-    outcomes.assign(following.size() + 1, Outcome{});
+    // Push writes every later outcome in full before it is read: only the
+    // empty trick's needs setting.
+    if (outcomes.size() < following.size() + 1) {
+        outcomes.resize(following.size() + 1);
+    }
+    outcomes[0] = Outcome{};
 
     leadStep = StepOf(lead, -1, false, model);
     // The entries a lead leaves as the last one did keep their steps: the
@@ -1789,8 +1839,7 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(step.bit))];
             if ((free & step.bit) == 0) {
                 free |= step.bit;
-                facts.seats = 0;
-                facts.sixths = {};
+                facts.shareKey = 0;
                 facts.own = 0;
                 facts.led = step.suit == table.suit;
                 facts.rank = step.rankValue;
@@ -1805,8 +1854,7 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
                     }
                 }
             }
-            facts.seats |= 1u << k;
-            facts.sixths[k] = step.sixths;
+            facts.shareKey |= static_cast<std::uint32_t>(step.sixths + 1) << (3 * k);
         }
         if (seatBits == 0) {
             // Every path runs out of cards here.
@@ -1855,30 +1903,22 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
         }
     }
     ledClasses.clear();
+    // The classes of other suits never take the trick: they only count for
+    // every mark set holding their marks, so those of equal marks are summed
+    // first and each sum is added to the sets once.
+    const std::size_t markSets = std::size_t{1} << markCount;
+    std::fill(offSuitByOwn.begin(), offSuitByOwn.begin() + static_cast<std::ptrdiff_t>(markSets),
+              Sums{});
+    std::uint32_t offSuitOwns = 0;
     for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
         const auto index = static_cast<std::size_t>(std::countr_zero(bits));
         ClassFacts& facts = classFacts[index];
-        // The class's share of the sums, without a branch per seat: a seat
-        // without the class has no sixths for it.
-        const std::uint32_t in = facts.seats;
-        // Laid out as Sums reads it: per seat its card, per seat its
-        // sixths, per pair both, per pair both's sixths, all three.
-        const std::uint64_t n0 = in & 1u;
-        const std::uint64_t n1 = (in >> 1) & 1u;
-        const std::uint64_t n2 = (in >> 2) & 1u;
-        const auto s0 = static_cast<std::uint64_t>(facts.sixths[0]);
-        const auto s1 = static_cast<std::uint64_t>(facts.sixths[1]);
-        const auto s2 = static_cast<std::uint64_t>(facts.sixths[2]);
-        const std::uint64_t b01 = n0 & n1;
-        const std::uint64_t b02 = n0 & n2;
-        const std::uint64_t b12 = n1 & n2;
-        const std::uint64_t b012 = b01 & n2;
-        facts.share.words = {
-            n0 | n1 << 16 | n2 << 32 | s0 << 48, s1 | s2 << 16 | b01 << 32 | b02 << 48,
-            b12 | (b01 * (s0 + s1)) << 16 | (b02 * (s0 + s2)) << 32 | (b12 * (s1 + s2)) << 48,
-            b012 | (b012 * (s0 + s1 + s2)) << 16};
         if (facts.led) {
+            facts.share = shares[facts.shareKey];
             ledClasses.push_back(index);
+        } else {
+            offSuitByOwn[facts.own] += shares[facts.shareKey];
+            offSuitOwns |= 1u << facts.own;
         }
     }
     std::sort(ledClasses.begin(), ledClasses.end(), [&](std::size_t a, std::size_t b) {
@@ -1925,7 +1965,6 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             taken[marks][k] = Tally{};
         }
     }
-    constexpr std::array<std::array<std::size_t, 2>, maxSeats> pairs{{{0, 1}, {0, 2}, {1, 2}}};
     // A class counts for every mark set that holds its own marks.
     const auto add = [&](const ClassFacts& facts) {
         for (std::size_t marks = facts.own; marks < masks; marks = (marks + 1) | facts.own) {
@@ -1948,19 +1987,22 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
     // Every seat's but seat's card from the classes summed.
     const auto allBut = [&](const Sums& s, std::size_t seat) {
         if (seats == 2) {
-            const std::size_t k = 1 - seat;
-            return Tally{s.n(k), s.w(k)};
+            return seat == 0 ? Tally{s.n(1), s.w(1)} : Tally{s.n(0), s.w(0)};
         }
-        const std::size_t p = 2 - seat;
-        const auto [a, b] = pairs[p];
-        const long long na = s.n(a);
-        const long long nb = s.n(b);
-        return Tally{na * nb - s.n2(p), s.w(a) * nb + na * s.w(b) - s.w2(p)};
+        // Each seat spelled out, so every lane is read at a fixed place.
+        switch (seat) {
+            case 0:
+                return PairOf<1, 2, 2>(s);
+            case 1:
+                return PairOf<0, 2, 1>(s);
+            default:
+                return PairOf<0, 1, 0>(s);
+        }
     };
-    for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
-        const ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(bits))];
-        if (!facts.led) {
-            add(facts);
+    for (std::uint32_t owns = offSuitOwns; owns != 0; owns &= owns - 1) {
+        const auto own = static_cast<std::size_t>(std::countr_zero(owns));
+        for (std::size_t marks = own; marks < masks; marks = (marks + 1) | own) {
+            sumsByMarks[marks] += offSuitByOwn[own];
         }
     }
     // Ascending: the earlier best stays when every later led card lies
@@ -1984,10 +2026,10 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
         for (std::size_t marks = winning.own; marks < masks; marks = (marks + 1) | winning.own) {
             const Sums& sums = sumsByMarks[marks];
             for (std::size_t k = 0; k < seats; ++k) {
-                if ((winning.seats >> k) & 1u) {
+                if (const int sixths = winning.SixthsOf(k); sixths >= 0) {
                     const Tally others = allBut(sums, k);
                     taken[marks][k].count += others.count;
-                    taken[marks][k].sixths += winning.sixths[k] * others.count + others.sixths;
+                    taken[marks][k].sixths += sixths * others.count + others.sixths;
                 }
             }
         }
