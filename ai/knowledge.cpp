@@ -313,6 +313,21 @@ void KnowledgeRepresentationModel::KRPlayerHand::FillDealt(
     }
 }
 
+void KnowledgeRepresentationModel::KRPlayerHand::CopyCardsFrom(const KRPlayerHand& other) {
+    count_ = other.count_;
+    ordered_ = other.ordered_;
+    // Only the places held are read.
+    for (std::uint64_t bits = ordered_; bits != 0; bits &= bits - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(bits));
+        placed_[at] = other.placed_[at];
+    }
+    later_ = other.later_;
+    slotBits_ = other.slotBits_;
+    suitsInHand_ = other.suitsInHand_;
+    suitCounts_ = other.suitCounts_;
+    suitPlaced_ = other.suitPlaced_;
+}
+
 void KnowledgeRepresentationModel::KRPlayerHand::Removed(std::int32_t slot, const SuitData* suit) {
     SetSlotBit(slot, false);
     --count_;
@@ -818,13 +833,24 @@ void KnowledgeRepresentationModel::Deal(int playerCount, const DealtCards& dealt
     }
     cardKnowledge_.Deal(dealt.ids, dealt.cards, dealtSeats_,
                         sameDeal != nullptr ? &sameDeal->cardKnowledge_ : nullptr);
+    // Every other seat may hold the same cards, so their hands are one
+    // hand filled once.
+    const KRPlayerHand* otherHand = nullptr;
     for (KRPlayerHand& hand : handKnowledge_) {
         const int seat = hand.PlayerID();
         if (seat < 0 || seat >= 8) {
             continue;
         }
+        const bool other = seat != playerID_;
+        if (other && otherHand != nullptr) {
+            hand.CopyCardsFrom(*otherHand);
+            continue;
+        }
         hand.FillDealt(dealt.cards, dealt.suits, dealtSeats_,
                        static_cast<std::uint8_t>(1u << seat));
+        if (other) {
+            otherHand = &hand;
+        }
     }
 }
 

@@ -220,6 +220,9 @@ public:
         // seatBit, as AppendWithSuit of each in turn would.
         void FillDealt(const std::vector<Card*>& cards, const std::vector<const SuitData*>& suits,
                        const std::vector<std::uint8_t>& bits, std::uint8_t seatBit);
+        // The cards of other, as they stand there, in place of these: the
+        // seat stays this hand's.
+        void CopyCardsFrom(const KRPlayerHand& other);
         void Removed(std::int32_t slot, const SuitData* suit);
         // Every update sets or clears a few: the bits of a round's places
         // are there after its first deal.

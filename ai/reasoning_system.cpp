@@ -1303,8 +1303,8 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     if (trickUnderWay) {
         scratch.leads.assign(lists.front().Cards.begin(), lists.front().Cards.end());
     } else {
-        scratch.leads =
-            GetFilteredKnowledgeForLeadPlay(game, lists.front(), isFirstTrick, isHeartsBroken);
+        FillFilteredKnowledgeForLeadPlay(game, lists.front(), isFirstTrick, isHeartsBroken,
+                                         scratch.leads);
     }
     const std::vector<Card*>& leads = scratch.leads;
 
@@ -2426,8 +2426,22 @@ bool AISimulationSystem::FillByCardsPlayed(const AIGameView& game,
 
 std::vector<Card*> AISimulationSystem::GetFilteredKnowledgeForLeadPlay(
     const AIGameView& game, const FilteredKnowledge& lead, bool isFirstTrick, bool isHeartsBroken) {
-    return game.Rules().GetValidChoices(lead.Cards, nullptr, isFirstTrick, isHeartsBroken,
-                                        lead.PlayerID);
+    std::vector<Card*> leads;
+    FillFilteredKnowledgeForLeadPlay(game, lead, isFirstTrick, isHeartsBroken, leads);
+    return leads;
+}
+
+void AISimulationSystem::FillFilteredKnowledgeForLeadPlay(const AIGameView& game,
+                                                          const FilteredKnowledge& lead,
+                                                          bool isFirstTrick, bool isHeartsBroken,
+                                                          std::vector<Card*>& leads) {
+    const HeartsRules& rules = game.Rules();
+    if (rules.FollowsByTheBaseRule()) {
+        leads.clear();
+        rules.AppendBaseLeads(lead.Cards, isHeartsBroken, leads);
+        return;
+    }
+    rules.GetValidChoices(lead.Cards, nullptr, isFirstTrick, isHeartsBroken, lead.PlayerID, leads);
 }
 
 AISimulationSystem::KnowledgeList AISimulationSystem::GetFilteredKnowledgeAfterLeadPlay(

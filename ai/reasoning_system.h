@@ -81,6 +81,10 @@ public:
                                                               const FilteredKnowledge& lead,
                                                               bool isFirstTrick,
                                                               bool isHeartsBroken);
+    // The same into leads, reusing its storage.
+    static void FillFilteredKnowledgeForLeadPlay(const AIGameView& game,
+                                                 const FilteredKnowledge& lead, bool isFirstTrick,
+                                                 bool isHeartsBroken, std::vector<Card*>& leads);
     static KnowledgeList GetFilteredKnowledgeAfterLeadPlay(
         const AIGameView& game, const KnowledgeRepresentationModel& model,
         const KnowledgeList& lists, Card* leadCard, int playerID, bool isFirstTrick,

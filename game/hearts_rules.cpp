@@ -259,6 +259,28 @@ bool HeartsRules::IsUnleadablePointCard(const CardData& card) const {
     return pointCard != nullptr && !pointCard->CanBeLeadAnyTime();
 }
 
+// IsValidLead for every card: the starting card alone while the hand holds
+// it, else any card but an unleadable point card before hearts are broken,
+// unless the hand holds nothing else.
+void HeartsRules::AppendBaseLeads(const std::vector<Card*>& hand, bool isHeartsBroken,
+                                  std::vector<Card*>& valid) const {
+    bool holdsStarting = false;
+    bool onlyUnleadable = true;
+    for (const Card* card : hand) {
+        const CardData& data = DataOf(card);
+        holdsStarting = holdsStarting || (startingCard_ && data.CompareCard(*startingCard_));
+        onlyUnleadable = onlyUnleadable && IsUnleadablePointCard(data);
+    }
+    for (Card* card : hand) {
+        const CardData& data = DataOf(card);
+        const bool starting = startingCard_ && data.CompareCard(*startingCard_);
+        if (starting || (!holdsStarting &&
+                         (isHeartsBroken || onlyUnleadable || !IsUnleadablePointCard(data)))) {
+            valid.push_back(card);
+        }
+    }
+}
+
 std::vector<Card*> HeartsRules::GetValidChoices(const std::vector<Card*>& handCards,
                                                 const Card* leadCard, bool isFirstTrick,
                                                 bool isHeartsBroken, int playerID) const {

@@ -89,6 +89,10 @@ public:
     // callers that ask for many hands.
     void AppendBaseFollows(const std::vector<Card*>& hand, const SuitData* ledSuit,
                            bool isFirstTrick, std::vector<Card*>& valid) const;
+    // The same for a lead (IsValidLead for every card of the hand, in hand
+    // order), with the hand read once.
+    void AppendBaseLeads(const std::vector<Card*>& hand, bool isHeartsBroken,
+                         std::vector<Card*>& valid) const;
     // Index of the winning card in trickCards, or -1.
     int GetTrickWinner(const std::vector<Card*>& trickCards, const Card* leadCard) const;
     int GetPointsForTrick(const std::vector<Card*>& cards) const;

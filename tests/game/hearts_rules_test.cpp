@@ -168,6 +168,20 @@ TEST_F(HeartsRulesTest, ValidChoicesKeepHandOrder) {
     EXPECT_EQ(Ids(rules_->GetValidChoices(Hand("9C 2C"), nullptr, true, false, 0)), "2C");
 }
 
+// The one-pass lead filter the AI uses must choose exactly as the card-by-card rule.
+TEST_F(HeartsRulesTest, BaseLeadsMatchTheValidLeads) {
+    for (const char* ids : {"AD 5H 3D QS 9C", "9C 2C", "2C 5H QH", "5H QH", "QS 5H", "KH", ""}) {
+        for (const bool broken : {false, true}) {
+            const auto hand = Hand(ids);
+            std::vector<Card*> leads{CardOf("7D")};
+            rules_->AppendBaseLeads(hand, broken, leads);
+            leads.erase(leads.begin());
+            EXPECT_EQ(Ids(leads), Ids(rules_->GetValidChoices(hand, nullptr, false, broken, 0)))
+                << ids << (broken ? " broken" : "");
+        }
+    }
+}
+
 TEST_F(HeartsRulesTest, PlayingACardNotInHandIsLoggedAndInvalid) {
     LogCapture log;
     EXPECT_FALSE(rules_->IsValidCardPlay(Hand("3D 5H"), CardOf("QS"), nullptr, false, true, 0));
