@@ -22,8 +22,8 @@
 #include "platform/io/application.h"
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
-#include "tests/support/engine_fixture.h"
 #include "tests/support/packaged_cards.h"
+#include "tests/support/packaged_rules_test.h"
 
 namespace hearts {
 namespace {
@@ -31,17 +31,8 @@ namespace {
 using platform::Resources;
 namespace json = platform::json;
 
-class ChoiceCountsTest : public testing_support::EngineTest {
+class ChoiceCountsTest : public testing_support::PackagedRulesTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
-        RegisterStrategyModifiers();
-        auto data = Resources::LoadJson("Databases/Rules/HeartsRules");
-        ASSERT_TRUE(data);
-        ASSERT_TRUE(rules_.LoadValues((*data)["heartsRules"], "Databases/Rules/HeartsRules"));
-    }
-
     Card* CardOf(const std::string& id) { return cards_.Of(id); }
 
     // "2C 3D QS" gives those cards, in that order.
@@ -74,7 +65,6 @@ protected:
         return scorer.GenerateRewardValueForPass(rules_, *CardOf(card), Cards(card), result);
     }
 
-    HeartsRules rules_;
     testing_support::PackagedCards cards_;
 };
 

@@ -21,8 +21,8 @@
 #include "platform/io/application.h"
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
-#include "tests/support/engine_fixture.h"
 #include "tests/support/packaged_cards.h"
+#include "tests/support/packaged_rules_test.h"
 
 namespace hearts {
 namespace {
@@ -68,19 +68,11 @@ private:
 
 // The authored rules and card assets, table cards by id, and results built by
 // hand the way the simulation fills them.
-class ModifierTest : public testing_support::EngineTest {
+class ModifierTest : public testing_support::PackagedRulesTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
-        RegisterStrategyModifiers();
-        auto data = Resources::LoadJson("Databases/Rules/HeartsRules");
-        ASSERT_TRUE(data);
-        ASSERT_TRUE(rules_.LoadValues((*data)["heartsRules"], "Databases/Rules/HeartsRules"));
-    }
     void TearDown() override {
         rules_.Initialize(nullptr, nullptr);
-        EngineTest::TearDown();
+        PackagedRulesTest::TearDown();
     }
 
     Card* CardOf(const std::string& id) { return cards_.Of(id); }
@@ -125,7 +117,6 @@ protected:
         rules_.Initialize(game_.get(), nullptr);
     }
 
-    HeartsRules rules_;
     std::unique_ptr<HeartsGame> game_;
     testing_support::PackagedCards cards_;
 };

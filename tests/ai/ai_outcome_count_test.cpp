@@ -31,6 +31,7 @@
 #include "platform/io/application.h"
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
+#include "tests/support/candidate_totals.h"
 #include "tests/support/four_seat_view.h"
 #include "tests/support/packaged_deck_test.h"
 
@@ -41,23 +42,10 @@ namespace json = platform::json;
 
 using CountTable = testing_support::FourSeatView;
 
-struct CandidateTotals {
-    Card* card = nullptr;
-    float total = 0.0f;
-    int count = 0;
-};
+using testing_support::CandidateTotals;
 
-class OutcomeCountTest : public testing_support::PackagedDeckTest {
+class OutcomeCountTest : public testing_support::PackagedScoringTest {
 protected:
-    void SetUp() override {
-        PackagedDeckTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        RegisterStrategyModifiers();
-        rules_->SetMinMaxHandRankValues(deck_, 13);
-    }
-
     static std::vector<CandidateTotals> Decide(AIReasoningSystem& reasoning,
                                                const CountTable& table,
                                                const KnowledgeRepresentationModel& model, int seat,
@@ -67,11 +55,7 @@ protected:
         platform::Random::InitState(dealOutSeed);
         const int lead = table.leadSeat < 0 ? seat : table.leadSeat;
         const auto& result = reasoning.GenerateRewardValuesForPlay(table, model, lead, seat);
-        std::vector<CandidateTotals> totals;
-        for (const auto& value : result.RewardValues()) {
-            totals.push_back({value.GetCard(), value.TotalValue(), value.Count()});
-        }
-        return totals;
+        return testing_support::TotalsOf(result);
     }
 
     // The first count cards of the deck shuffled by random, dealt round the

@@ -25,7 +25,7 @@
 #include "platform/io/application.h"
 #include "platform/io/json.h"
 #include "platform/io/resources.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/packaged_rules_test.h"
 
 namespace hearts {
 namespace {
@@ -33,17 +33,8 @@ namespace {
 using platform::Resources;
 namespace json = platform::json;
 
-class ScorerCachesTest : public testing_support::EngineTest {
+class ScorerCachesTest : public testing_support::PackagedRulesTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        platform::Application::SetPackagedDataPath(HEARTS_DEFAULT_DATA_DIR);
-        RegisterStrategyModifiers();
-        auto data = Resources::LoadJson("Databases/Rules/HeartsRules");
-        ASSERT_TRUE(data);
-        ASSERT_TRUE(rules_.LoadValues((*data)["heartsRules"], "Databases/Rules/HeartsRules"));
-    }
-
     std::shared_ptr<const CardData> DataOf(const std::string& id) {
         auto data = Resources::Load<CardData>("Cards/Cards/" + id);
         EXPECT_TRUE(data) << id;
@@ -92,7 +83,6 @@ protected:
         return scorer.GenerateRewardValueForPlay(rules_, *CardOf(card), Cards(trick), result);
     }
 
-    HeartsRules rules_;
     std::map<std::string, Card*> cards_;
 };
 

@@ -43,17 +43,8 @@ namespace json = platform::json;
 
 using ReuseTable = testing_support::FourSeatView;
 
-class ScoringReuseTest : public testing_support::PackagedDeckTest {
+class ScoringReuseTest : public testing_support::PackagedScoringTest {
 protected:
-    void SetUp() override {
-        PackagedDeckTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        RegisterStrategyModifiers();
-        rules_->SetMinMaxHandRankValues(deck_, 13);
-    }
-
     std::vector<Card*> Cards(const std::string& ids) {
         std::vector<Card*> cards;
         std::istringstream in(ids);

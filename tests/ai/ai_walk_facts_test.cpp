@@ -22,6 +22,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/io/application.h"
 #include "platform/io/resources.h"
+#include "tests/support/candidate_totals.h"
 #include "tests/support/four_seat_view.h"
 #include "tests/support/packaged_deck_test.h"
 
@@ -31,21 +32,15 @@ namespace {
 using Table = testing_support::FourSeatView;
 using Models = std::vector<std::unique_ptr<KnowledgeRepresentationModel>>;
 
-struct Totals {
-    Card* card = nullptr;
-    float total = 0.0f;
-    int count = 0;
-};
+using testing_support::CandidateTotals;
 
-class WalkFactsTest : public testing_support::PackagedDeckTest {
+class WalkFactsTest : public testing_support::PackagedScoringTest {
 protected:
     void SetUp() override {
-        PackagedDeckTest::SetUp();
+        PackagedScoringTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        RegisterStrategyModifiers();
-        rules_->SetMinMaxHandRankValues(deck_, 13);
         data_ = AIData::LoadPackaged();
         ASSERT_TRUE(data_);
     }
@@ -75,16 +70,13 @@ protected:
         return table;
     }
 
-    static std::vector<Totals> Decide(AIReasoningSystem& reasoning, const Table& table,
-                                      const KnowledgeRepresentationModel& model, int seat) {
+    static std::vector<CandidateTotals> Decide(AIReasoningSystem& reasoning, const Table& table,
+                                               const KnowledgeRepresentationModel& model,
+                                               int seat) {
         platform::Random::InitState(17);
         const int lead = table.leadSeat < 0 ? seat : table.leadSeat;
         const auto& result = reasoning.GenerateRewardValuesForPlay(table, model, lead, seat);
-        std::vector<Totals> totals;
-        for (const auto& value : result.RewardValues()) {
-            totals.push_back({value.GetCard(), value.TotalValue(), value.Count()});
-        }
-        return totals;
+        return testing_support::TotalsOf(result);
     }
 
     // When seat 1 decides, seat 0 has led a card that leaves it a choice.

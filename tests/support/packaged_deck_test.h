@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/modifier_registry.h"
 #include "game/card.h"
 #include "game/card_data.h"
 #include "game/hearts_rules.h"
@@ -42,6 +43,20 @@ protected:
     hearts::HeartsRules* rules_ = nullptr;
     std::vector<hearts::Card*> deck_;
     std::map<std::string, hearts::Card*> byID_;
+};
+
+// The same with the strategy modifiers registered and the rules' hand rank
+// range set for the whole deck: the AI tests that play decisions through.
+class PackagedScoringTest : public PackagedDeckTest {
+protected:
+    void SetUp() override {
+        PackagedDeckTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        hearts::RegisterStrategyModifiers();
+        rules_->SetMinMaxHandRankValues(deck_, 13);
+    }
 };
 
 }  // namespace testing_support
