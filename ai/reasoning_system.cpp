@@ -30,22 +30,15 @@ const CardData& ReasonedDataOf(const Card& card) {
 // A chance is 1, 1/2, 1/3 or 0, so weights are summed exactly as whole
 // sixths; -1 for any other chance, which is then summed card by card.
 int SixthsOf(float weight) {
-    // The model's chances are 1 / count exactly as these are.
-    if (weight == 1.0f) {
-        return 6;
-    }
-    if (weight == 0.5f) {
-        return 3;
-    }
-    if (weight == 1.0f / 3.0f) {
-        return 2;
-    }
     const float exact = weight * 6.0f;
     if (exact >= 0.0f && exact <= 6.0f) {
         // A chance: half up is what round answers near a whole number, and
-        // nothing else is one, without the library's call.
+        // nothing else is one, without the library's call. The model's
+        // chances (1, 1/2, 1/3) come out whole; no branch tells them apart,
+        // as they mix card by card.
         const int rounded = static_cast<int>(exact + 0.5f);
-        return std::abs(static_cast<float>(rounded) - exact) <= 1e-3f ? rounded : -1;
+        const bool whole = std::abs(static_cast<float>(rounded) - exact) <= 1e-3f;
+        return whole ? rounded : -1;
     }
     const float rounded = std::round(exact);
     return std::abs(rounded - exact) <= 1e-3f ? static_cast<int>(rounded) : -1;
@@ -941,15 +934,16 @@ struct AISimulationSystem::OutcomeCount {
     // What one class of the later seats' free cards is to the count.
     struct ClassFacts {
         std::uint32_t own = 0;
-        bool led = false;
         int rank = 0;
         // Per seat three bits: none without the class, else its sixths plus one.
         std::uint32_t shareKey = 0;
+        // The place of the first of the seats' cards of the class: its seat
+        // from the table's first, times 2^16, plus its place in the seat's
+        // list.
+        static constexpr std::uint32_t noCard = ~0u;
+        std::uint32_t first = 0;
+        // Last: the card by card pass reads only the fields above.
         Sums share;
-        // The seat's sixths for the class, -1 when it has none of it.
-        int SixthsOf(std::size_t seat) const {
-            return static_cast<int>((shareKey >> (3 * seat)) & 7u) - 1;
-        }
     };
     // A class's share of the sums by its share key: a class is one of few
     // shapes, so its share is looked up, not worked out class by class.
@@ -1028,7 +1022,9 @@ struct AISimulationSystem::OutcomeCount {
     std::size_t rankTableCount = 0;
     std::size_t nextRankTable = 0;
     std::array<ClassFacts, 64> classFacts{};
-    std::vector<std::size_t> ledClasses;
+    // The led classes in rank order, and the class of each rank below 64.
+    std::array<std::size_t, 64> ledClasses{};
+    std::array<std::uint8_t, 64> classOfRank{};
     std::array<Sums, std::size_t{1} << maxRankMarks> sumsByMarks{};
     std::array<Sums, std::size_t{1} << maxRankMarks> offSuitByOwn{};
     // Per mark set and seat, the completions it takes the trick in with the
@@ -1041,7 +1037,8 @@ struct AISimulationSystem::OutcomeCount {
     // cards cannot be counted so.
     const RankTable* RankTableFor(const TrickWalk& walk, std::size_t entry, const SuitData* suit,
                                   std::uint64_t held);
-    void BuildRankTable(const TrickWalk& walk, RankTable& table);
+    // Fills the table, its later classes and the held ones among them too.
+    void BuildRankTable(const TrickWalk& walk, RankTable& table, std::uint64_t held);
 };
 
 struct AISimulationSystem::Scratch {
@@ -1489,12 +1486,67 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
         return known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points);
     };
 
-    std::array<OutcomeGroup, maxOutcomeGroups> groups{};
+    std::array<OutcomeGroup, maxOutcomeGroups> groups;
     std::size_t groupCount = 0;
     bool grouped = result.OutcomeDecidesPlayScore(scored);
     if (grouped) {
         walk.Watch(scored);
         grouped = walk.watchByBits;
+    }
+    if (grouped && walk.bitsValid && walk.watchMask == 0) {
+        // No watched card: a card's group is whether it takes the trick and
+        // whether the trick then carries points, found by index, the cards
+        // the path holds going to a group of their own that is never scored.
+        constexpr std::size_t heldKey = 4;
+        std::array<std::int8_t, heldKey + 1> groupOf{-1, -1, -1, -1, -1};
+        const bool leads = walk.depth == 0;
+        bool whole = true;
+        for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
+            const TrickWalk::Step& step = steps[i];
+            const bool held = (from.held & step.bit) != 0;
+            const bool wins =
+                leads | ((step.suit == from.suit) & (step.rankValue >= from.bestValue));
+            const bool carries = from.points + step.points > 0;
+            const std::size_t key =
+                held ? heldKey
+                     : static_cast<std::size_t>(wins) | static_cast<std::size_t>(carries) << 1;
+            whole = whole && (held || step.sixths >= 0);
+            if (groupOf[key] < 0) {
+                groupOf[key] = static_cast<std::int8_t>(groupCount);
+                groups[groupCount++] = OutcomeGroup{wins, carries, 0, 0, 0, i, i};
+            }
+            OutcomeGroup& group = groups[static_cast<std::size_t>(groupOf[key])];
+            group.count += 1;
+            group.sixths += step.sixths;
+        }
+        const std::size_t heldGroup =
+            groupOf[heldKey] < 0 ? groupCount : static_cast<std::size_t>(groupOf[heldKey]);
+        if (groupCount == (heldGroup < groupCount ? 1u : 0u)) {
+            return;
+        }
+        AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
+        AISimulationRewardValue sum = target;
+        if (whole) {
+            for (std::size_t g = 0; g < groupCount; ++g) {
+                if (g == heldGroup) {
+                    continue;
+                }
+                const OutcomeGroup& group = groups[g];
+                const float weightSum = static_cast<float>(group.count) * from.weightSum +
+                                        static_cast<float>(group.sixths) / 6.0f;
+                sum.AddValues(scoreOf(group.first) * weightSum / size, group.count);
+            }
+        } else {
+            for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
+                const TrickWalk::Step& step = steps[i];
+                if ((from.held & step.bit) != 0) {
+                    continue;
+                }
+                sum.AddValue(scoreOf(i) * ((from.weightSum + step.weight) / size));
+            }
+        }
+        target = sum;
+        return;
     }
     bool any = false;
     for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
@@ -1793,79 +1845,108 @@ const AISimulationSystem::OutcomeCount::RankTable* AISimulationSystem::OutcomeCo
     table.watchCount = walk.watchCount;
     std::copy(walk.watchBits.begin(), walk.watchBits.begin() + walk.watchCount,
               table.watchBits.begin());
-    table.laterBits = 0;
     for (std::size_t k = 0; k < seats; ++k) {
         const FilteredKnowledge& later = (*walk.entries)[entry + k];
         table.players[k] = later.PlayerID;
         table.cards[k].assign(later.Cards.begin(), later.Cards.end());
-        for (const TrickWalk::Step& step : walk.steps[entry + k]) {
-            table.laterBits |= step.bit;
-        }
     }
-    table.held = held & table.laterBits;
-    BuildRankTable(walk, table);
+    BuildRankTable(walk, table, held);
     return table.usable ? &table : nullptr;
 }
 
-void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, RankTable& table) {
+void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, RankTable& table,
+                                                      std::uint64_t held) {
     table.usable = false;
     table.runsOut = false;
     const std::size_t seats = walk.entries->size() - table.entry;
     table.seatCount = seats;
     table.filler = nullptr;
     table.watchedCards.fill(nullptr);
+    const SuitData* const ledSuit = table.suit;
+    const std::uint64_t unwatched = ~walk.watchMask;
     std::uint64_t free = 0;
     std::uint64_t pointBits = 0;
+    std::uint64_t ledBits = 0;
+    // The classes of every later card, gathered on the way; a table given
+    // up early still needs them all to be told from the next one.
+    std::uint64_t laterBits = 0;
+    // The place of the first card that is none of the watched ones.
+    constexpr std::uint32_t noCard = ClassFacts::noCard;
+    std::uint32_t fillerAt = noCard;
+    const auto keepClasses = [&](std::size_t from) {
+        for (std::size_t k = from; k < seats; ++k) {
+            for (const TrickWalk::Step& step : walk.steps[table.entry + k]) {
+                laterBits |= step.bit;
+            }
+        }
+        table.laterBits = laterBits;
+        table.held = held & laterBits;
+    };
     for (std::size_t k = 0; k < seats; ++k) {
         const std::vector<TrickWalk::Step>& steps = walk.steps[table.entry + k];
-        const std::vector<Card*>& cards = (*walk.entries)[table.entry + k].Cards;
+        const auto shift = static_cast<std::uint32_t>(3 * k);
         std::uint64_t seatBits = 0;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const TrickWalk::Step& step = steps[i];
+            const std::uint64_t bit = step.bit;
+            laterBits |= bit;
             // A chance of no whole sixths or a card below no points is left
             // to the states, which handle them.
-            if (step.sixths < 0 || step.sixths > 6 || step.bit == 0 || step.points < 0) {
+            if ((static_cast<unsigned>(step.sixths) > 6u) | (bit == 0) | (step.points < 0)) {
+                keepClasses(k);
                 return;
             }
-            if ((table.held & step.bit) != 0) {
+            if ((held & bit) != 0) {
                 continue;
             }
-            if ((seatBits & step.bit) != 0) {
+            if ((seatBits & bit) != 0) {
                 // Two equal cards in one seat's list: counted per class, not
                 // per card, here.
+                keepClasses(k);
                 return;
             }
-            seatBits |= step.bit;
-            ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(step.bit))];
-            if ((free & step.bit) == 0) {
-                free |= step.bit;
+            seatBits |= bit;
+            ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(bit))];
+            if ((free & bit) == 0) {
+                free |= bit;
                 facts.shareKey = 0;
                 facts.own = 0;
-                facts.led = step.suit == table.suit;
                 facts.rank = step.rankValue;
-                pointBits |= step.points > 0 ? step.bit : 0;
-                if (table.filler == nullptr && (step.bit & walk.watchMask) == 0) {
-                    table.filler = cards[i];
-                }
-                for (std::size_t w = 0; w < walk.watchCount && (step.bit & walk.watchMask) != 0;
-                     ++w) {
-                    if (walk.watchBits[w] == step.bit) {
-                        table.watchedCards[w] = cards[i];
-                    }
+                facts.first = static_cast<std::uint32_t>(k << 16 | i);
+                // Masks, not choices: the compiler would branch on these,
+                // which fall either way class by class.
+                pointBits |= bit & (std::uint64_t{0} - static_cast<std::uint64_t>(step.points > 0));
+                ledBits |=
+                    bit & (std::uint64_t{0} - static_cast<std::uint64_t>(step.suit == ledSuit));
+                if (fillerAt == noCard && (bit & unwatched) != 0) {
+                    fillerAt = facts.first;
                 }
             }
-            facts.shareKey |= static_cast<std::uint32_t>(step.sixths + 1) << (3 * k);
+            facts.shareKey |= static_cast<std::uint32_t>(step.sixths + 1) << shift;
         }
         if (seatBits == 0) {
             // Every path runs out of cards here.
+            keepClasses(k + 1);
             table.usable = true;
             table.runsOut = true;
             return;
         }
     }
-    if (table.filler == nullptr) {
+    table.laterBits = laterBits;
+    table.held = held & laterBits;
+    if (fillerAt == noCard) {
         // Only watched cards: too few to be worth counting.
         return;
+    }
+    const auto cardAt = [&](std::uint32_t at) {
+        return (*walk.entries)[table.entry + (at >> 16)].Cards[at & 0xFFFFu];
+    };
+    table.filler = cardAt(fillerAt);
+    for (std::size_t w = 0; w < walk.watchCount; ++w) {
+        if ((walk.watchBits[w] & free) != 0) {
+            table.watchedCards[w] = cardAt(
+                classFacts[static_cast<std::size_t>(std::countr_zero(walk.watchBits[w]))].first);
+        }
     }
 
     // The mark bits: the points first, then each watched class the seats
@@ -1902,7 +1983,6 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             classFacts[static_cast<std::size_t>(std::countr_zero(bits))].own |= 1u << bit;
         }
     }
-    ledClasses.clear();
     // The classes of other suits never take the trick: they only count for
     // every mark set holding their marks, so those of equal marks are summed
     // first and each sum is added to the sets once.
@@ -1910,52 +1990,105 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
     std::fill(offSuitByOwn.begin(), offSuitByOwn.begin() + static_cast<std::ptrdiff_t>(markSets),
               Sums{});
     std::uint32_t offSuitOwns = 0;
-    for (std::uint64_t bits = free; bits != 0; bits &= bits - 1) {
+    for (std::uint64_t bits = free & ~ledBits; bits != 0; bits &= bits - 1) {
+        const ClassFacts& facts = classFacts[static_cast<std::size_t>(std::countr_zero(bits))];
+        offSuitByOwn[facts.own] += shares[facts.shareKey];
+        offSuitOwns |= 1u << facts.own;
+    }
+    // The led classes in rank order: ranks that fit the bits are ordered
+    // by them, any other set of ranks is sorted.
+    std::size_t led = 0;
+    std::uint64_t ledRankBits = 0;
+    bool ranksInBits = true;
+    for (std::uint64_t bits = free & ledBits; bits != 0; bits &= bits - 1) {
         const auto index = static_cast<std::size_t>(std::countr_zero(bits));
         ClassFacts& facts = classFacts[index];
-        if (facts.led) {
-            facts.share = shares[facts.shareKey];
-            ledClasses.push_back(index);
-        } else {
-            offSuitByOwn[facts.own] += shares[facts.shareKey];
-            offSuitOwns |= 1u << facts.own;
+        facts.share = shares[facts.shareKey];
+        ledClasses[led++] = index;
+        const auto rank = static_cast<unsigned>(facts.rank);
+        if (rank >= 64u) {
+            ranksInBits = false;
+            continue;
         }
-    }
-    std::sort(ledClasses.begin(), ledClasses.end(), [&](std::size_t a, std::size_t b) {
-        return classFacts[a].rank < classFacts[b].rank;
-    });
-    table.ledRanks.clear();
-    for (const std::size_t index : ledClasses) {
-        const int rank = classFacts[index].rank;
-        if (!table.ledRanks.empty() && table.ledRanks.back() == rank) {
+        const std::uint64_t rankBit = std::uint64_t{1} << rank;
+        if ((ledRankBits & rankBit) != 0) {
             // Two led cards of one rank: the later would take the trick.
             return;
         }
-        table.ledRanks.push_back(rank);
+        ledRankBits |= rankBit;
+        classOfRank[rank] = static_cast<std::uint8_t>(index);
+    }
+    const auto ledBegin = ledClasses.begin();
+    const auto ledEnd = ledClasses.begin() + static_cast<std::ptrdiff_t>(led);
+    if (ranksInBits) {
+        std::size_t at = 0;
+        for (std::uint64_t bits = ledRankBits; bits != 0; bits &= bits - 1) {
+            ledClasses[at++] = classOfRank[static_cast<std::size_t>(std::countr_zero(bits))];
+        }
+    } else {
+        std::sort(ledBegin, ledEnd, [&](std::size_t a, std::size_t b) {
+            return classFacts[a].rank < classFacts[b].rank;
+        });
+        if (std::adjacent_find(ledBegin, ledEnd, [&](std::size_t a, std::size_t b) {
+                return classFacts[a].rank == classFacts[b].rank;
+            }) != ledEnd) {
+            return;
+        }
+    }
+    table.ledRanks.resize(led);
+    for (std::size_t i = 0; i < led; ++i) {
+        table.ledRanks[i] = classFacts[ledClasses[i]].rank;
     }
 
     const std::size_t masks = std::size_t{1} << markCount;
     const std::size_t columns = seats + 1;
-    const std::size_t led = ledClasses.size();
     // A candidate's best so far is the rank of a led card an earlier seat
     // may play: only the thresholds of those ranks are ever asked for.
     table.rowOf.assign(led + 1, -1);
     std::size_t rows = 0;
-    const auto ask = [&](const TrickWalk::Step& step) {
-        if (step.suit != table.suit) {
-            return;
-        }
-        const auto threshold = static_cast<std::size_t>(
-            std::lower_bound(table.ledRanks.begin(), table.ledRanks.end(), step.rankValue) -
-            table.ledRanks.begin());
-        if (table.rowOf[threshold] < 0) {
-            table.rowOf[threshold] = static_cast<int>(rows++);
-        }
+    // The asked ranks as bits, without a branch per card; threshold i holds
+    // the ranks above the led rank i - 1 up to the led rank i.
+    std::uint64_t asked = 0;
+    bool askedOutside = !ranksInBits;
+    const auto note = [&](const TrickWalk::Step& step) {
+        const bool ofSuit = step.suit == table.suit;
+        const auto rank = static_cast<unsigned>(step.rankValue);
+        askedOutside = askedOutside || (ofSuit && rank >= 64u);
+        asked |= ofSuit && rank < 64u ? std::uint64_t{1} << rank : 0;
     };
-    ask(walk.leadStep);
+    note(walk.leadStep);
     for (std::size_t k = 0; k < table.entry; ++k) {
         for (const TrickWalk::Step& step : walk.steps[k]) {
-            ask(step);
+            note(step);
+        }
+    }
+    if (!askedOutside) {
+        std::uint64_t below = 0;
+        for (std::size_t i = 0; i <= led; ++i) {
+            const std::uint64_t upTo =
+                i < led ? ~std::uint64_t{0} >> (63 - table.ledRanks[i]) : ~std::uint64_t{0};
+            if ((asked & upTo & ~below) != 0) {
+                table.rowOf[i] = static_cast<int>(rows++);
+            }
+            below = upTo;
+        }
+    } else {
+        const auto ask = [&](const TrickWalk::Step& step) {
+            if (step.suit != table.suit) {
+                return;
+            }
+            const auto threshold = static_cast<std::size_t>(
+                std::lower_bound(table.ledRanks.begin(), table.ledRanks.end(), step.rankValue) -
+                table.ledRanks.begin());
+            if (table.rowOf[threshold] < 0) {
+                table.rowOf[threshold] = static_cast<int>(rows++);
+            }
+        };
+        ask(walk.leadStep);
+        for (std::size_t k = 0; k < table.entry; ++k) {
+            for (const TrickWalk::Step& step : walk.steps[k]) {
+                ask(step);
+            }
         }
     }
     table.tallies.assign(rows * masks * columns, Tally{});
@@ -1984,20 +2117,15 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
                 (s.w2(0) * n[2] + s.n2(0) * w[2]) - (s.w2(1) * n[1] + s.n2(1) * w[1]) -
                 (s.w2(2) * n[0] + s.n2(2) * w[0]) + 2 * s.w3()};
     };
-    // Every seat's but seat's card from the classes summed.
-    const auto allBut = [&](const Sums& s, std::size_t seat) {
+    // Per seat, every other seat's card from the classes summed; each seat
+    // spelled out, so every lane is read at a fixed place.
+    const auto allBut = [&](const Sums& s) {
         if (seats == 2) {
-            return seat == 0 ? Tally{s.n(1), s.w(1)} : Tally{s.n(0), s.w(0)};
+            return std::array<Tally, maxSeats>{Tally{s.n(1), s.w(1)}, Tally{s.n(0), s.w(0)},
+                                               Tally{}};
         }
-        // Each seat spelled out, so every lane is read at a fixed place.
-        switch (seat) {
-            case 0:
-                return PairOf<1, 2, 2>(s);
-            case 1:
-                return PairOf<0, 2, 1>(s);
-            default:
-                return PairOf<0, 1, 0>(s);
-        }
+        return std::array<Tally, maxSeats>{PairOf<1, 2, 2>(s), PairOf<0, 2, 1>(s),
+                                           PairOf<0, 1, 0>(s)};
     };
     for (std::uint32_t owns = offSuitOwns; owns != 0; owns &= owns - 1) {
         const auto own = static_cast<std::size_t>(std::countr_zero(owns));
@@ -2023,14 +2151,21 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             break;
         }
         const ClassFacts& winning = classFacts[ledClasses[i]];
+        // Per seat whether it holds the class (0 or 1) and its sixths: a
+        // seat without it adds nothing, with no branch on which seats do.
+        std::array<long long, maxSeats> holds{};
+        std::array<long long, maxSeats> sixths{};
+        for (std::size_t k = 0; k < maxSeats; ++k) {
+            const auto field = static_cast<long long>((winning.shareKey >> (3 * k)) & 7u);
+            holds[k] = field != 0 ? 1 : 0;
+            sixths[k] = field - holds[k];
+        }
         for (std::size_t marks = winning.own; marks < masks; marks = (marks + 1) | winning.own) {
-            const Sums& sums = sumsByMarks[marks];
-            for (std::size_t k = 0; k < seats; ++k) {
-                if (const int sixths = winning.SixthsOf(k); sixths >= 0) {
-                    const Tally others = allBut(sums, k);
-                    taken[marks][k].count += others.count;
-                    taken[marks][k].sixths += sixths * others.count + others.sixths;
-                }
+            const std::array<Tally, maxSeats> others = allBut(sumsByMarks[marks]);
+            for (std::size_t k = 0; k < maxSeats; ++k) {
+                taken[marks][k].count += holds[k] * others[k].count;
+                taken[marks][k].sixths +=
+                    holds[k] * (sixths[k] * others[k].count + others[k].sixths);
             }
         }
         add(winning);
