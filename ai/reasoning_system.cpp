@@ -1001,6 +1001,8 @@ struct AISimulationSystem::OutcomeCount {
         int markCount = 0;
         bool pointsBit = false;
         std::array<std::uint32_t, maxRankMarks> marksOfBit{};
+        // The watched entries of each set of mark bits.
+        std::array<std::uint32_t, std::size_t{1} << maxRankMarks> marksOfSet{};
         // The led suit's ranks among the free cards, lowest first.
         std::vector<int> ledRanks;
         // By threshold i (how many led ranks lie below the best so far), by
@@ -1977,6 +1979,10 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
         table.marksOfBit[static_cast<std::size_t>(bit)] |= std::uint32_t{1} << w;
     }
     table.markCount = markCount;
+    for (std::size_t set = 1; set < (std::size_t{1} << markCount); ++set) {
+        table.marksOfSet[set] = table.marksOfSet[set & (set - 1)] |
+                                table.marksOfBit[static_cast<std::size_t>(std::countr_zero(set))];
+    }
     for (int bit = 0; bit < markCount; ++bit) {
         for (std::uint64_t bits = classesOfBit[static_cast<std::size_t>(bit)] & free; bits != 0;
              bits &= bits - 1) {
@@ -2240,42 +2246,35 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
             return true;
         }
         const bool fromCarries = from.points > 0;
-        const std::uint32_t masks = std::uint32_t{1} << table->markCount;
-        // With points carried already, the later points change nothing.
-        const std::uint32_t merged = fromCarries && table->pointsBit ? 1u : 0u;
+        const std::size_t masks = std::size_t{1} << table->markCount;
+        const std::size_t columns = table->seatCount + 1;
+        // With points carried already, the later points change nothing: a
+        // set without the points bit takes in its set with it.
+        const std::size_t merged = fromCarries && table->pointsBit ? 1u : 0u;
+        const auto takesIn = static_cast<long long>(merged);
+        const std::size_t pointsMark = table->pointsBit ? 1u : 0u;
         for (std::size_t winner = 0; winner <= table->seatCount; ++winner) {
-            for (std::uint32_t marks = 0; marks < masks; ++marks) {
-                if ((marks & merged) != 0) {
-                    continue;
-                }
-                const std::size_t columns = table->seatCount + 1;
+            const int winnerAt =
+                winner == 0 ? from.winner : static_cast<int>(walk.depth + winner - 1);
+            // Each set is written in turn and kept when it has completions,
+            // with no branch on which have.
+            for (std::size_t marks = 0; marks < masks; marks = (marks | merged) + 1) {
                 OutcomeCount::Tally tally = row[marks * columns + winner];
-                if (merged != 0) {
-                    const OutcomeCount::Tally& other = row[(marks | merged) * columns + winner];
-                    tally.count += other.count;
-                    tally.sixths += other.sixths;
-                }
-                if (tally.count <= 0) {
-                    continue;
-                }
-                TrickState& outcome = ranked[rankedCount++];
-                outcome.winner =
-                    winner == 0 ? from.winner : static_cast<int>(walk.depth + winner - 1);
-                outcome.points = fromCarries || (table->pointsBit && (marks & 1u) != 0) ? 1 : 0;
-                outcome.marks = fromMarks;
-                for (std::uint32_t bits = marks; bits != 0; bits &= bits - 1) {
-                    outcome.marks |=
-                        table->marksOfBit[static_cast<std::size_t>(std::countr_zero(bits))];
-                }
+                const OutcomeCount::Tally& other = row[(marks | merged) * columns + winner];
+                tally.count += takesIn * other.count;
+                tally.sixths += takesIn * other.sixths;
+                TrickState& outcome = ranked[rankedCount];
+                outcome.winner = winnerAt;
+                outcome.points = fromCarries || (marks & pointsMark) != 0 ? 1 : 0;
+                outcome.marks = fromMarks | table->marksOfSet[marks];
                 outcome.count = tally.count;
                 outcome.sixths = tally.sixths;
+                rankedCount += tally.count > 0 ? 1u : 0u;
             }
         }
         if (rankedCount == 0) {
             return true;
         }
-        count.filler = table->filler;
-        count.watchedCards = table->watchedCards;
     }
     if (table == nullptr) {
         // Seats the table cannot count: a pass of their own for this
@@ -2306,6 +2305,9 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
     const std::size_t depth = walk.depth;
     bool filled = false;
     std::uint32_t filledMarks = 0;
+    Card* const filler = table != nullptr ? table->filler : count.filler;
+    const std::array<Card*, TrickWalk::maxWatched>& watchedCards =
+        table != nullptr ? table->watchedCards : count.watchedCards;
     auto fillTrick = [&](std::uint32_t marks) {
         if (filled && filledMarks == marks) {
             return;
@@ -2314,12 +2316,11 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         filledMarks = marks;
         walk.trick.resize(depth);
         for (std::uint32_t later = marks & ~fromMarks; later != 0; later &= later - 1) {
-            walk.trick.push_back(
-                count.watchedCards[static_cast<std::size_t>(std::countr_zero(later))]);
+            walk.trick.push_back(watchedCards[static_cast<std::size_t>(std::countr_zero(later))]);
         }
         // At most a seat or two: pushed, not filled by the library's call.
         while (walk.trick.size() < depth + seatCount) {
-            walk.trick.push_back(count.filler);
+            walk.trick.push_back(filler);
         }
     };
     const auto size = static_cast<float>(depth + seatCount);
