@@ -1488,8 +1488,6 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
         return known != nullptr ? *known : result.ScorePlay(scored, walk.trick, winner, points);
     };
 
-    std::array<OutcomeGroup, maxOutcomeGroups> groups;
-    std::size_t groupCount = 0;
     bool grouped = result.OutcomeDecidesPlayScore(scored);
     if (grouped) {
         walk.Watch(scored);
@@ -1497,12 +1495,19 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
     }
     if (grouped && walk.bitsValid && walk.watchMask == 0) {
         // No watched card: a card's group is whether it takes the trick and
-        // whether the trick then carries points, found by index, the cards
-        // the path holds going to a group of their own that is never scored.
+        // whether the trick then carries points, summed by that key, the
+        // cards the path holds under a key of their own that is never
+        // scored; the groups are scored in the order they were met.
         constexpr std::size_t heldKey = 4;
-        std::array<std::int8_t, heldKey + 1> groupOf{-1, -1, -1, -1, -1};
+        constexpr std::size_t keys = heldKey + 1;
+        std::array<int, keys> counts{};
+        std::array<long, keys> sixths{};
+        std::array<std::size_t, keys> firsts{};
+        std::array<std::uint8_t, keys> order{};
+        std::size_t made = 0;
+        std::uint32_t madeKeys = 0;
         const bool leads = walk.depth == 0;
-        bool whole = true;
+        bool negative = false;
         for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
             const TrickWalk::Step& step = steps[i];
             const bool held = (from.held & step.bit) != 0;
@@ -1512,31 +1517,29 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
             const std::size_t key =
                 held ? heldKey
                      : static_cast<std::size_t>(wins) | static_cast<std::size_t>(carries) << 1;
-            whole = whole && (held || step.sixths >= 0);
-            if (groupOf[key] < 0) {
-                groupOf[key] = static_cast<std::int8_t>(groupCount);
-                groups[groupCount++] = OutcomeGroup{wins, carries, 0, 0, 0, i, i};
+            negative |= !held & (step.sixths < 0);
+            if (((madeKeys >> key) & 1u) == 0) {
+                madeKeys |= 1u << key;
+                firsts[key] = i;
+                order[made++] = static_cast<std::uint8_t>(key);
             }
-            OutcomeGroup& group = groups[static_cast<std::size_t>(groupOf[key])];
-            group.count += 1;
-            group.sixths += step.sixths;
+            counts[key] += 1;
+            sixths[key] += step.sixths;
         }
-        const std::size_t heldGroup =
-            groupOf[heldKey] < 0 ? groupCount : static_cast<std::size_t>(groupOf[heldKey]);
-        if (groupCount == (heldGroup < groupCount ? 1u : 0u)) {
+        if ((madeKeys & ((1u << heldKey) - 1u)) == 0) {
             return;
         }
         AISimulationRewardValue& target = result.GetOrAddRewardValue(scored);
         AISimulationRewardValue sum = target;
-        if (whole) {
-            for (std::size_t g = 0; g < groupCount; ++g) {
-                if (g == heldGroup) {
+        if (!negative) {
+            for (std::size_t g = 0; g < made; ++g) {
+                const std::size_t key = order[g];
+                if (key == heldKey) {
                     continue;
                 }
-                const OutcomeGroup& group = groups[g];
-                const float weightSum = static_cast<float>(group.count) * from.weightSum +
-                                        static_cast<float>(group.sixths) / 6.0f;
-                sum.AddValues(scoreOf(group.first) * weightSum / size, group.count);
+                const float weightSum = static_cast<float>(counts[key]) * from.weightSum +
+                                        static_cast<float>(sixths[key]) / 6.0f;
+                sum.AddValues(scoreOf(firsts[key]) * weightSum / size, counts[key]);
             }
         } else {
             for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
@@ -1550,6 +1553,8 @@ void AISimulationSystem::ScoreLastCards(TrickWalk& walk, std::size_t entry, Card
         target = sum;
         return;
     }
+    std::array<OutcomeGroup, maxOutcomeGroups> groups{};
+    std::size_t groupCount = 0;
     bool any = false;
     for (std::size_t i = 0; i < knowledge.Cards.size(); ++i) {
         const TrickWalk::Step& step = steps[i];
