@@ -29,7 +29,7 @@ const CardData& ReasonedDataOf(const Card& card) {
 
 // A chance is 1, 1/2, 1/3 or 0, so weights are summed exactly as whole
 // sixths; -1 for any other chance, which is then summed card by card.
-int SixthsOf(float weight) {
+[[gnu::always_inline]] inline int SixthsOf(float weight) {
     const float exact = weight * 6.0f;
     if (exact >= 0.0f && exact <= 6.0f) {
         // A chance: half up is what round answers near a whole number, and
