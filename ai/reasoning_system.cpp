@@ -2256,18 +2256,13 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         // With points carried already, the later points change nothing: a
         // set without the points bit takes in its set with it.
         const std::size_t merged = fromCarries && table->pointsBit ? 1u : 0u;
-        const auto takesIn = static_cast<long long>(merged);
         const std::size_t pointsMark = table->pointsBit ? 1u : 0u;
         for (std::size_t winner = 0; winner <= table->seatCount; ++winner) {
             const int winnerAt =
                 winner == 0 ? from.winner : static_cast<int>(walk.depth + winner - 1);
             // Each set is written in turn and kept when it has completions,
             // with no branch on which have.
-            for (std::size_t marks = 0; marks < masks; marks = (marks | merged) + 1) {
-                OutcomeCount::Tally tally = row[marks * columns + winner];
-                const OutcomeCount::Tally& other = row[(marks | merged) * columns + winner];
-                tally.count += takesIn * other.count;
-                tally.sixths += takesIn * other.sixths;
+            const auto emit = [&](std::size_t marks, const OutcomeCount::Tally& tally) {
                 TrickState& outcome = ranked[rankedCount];
                 outcome.winner = winnerAt;
                 outcome.points = fromCarries || (marks & pointsMark) != 0 ? 1 : 0;
@@ -2275,6 +2270,18 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
                 outcome.count = tally.count;
                 outcome.sixths = tally.sixths;
                 rankedCount += tally.count > 0 ? 1u : 0u;
+            };
+            if (merged == 0) {
+                for (std::size_t marks = 0; marks < masks; ++marks) {
+                    emit(marks, row[marks * columns + winner]);
+                }
+                continue;
+            }
+            for (std::size_t marks = 0; marks < masks; marks += 2) {
+                const OutcomeCount::Tally& without = row[marks * columns + winner];
+                const OutcomeCount::Tally& with = row[(marks | 1u) * columns + winner];
+                emit(marks,
+                     OutcomeCount::Tally{without.count + with.count, without.sixths + with.sixths});
             }
         }
         if (rankedCount == 0) {
@@ -2319,13 +2326,14 @@ bool AISimulationSystem::ScoreLaterSeats(TrickWalk& walk, std::size_t entry, Car
         }
         filled = true;
         filledMarks = marks;
-        walk.trick.resize(depth);
+        walk.trick.resize(depth + seatCount);
+        std::size_t at = depth;
         for (std::uint32_t later = marks & ~fromMarks; later != 0; later &= later - 1) {
-            walk.trick.push_back(watchedCards[static_cast<std::size_t>(std::countr_zero(later))]);
+            walk.trick[at++] = watchedCards[static_cast<std::size_t>(std::countr_zero(later))];
         }
-        // At most a seat or two: pushed, not filled by the library's call.
-        while (walk.trick.size() < depth + seatCount) {
-            walk.trick.push_back(filler);
+        // At most a seat or two: set one by one, not by the library's call.
+        for (; at < depth + seatCount; ++at) {
+            walk.trick[at] = filler;
         }
     };
     const auto size = static_cast<float>(depth + seatCount);
