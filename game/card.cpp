@@ -67,6 +67,7 @@ void Card::Initialize(std::shared_ptr<const CardData> cardData) {
         skinnedMeshRendererAtlasSetter_->Initialize(cardData_);
     }
     SetToStatic();
+    lookShown_ = false;
     SetColourSuit();
     if (boxCollider_ != nullptr) {
         defaultColliderSize_ = boxCollider_->Size();
@@ -262,12 +263,18 @@ bool Card::IsRedSuit() const {
 
 void Card::ApplyMaterials(const std::shared_ptr<const platform::Material>& normal,
                           const std::shared_ptr<const platform::Material>& suit) {
+    if (lookShown_ && normal.get() == shownNormal_ && suit.get() == shownSuit_) {
+        return;
+    }
     if (meshRendererAtlasSetter_ != nullptr) {
         meshRendererAtlasSetter_->SetColourMaterial(normal, suit);
     }
     if (skinnedMeshRendererAtlasSetter_ != nullptr) {
         skinnedMeshRendererAtlasSetter_->SetColourMaterial(normal, suit);
     }
+    shownNormal_ = normal.get();
+    shownSuit_ = suit.get();
+    lookShown_ = true;
 }
 
 void Card::ApplyBack(bool gold) {
@@ -371,6 +378,7 @@ void Card::ReturnToNewState() {
     }
     // Darkened or gold, a card gets its plain suit look again.
     currentMaterial_.reset();
+    lookShown_ = false;
     SetColourSuit();
     SetToStatic();
 

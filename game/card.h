@@ -187,6 +187,12 @@ private:
     bool isGlowing_ = false;
     GlowStyle glowStyle_;
     std::shared_ptr<const platform::Material> currentMaterial_;
+    // The pair the setters were last given: darkening runs over whole hands
+    // and the deck at every move, and mostly asks for the look already shown.
+    // Only the setters write a card's slots; a new game hands them over again.
+    const platform::Material* shownNormal_ = nullptr;
+    const platform::Material* shownSuit_ = nullptr;
+    bool lookShown_ = false;
     GetCardTargetPosition currentCardTargetPosition_;
     GetCardTargetRotation currentCardTargetRotation_;
     GetCardTargetColliderCenter currentCardTargetColliderCenter_;

@@ -68,12 +68,16 @@ void CardContainer::TakeIn(CardContainer* from, std::vector<Card*>& addedCards,
         ++previousCount;
     };
     for (Card* card : addedCards) {
-        if (GetIndexOfCard(card) >= 0) {
+        CardContainer* old = card->CurrentContainer();
+        // A card listed here names this container, or none once returned to
+        // its new state: one that names another cannot be listed, and most
+        // moves need not search the list.
+        if ((old == this || old == nullptr) && GetIndexOfCard(card) >= 0) {
             DebugLogger::LogFormat("Adding card {0}, that is already in container {1}",
                                    card->GetGameObject().Name(), GetGameObject().Name());
             continue;
         }
-        if (CardContainer* old = card->CurrentContainer()) {
+        if (old != nullptr) {
             old->RemoveCard(card);
             remember(old);
         }

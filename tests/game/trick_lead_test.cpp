@@ -26,6 +26,7 @@ TEST_F(TrickLeadTest, TheLeadIsTheFirstSeatWithACardGoingRoundFromTheCurrentSeat
         {"empty trick", {}, 2, -1},
         {"one card, next seat to play", {3}, 0, 3},
         {"two cards across the wrap", {3, 0}, 1, 3},
+        {"two cards, the current seat the last one", {1, 2}, 3, 1},
         {"three cards from seat 1", {1, 2, 3}, 0, 1},
         {"three cards from seat 0", {0, 1, 2}, 3, 0},
         {"trick full, winner about to lead", {2, 3, 0, 1}, 2, 2},

@@ -190,6 +190,13 @@ TEST_F(ContainerTest, AddingAHeldCardOrRemovingAStrangerIsLoggedAndSkipped) {
     EXPECT_TRUE(log.Contains(platform::LogLevel::Info,
                              "Adding card Card QS, that is already in container Pile"));
     EXPECT_EQ(Ids(c.Cards()), (std::vector<std::string>{"QS", "KS"}));
+    // Still listed once its container was forgotten, as a card returned to
+    // its new state is: found all the same.
+    Find("KS")->SetCurrentContainer(nullptr);
+    c.AddCards(nullptr, Take({"KS"}), nullptr);
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Info,
+                             "Adding card Card KS, that is already in container Pile"));
+    EXPECT_EQ(Ids(c.Cards()), (std::vector<std::string>{"QS", "KS"}));
 
     int removed = 0;
     auto sub = c.OnCardRemoved().Add([&removed](Card&) { ++removed; });
