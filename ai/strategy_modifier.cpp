@@ -1,6 +1,7 @@
 #include "ai/strategy_modifier.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ai/ai_simulation_result.h"
 #include "game/card.h"
@@ -38,6 +39,22 @@ float WeightedAverage(const ModifierList& modifiers, Answer answer) {
         }
     }
     return sum / static_cast<float>(modifiers.size());
+}
+
+// Calls call(items[i]) for every item, in order, the first Sites positions
+// each from a call site of its own. A strategy's scorers sit at the same
+// positions from one candidate and outcome to the next, so a virtual call
+// made at its own site keeps meeting the target it met last time, where one
+// shared site changes target on every item and is mispredicted each time.
+template <std::size_t Sites, class Item, class Call>
+inline void ForEachAtOwnSite(const Item* items, std::size_t count, Call&& call) {
+    [&]<std::size_t... Site>(std::index_sequence<Site...>) {
+        (void)((Site < count ? (call(items[Site]), true) : false) && ...);
+    }
+    (std::make_index_sequence<Sites>{});
+    for (std::size_t i = Sites; i < count; ++i) {
+        call(items[i]);
+    }
 }
 
 }  // namespace
@@ -88,11 +105,13 @@ float AIStrategy::CalculateRewardValueForPass(const HeartsRules& rules, const Ca
 
 void AIStrategy::CacheDataForTrickSimulation(const HeartsRules& rules, const Card& simulatedCard,
                                              const AISimulationResult& result) {
-    for (const auto& modifier : playModifiers_) {
-        if (modifier) {
-            modifier->CacheDataForPlay(rules, simulatedCard, result);
-        }
-    }
+    ForEachAtOwnSite<12>(
+        playModifiers_.data(), playModifiers_.size(),
+        [&](const std::shared_ptr<AIStrategyModifier>& modifier) __attribute__((always_inline)) {
+            if (modifier) {
+                modifier->CacheDataForPlay(rules, simulatedCard, result);
+            }
+        });
 }
 
 bool AIStrategy::PlayScoreReadsOnlyOutcome(const Card& simulatedCard,
@@ -110,6 +129,27 @@ float AIStrategy::CalculateRewardValueForTrick(const HeartsRules& rules, const C
     });
 }
 
+void AIStrategy::KnowFixedPlayShapes(const Card& simulatedCard,
+                                     const AISimulationResult& result) const {
+    playShapes_.assign(playModifiers_.size(), {});
+    variedShapes_.clear();
+    for (std::size_t i = 0; i < playModifiers_.size(); ++i) {
+        const AIStrategyModifier* modifier = playModifiers_[i].get();
+        if (modifier == nullptr) {
+            continue;
+        }
+        if (!modifier->PlayAnswerShapeFixed()) {
+            variedShapes_.push_back(i);
+            continue;
+        }
+        PlayAnswerShape& shape = playShapes_[i];
+        shape.readsNoTrick = modifier->PlayAnswerReadsNoTrick(simulatedCard, result);
+        shape.readsOnlyOutcome = modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result);
+        shape.watched = modifier->PlayAnswerWatchedCards(simulatedCard, result);
+    }
+    playShapesKnown_ = true;
+}
+
 void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simulatedCard,
                                     const AISimulationResult& result, PlayAnswerMemo& memo) const {
     memo.Forget();
@@ -117,22 +157,39 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
     memo.card_ = &simulatedCard;
     memo.rules_ = &rules;
     memo.askedOnce_.assign(playModifiers_.size(), false);
+    if (!playShapesKnown_) {
+        KnowFixedPlayShapes(simulatedCard, result);
+    }
+    // Only the scorers whose shape follows the card are asked again.
+    ForEachAtOwnSite<4>(
+        variedShapes_.data(),
+        variedShapes_.size(), [&](std::size_t i) __attribute__((always_inline)) {
+            const AIStrategyModifier& modifier = *playModifiers_[i];
+            PlayAnswerShape& shape = playShapes_[i];
+            shape.readsNoTrick = modifier.PlayAnswerReadsNoTrick(simulatedCard, result);
+            shape.readsOnlyOutcome =
+                !shape.readsNoTrick && modifier.PlayAnswerReadsOnlyOutcome(simulatedCard, result);
+            shape.watched = shape.readsOnlyOutcome
+                                ? modifier.PlayAnswerWatchedCards(simulatedCard, result)
+                                : std::span<const std::string_view>();
+        });
     for (std::size_t i = 0; i < playModifiers_.size(); ++i) {
         AIStrategyModifier* modifier = playModifiers_[i].get();
         if (modifier == nullptr) {
             continue;
         }
-        if (modifier->PlayAnswerReadsNoTrick(simulatedCard, result)) {
+        const PlayAnswerShape& shape = playShapes_[i];
+        if (shape.readsNoTrick) {
             memo.askedOnce_[i] = true;
             memo.readNoTrick_.push_back({modifier, modifier->Weight()});
             continue;
         }
-        if (!modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
+        if (!shape.readsOnlyOutcome) {
             memo.askedAlways_.push_back(i);
             continue;
         }
         memo.readsTrick_.push_back({modifier, modifier->Weight()});
-        for (const std::string_view id : modifier->PlayAnswerWatchedCards(simulatedCard, result)) {
+        for (const std::string_view id : shape.watched) {
             const CardData* data = WatchedDeckCard(rules, id);
             if (data == nullptr) {
                 // A card not in the deck is never in a trick.
@@ -169,19 +226,23 @@ float AIStrategy::ScoreNewOutcome(const HeartsRules& rules, const Card& simulate
     }
     if (!memo.split_) {
         float noTrick = 0.0f;
-        for (const PlayAnswerMemo::Asked& asked : memo.readNoTrick_) {
-            noTrick +=
-                asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
-                asked.weight;
-        }
+        ForEachAtOwnSite<8>(
+            memo.readNoTrick_.data(), memo.readNoTrick_.size(),
+            [&](const PlayAnswerMemo::Asked& asked) __attribute__((always_inline)) {
+                noTrick += asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick,
+                                                                      result) *
+                           asked.weight;
+            });
         memo.noTrickSum_ = noTrick;
         memo.split_ = true;
     }
     float sum = 0.0f;
-    for (const PlayAnswerMemo::Asked& asked : memo.readsTrick_) {
-        sum += asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
-               asked.weight;
-    }
+    ForEachAtOwnSite<8>(
+        memo.readsTrick_.data(), memo.readsTrick_.size(),
+        [&](const PlayAnswerMemo::Asked& asked) __attribute__((always_inline)) {
+            sum += asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
+                   asked.weight;
+        });
     const float score = (memo.noTrickSum_ + sum) / static_cast<float>(count);
     memo.outcomes_.back().score = score;
     return score;

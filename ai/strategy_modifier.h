@@ -73,6 +73,12 @@ public:
         const Card& /*simulatedCard*/, const AISimulationResult& /*result*/) const {
         return {};
     }
+    // True when the three answers above are the same for every simulated
+    // card and result, and the watched ids stay where they are as long as
+    // the scorer: the strategy then asks them once, not for every candidate.
+    // The same rule of saying so again holds for a class that overrides any
+    // of the three.
+    virtual bool PlayAnswerShapeFixed() const { return false; }
 
     virtual void Serialize(platform::json::Archive& ar);
 
@@ -153,6 +159,19 @@ private:
     // The deck card of a watched id, found once per deck: the answers are
     // prepared for every candidate of every decision.
     const CardData* WatchedDeckCard(const HeartsRules& rules, std::string_view id) const;
+
+    // What PreparePlayAnswers reads of one play scorer's answers above.
+    struct PlayAnswerShape {
+        bool readsNoTrick = false;
+        bool readsOnlyOutcome = false;
+        std::span<const std::string_view> watched;
+    };
+    // The shapes of the play scorers that give the same for every candidate,
+    // asked once, and the positions of those that do not.
+    void KnowFixedPlayShapes(const Card& simulatedCard, const AISimulationResult& result) const;
+    mutable bool playShapesKnown_ = false;
+    mutable std::vector<PlayAnswerShape> playShapes_;
+    mutable std::vector<std::size_t> variedShapes_;
 
     struct WatchedDeckEntry {
         // Held, so that its address stays its own while it is known here.
