@@ -84,7 +84,13 @@ AIStrategy::AIStrategy(AIStrategyType strategyType, ModifierList passModifiers,
                        ModifierList playModifiers)
     : strategyType_(strategyType),
       passModifiers_(std::move(passModifiers)),
-      playModifiers_(std::move(playModifiers)) {}
+      playModifiers_(std::move(playModifiers)) {
+    for (const auto& modifier : playModifiers_) {
+        if (modifier) {
+            playScorers_.push_back(modifier.get());
+        }
+    }
+}
 
 void AIStrategy::CacheDataForPassSimulation(const HeartsRules& rules,
                                             const AISimulationResult& result) {
@@ -105,12 +111,10 @@ float AIStrategy::CalculateRewardValueForPass(const HeartsRules& rules, const Ca
 
 void AIStrategy::CacheDataForTrickSimulation(const HeartsRules& rules, const Card& simulatedCard,
                                              const AISimulationResult& result) {
-    ForEachAtOwnSite<12>(
-        playModifiers_.data(), playModifiers_.size(),
-        [&](const std::shared_ptr<AIStrategyModifier>& modifier) __attribute__((always_inline)) {
-            if (modifier) {
-                modifier->CacheDataForPlay(rules, simulatedCard, result);
-            }
+    ForEachAtOwnSite<10>(
+        playScorers_.data(), playScorers_.size(),
+        [&](AIStrategyModifier* const modifier) __attribute__((always_inline)) {
+            modifier->CacheDataForPlay(rules, simulatedCard, result);
         });
 }
 

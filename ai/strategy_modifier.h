@@ -184,6 +184,10 @@ private:
     AIStrategyType strategyType_;
     ModifierList passModifiers_;
     ModifierList playModifiers_;
+    // The play scorers that are set, in order, as plain observers: the lists
+    // never change after construction, and the cache calls made for every
+    // candidate then need neither the null check nor the shared pointer.
+    std::vector<AIStrategyModifier*> playScorers_;
 };
 
 // Facts about a scored trick that many scorers share. The trick the result
