@@ -255,7 +255,7 @@ float AIStrategy::ScoreNewOutcome(const HeartsRules& rules, const Card& simulate
 const CardData* AIStrategy::WatchedDeckCard(const HeartsRules& rules, std::string_view id) const {
     const DeckData* deck = rules.DeckData().get();
     for (const WatchedDeckEntry& entry : watchedDeckCards_) {
-        if (entry.deck.get() == deck && entry.id == id) {
+        if (entry.deck.get() == deck && modifier_facts::SameID(entry.id, id)) {
             return entry.data;
         }
     }
@@ -333,18 +333,7 @@ bool HasID(const Card& card, std::string_view cardID) {
     if (card.GetCardData() == nullptr) {
         return false;
     }
-    // Card ids are two or three letters, asked about for every simulated
-    // card: a plain loop beats the library's call for a compare this short.
-    const std::string& id = card.GetCardData()->ID();
-    if (id.size() != cardID.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        if (id[i] != cardID[i]) {
-            return false;
-        }
-    }
-    return true;
+    return SameID(card.GetCardData()->ID(), cardID);
 }
 
 SpadeHonours SpadeHonoursOf(const Card& card) {
@@ -376,7 +365,7 @@ SpadeHonours SpadeHonoursIn(const std::vector<Card*>& cards) {
 }
 
 bool HasSuitID(const Card& card, std::string_view suitID) {
-    return card.Suit() != nullptr && card.Suit()->ID() == suitID;
+    return card.Suit() != nullptr && SameID(card.Suit()->ID(), suitID);
 }
 
 bool ContainsID(const std::vector<Card*>& cards, std::string_view cardID) {

@@ -5,6 +5,7 @@
 // back-end data only. One scorer object is shared by every difficulty copy of
 // its modifier set and by every seat using it; its caches therefore describe
 // only the decision in progress and are rebuilt by the next cache call.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -213,6 +214,20 @@ inline bool DecidingSeatLeads(const AISimulationResult& result) {
 inline bool DecidingSeatWins(const HeartsRules& rules, const TrickCards& trick,
                              const AISimulationResult& result) {
     return TrickWinner(rules, trick, result) == result.PlayerIDToSim();
+}
+// Whether two card or suit ids are the same. Ids are two or three letters,
+// compared for every candidate: a plain loop beats the library's call for a
+// compare this short.
+inline bool SameID(std::string_view x, std::string_view y) {
+    if (x.size() != y.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i] != y[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 bool HasID(const Card& card, std::string_view cardID);
 bool HasSuitID(const Card& card, std::string_view suitID);
