@@ -33,6 +33,7 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 
     // The index of the latest cache step.
     float CachedIndex() const { return index_; }
@@ -253,6 +254,7 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -273,6 +275,7 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -292,6 +295,7 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult& result) const override {
         return modifier_facts::DecidingSeatLeads(result);
     }
+    bool PlayAnswerShapeFixed() const override { return false; }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -343,6 +347,7 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 
 protected:
     float ComputeIndex(const HeartsRules& rules, const Card& simulatedCard,
@@ -376,6 +381,7 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
     void Serialize(platform::json::Archive& ar) override;
 
     int SuitMajorityThreshold() const { return suitMajorityThreshold_; }

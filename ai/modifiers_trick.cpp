@@ -13,7 +13,8 @@ namespace hearts {
 using namespace modifier_facts;
 
 bool CardIDList::Contains(std::string_view cardID) const {
-    return std::find(ids_.begin(), ids_.end(), cardID) != ids_.end();
+    return std::any_of(ids_.begin(), ids_.end(),
+                       [&](const std::string& id) { return SameID(id, cardID); });
 }
 
 bool CardIDList::Contains(const Card& card) const {

@@ -45,6 +45,7 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 };
 
 // Max when another seat takes the trick.
@@ -56,6 +57,7 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 };
 
 // Min only when the deciding seat takes a trick that carries points.
@@ -67,6 +69,7 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 };
 
 // Min when the deciding seat plays the queen of spades and takes it back.
@@ -84,6 +87,7 @@ public:
                                 const AISimulationResult&) const override {
         return !honours_.Of(simulatedCard, modifier_facts::SpadeHonoursOf).queen;
     }
+    bool PlayAnswerShapeFixed() const override { return false; }
     void CacheDataForPlay(const HeartsRules&, const Card&, const AISimulationResult&) override {
         honours_.Forget();
     }
@@ -106,6 +110,7 @@ public:
     }
     std::span<const std::string_view> PlayAnswerWatchedCards(
         const Card& simulatedCard, const AISimulationResult& result) const override;
+    bool PlayAnswerShapeFixed() const override { return true; }
     void Serialize(platform::json::Archive& ar) override;
 
     const std::vector<std::string>& Cards() const { return cards_.IDs(); }
@@ -126,6 +131,7 @@ public:
     bool PlayAnswerReadsOnlyOutcome(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 
 private:
     bool HasTotal(int seat, int total) const;
@@ -169,6 +175,7 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 };
 
 // Min for the listed cards.
@@ -183,6 +190,7 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 };
 
 // Min for a spade while the seat holds another listed card, so that the
@@ -200,6 +208,7 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
     void Serialize(platform::json::Archive& ar) override;
 
 private:
@@ -229,6 +238,7 @@ public:
     bool PlayAnswerReadsNoTrick(const Card&, const AISimulationResult&) const override {
         return true;
     }
+    bool PlayAnswerShapeFixed() const override { return true; }
 
     // The ids drawn by the latest cache call.
     const std::vector<std::string>& DrawnCards() const { return cards_; }
@@ -261,6 +271,7 @@ public:
                                 const AISimulationResult& result) const override;
     std::span<const std::string_view> PlayAnswerWatchedCards(
         const Card& simulatedCard, const AISimulationResult& result) const override;
+    bool PlayAnswerShapeFixed() const override { return false; }
     void CacheDataForPlay(const HeartsRules&, const Card&, const AISimulationResult&) override {
         honours_.Forget();
     }

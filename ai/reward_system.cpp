@@ -33,7 +33,12 @@ public:
         for (std::size_t i = 0; i < size_; ++i) {
             first[i].SetAverageValue();
         }
-        std::sort(first, first + size_, &AISimulationResult::CompareRewardValues);
+        // The same comparisons, so the same order; called directly rather
+        // than through a pointer, which the sort would call on every step.
+        std::sort(first, first + size_,
+                  [](const AISimulationRewardValue& x, const AISimulationRewardValue& y) {
+                      return AISimulationResult::CompareRewardValues(x, y);
+                  });
     }
 
     std::size_t Size() const { return size_; }

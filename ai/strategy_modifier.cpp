@@ -1,6 +1,7 @@
 #include "ai/strategy_modifier.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ai/ai_simulation_result.h"
 #include "game/card.h"
@@ -40,6 +41,22 @@ float WeightedAverage(const ModifierList& modifiers, Answer answer) {
     return sum / static_cast<float>(modifiers.size());
 }
 
+// Calls call(items[i]) for every item, in order, the first Sites positions
+// each from a call site of its own. A strategy's scorers sit at the same
+// positions from one candidate and outcome to the next, so a virtual call
+// made at its own site keeps meeting the target it met last time, where one
+// shared site changes target on every item and is mispredicted each time.
+template <std::size_t Sites, class Item, class Call>
+inline void ForEachAtOwnSite(const Item* items, std::size_t count, Call&& call) {
+    [&]<std::size_t... Site>(std::index_sequence<Site...>) {
+        (void)((Site < count ? (call(items[Site]), true) : false) && ...);
+    }
+    (std::make_index_sequence<Sites>{});
+    for (std::size_t i = Sites; i < count; ++i) {
+        call(items[i]);
+    }
+}
+
 }  // namespace
 
 void AIStrategyModifier::CacheDataForPass(const HeartsRules&, const AISimulationResult&) {}
@@ -67,7 +84,13 @@ AIStrategy::AIStrategy(AIStrategyType strategyType, ModifierList passModifiers,
                        ModifierList playModifiers)
     : strategyType_(strategyType),
       passModifiers_(std::move(passModifiers)),
-      playModifiers_(std::move(playModifiers)) {}
+      playModifiers_(std::move(playModifiers)) {
+    for (const auto& modifier : playModifiers_) {
+        if (modifier) {
+            playScorers_.push_back(modifier.get());
+        }
+    }
+}
 
 void AIStrategy::CacheDataForPassSimulation(const HeartsRules& rules,
                                             const AISimulationResult& result) {
@@ -88,11 +111,11 @@ float AIStrategy::CalculateRewardValueForPass(const HeartsRules& rules, const Ca
 
 void AIStrategy::CacheDataForTrickSimulation(const HeartsRules& rules, const Card& simulatedCard,
                                              const AISimulationResult& result) {
-    for (const auto& modifier : playModifiers_) {
-        if (modifier) {
+    ForEachAtOwnSite<10>(
+        playScorers_.data(), playScorers_.size(),
+        [&](AIStrategyModifier* const modifier) __attribute__((always_inline)) {
             modifier->CacheDataForPlay(rules, simulatedCard, result);
-        }
-    }
+        });
 }
 
 bool AIStrategy::PlayScoreReadsOnlyOutcome(const Card& simulatedCard,
@@ -110,6 +133,27 @@ float AIStrategy::CalculateRewardValueForTrick(const HeartsRules& rules, const C
     });
 }
 
+void AIStrategy::KnowFixedPlayShapes(const Card& simulatedCard,
+                                     const AISimulationResult& result) const {
+    playShapes_.assign(playModifiers_.size(), {});
+    variedShapes_.clear();
+    for (std::size_t i = 0; i < playModifiers_.size(); ++i) {
+        const AIStrategyModifier* modifier = playModifiers_[i].get();
+        if (modifier == nullptr) {
+            continue;
+        }
+        if (!modifier->PlayAnswerShapeFixed()) {
+            variedShapes_.push_back(i);
+            continue;
+        }
+        PlayAnswerShape& shape = playShapes_[i];
+        shape.readsNoTrick = modifier->PlayAnswerReadsNoTrick(simulatedCard, result);
+        shape.readsOnlyOutcome = modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result);
+        shape.watched = modifier->PlayAnswerWatchedCards(simulatedCard, result);
+    }
+    playShapesKnown_ = true;
+}
+
 void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simulatedCard,
                                     const AISimulationResult& result, PlayAnswerMemo& memo) const {
     memo.Forget();
@@ -117,22 +161,39 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
     memo.card_ = &simulatedCard;
     memo.rules_ = &rules;
     memo.askedOnce_.assign(playModifiers_.size(), false);
+    if (!playShapesKnown_) {
+        KnowFixedPlayShapes(simulatedCard, result);
+    }
+    // Only the scorers whose shape follows the card are asked again.
+    ForEachAtOwnSite<4>(
+        variedShapes_.data(),
+        variedShapes_.size(), [&](std::size_t i) __attribute__((always_inline)) {
+            const AIStrategyModifier& modifier = *playModifiers_[i];
+            PlayAnswerShape& shape = playShapes_[i];
+            shape.readsNoTrick = modifier.PlayAnswerReadsNoTrick(simulatedCard, result);
+            shape.readsOnlyOutcome =
+                !shape.readsNoTrick && modifier.PlayAnswerReadsOnlyOutcome(simulatedCard, result);
+            shape.watched = shape.readsOnlyOutcome
+                                ? modifier.PlayAnswerWatchedCards(simulatedCard, result)
+                                : std::span<const std::string_view>();
+        });
     for (std::size_t i = 0; i < playModifiers_.size(); ++i) {
         AIStrategyModifier* modifier = playModifiers_[i].get();
         if (modifier == nullptr) {
             continue;
         }
-        if (modifier->PlayAnswerReadsNoTrick(simulatedCard, result)) {
+        const PlayAnswerShape& shape = playShapes_[i];
+        if (shape.readsNoTrick) {
             memo.askedOnce_[i] = true;
             memo.readNoTrick_.push_back({modifier, modifier->Weight()});
             continue;
         }
-        if (!modifier->PlayAnswerReadsOnlyOutcome(simulatedCard, result)) {
+        if (!shape.readsOnlyOutcome) {
             memo.askedAlways_.push_back(i);
             continue;
         }
         memo.readsTrick_.push_back({modifier, modifier->Weight()});
-        for (const std::string_view id : modifier->PlayAnswerWatchedCards(simulatedCard, result)) {
+        for (const std::string_view id : shape.watched) {
             const CardData* data = WatchedDeckCard(rules, id);
             if (data == nullptr) {
                 // A card not in the deck is never in a trick.
@@ -169,19 +230,23 @@ float AIStrategy::ScoreNewOutcome(const HeartsRules& rules, const Card& simulate
     }
     if (!memo.split_) {
         float noTrick = 0.0f;
-        for (const PlayAnswerMemo::Asked& asked : memo.readNoTrick_) {
-            noTrick +=
-                asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
-                asked.weight;
-        }
+        ForEachAtOwnSite<8>(
+            memo.readNoTrick_.data(), memo.readNoTrick_.size(),
+            [&](const PlayAnswerMemo::Asked& asked) __attribute__((always_inline)) {
+                noTrick += asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick,
+                                                                      result) *
+                           asked.weight;
+            });
         memo.noTrickSum_ = noTrick;
         memo.split_ = true;
     }
     float sum = 0.0f;
-    for (const PlayAnswerMemo::Asked& asked : memo.readsTrick_) {
-        sum += asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
-               asked.weight;
-    }
+    ForEachAtOwnSite<8>(
+        memo.readsTrick_.data(), memo.readsTrick_.size(),
+        [&](const PlayAnswerMemo::Asked& asked) __attribute__((always_inline)) {
+            sum += asked.modifier->GenerateRewardValueForPlay(rules, simulatedCard, trick, result) *
+                   asked.weight;
+        });
     const float score = (memo.noTrickSum_ + sum) / static_cast<float>(count);
     memo.outcomes_.back().score = score;
     return score;
@@ -190,7 +255,7 @@ float AIStrategy::ScoreNewOutcome(const HeartsRules& rules, const Card& simulate
 const CardData* AIStrategy::WatchedDeckCard(const HeartsRules& rules, std::string_view id) const {
     const DeckData* deck = rules.DeckData().get();
     for (const WatchedDeckEntry& entry : watchedDeckCards_) {
-        if (entry.deck.get() == deck && entry.id == id) {
+        if (entry.deck.get() == deck && modifier_facts::SameID(entry.id, id)) {
             return entry.data;
         }
     }
@@ -268,18 +333,7 @@ bool HasID(const Card& card, std::string_view cardID) {
     if (card.GetCardData() == nullptr) {
         return false;
     }
-    // Card ids are two or three letters, asked about for every simulated
-    // card: a plain loop beats the library's call for a compare this short.
-    const std::string& id = card.GetCardData()->ID();
-    if (id.size() != cardID.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        if (id[i] != cardID[i]) {
-            return false;
-        }
-    }
-    return true;
+    return SameID(card.GetCardData()->ID(), cardID);
 }
 
 SpadeHonours SpadeHonoursOf(const Card& card) {
@@ -311,7 +365,7 @@ SpadeHonours SpadeHonoursIn(const std::vector<Card*>& cards) {
 }
 
 bool HasSuitID(const Card& card, std::string_view suitID) {
-    return card.Suit() != nullptr && card.Suit()->ID() == suitID;
+    return card.Suit() != nullptr && SameID(card.Suit()->ID(), suitID);
 }
 
 bool ContainsID(const std::vector<Card*>& cards, std::string_view cardID) {

@@ -5,6 +5,7 @@
 // back-end data only. One scorer object is shared by every difficulty copy of
 // its modifier set and by every seat using it; its caches therefore describe
 // only the decision in progress and are rebuilt by the next cache call.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -73,6 +74,12 @@ public:
         const Card& /*simulatedCard*/, const AISimulationResult& /*result*/) const {
         return {};
     }
+    // True when the three answers above are the same for every simulated
+    // card and result, and the watched ids stay where they are as long as
+    // the scorer: the strategy then asks them once, not for every candidate.
+    // The same rule of saying so again holds for a class that overrides any
+    // of the three.
+    virtual bool PlayAnswerShapeFixed() const { return false; }
 
     virtual void Serialize(platform::json::Archive& ar);
 
@@ -154,6 +161,19 @@ private:
     // prepared for every candidate of every decision.
     const CardData* WatchedDeckCard(const HeartsRules& rules, std::string_view id) const;
 
+    // What PreparePlayAnswers reads of one play scorer's answers above.
+    struct PlayAnswerShape {
+        bool readsNoTrick = false;
+        bool readsOnlyOutcome = false;
+        std::span<const std::string_view> watched;
+    };
+    // The shapes of the play scorers that give the same for every candidate,
+    // asked once, and the positions of those that do not.
+    void KnowFixedPlayShapes(const Card& simulatedCard, const AISimulationResult& result) const;
+    mutable bool playShapesKnown_ = false;
+    mutable std::vector<PlayAnswerShape> playShapes_;
+    mutable std::vector<std::size_t> variedShapes_;
+
     struct WatchedDeckEntry {
         // Held, so that its address stays its own while it is known here.
         std::shared_ptr<const DeckData> deck;
@@ -165,6 +185,10 @@ private:
     AIStrategyType strategyType_;
     ModifierList passModifiers_;
     ModifierList playModifiers_;
+    // The play scorers that are set, in order, as plain observers: the lists
+    // never change after construction, and the cache calls made for every
+    // candidate then need neither the null check nor the shared pointer.
+    std::vector<AIStrategyModifier*> playScorers_;
 };
 
 // Facts about a scored trick that many scorers share. The trick the result
@@ -190,6 +214,20 @@ inline bool DecidingSeatLeads(const AISimulationResult& result) {
 inline bool DecidingSeatWins(const HeartsRules& rules, const TrickCards& trick,
                              const AISimulationResult& result) {
     return TrickWinner(rules, trick, result) == result.PlayerIDToSim();
+}
+// Whether two card or suit ids are the same. Ids are two or three letters,
+// compared for every candidate: a plain loop beats the library's call for a
+// compare this short.
+inline bool SameID(std::string_view x, std::string_view y) {
+    if (x.size() != y.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i] != y[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 bool HasID(const Card& card, std::string_view cardID);
 bool HasSuitID(const Card& card, std::string_view suitID);

@@ -190,6 +190,42 @@ TEST_F(ScoringReuseTest, AScorerThatReadsOnlyTheOutcomeAnswersOncePerOutcome) {
     EXPECT_GT(reusable, 0);
 }
 
+// The strategy asks a fixed shape once, for whatever card comes first, and
+// keeps it for every later card and decision.
+TEST_F(ScoringReuseTest, AScorerWithAFixedAnswerShapeGivesItForEveryCardAndLead) {
+    const int self = 1;
+    const std::vector<Card*> choices = Cards("QS AS KS 2C KC 5H QH 9D 3S");
+    int fixed = 0;
+    for (const auto& [type, members] : ScorerTypes) {
+        const auto text = R"({"$type": ")" + type + R"(", "Weight": 1, "Min": 10, "Max": 20)" +
+                          (members.empty() ? "" : ", " + members) + "}";
+        auto scorer = json::FromJson<std::shared_ptr<AIStrategyModifier>>(json::Parse(text));
+        ASSERT_TRUE(scorer) << type;
+        if (!scorer->PlayAnswerShapeFixed()) {
+            continue;
+        }
+        ++fixed;
+        using Shape = std::tuple<bool, bool, std::vector<std::string_view>>;
+        std::optional<Shape> first;
+        for (const int lead : {self, 3}) {
+            AISimulationResult result(rules_, lead, self, {10, 30, 30, 5}, nullptr, nullptr);
+            result.SetPlayerAndTrickIDs(lead, 4);
+            result.SetCurrentChoices(choices);
+            for (Card* card : choices) {
+                scorer->CacheDataForPlay(*rules_, *card, result);
+                const auto watched = scorer->PlayAnswerWatchedCards(*card, result);
+                const Shape shape{scorer->PlayAnswerReadsNoTrick(*card, result),
+                                  scorer->PlayAnswerReadsOnlyOutcome(*card, result),
+                                  {watched.begin(), watched.end()}};
+                EXPECT_EQ(first.value_or(shape), shape)
+                    << type << " playing " << card->CardID() << " after lead seat " << lead;
+                first = shape;
+            }
+        }
+    }
+    EXPECT_GT(fixed, 0);
+}
+
 struct Scored {
     std::size_t nodes = 0;
     std::vector<std::pair<Card*, std::pair<float, int>>> values;
