@@ -404,12 +404,15 @@ bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCardAt(std::int32_t slot)
         ordered_ &= ~bit;
         slotBits_[0] &= ~bit;
         --count_;
-        const SuitData* suit = placed_[static_cast<std::size_t>(slot)].suit;
+        // The suit is the one whose places hold the bit: the card's entry and
+        // the suit list stay unread (each a cache line of its own, cold after
+        // the simulation between two plays).
+        const std::size_t suits = suitPlaced_.size();
         std::size_t at = 0;
-        while (at < suitsInHand_.size() && suitsInHand_[at] != suit) {
+        while (at < suits && (suitPlaced_[at] & bit) == 0) {
             ++at;
         }
-        if (at < suitsInHand_.size()) {
+        if (at < suits) {
             suitPlaced_[at] &= ~bit;
             if (--suitCounts_[at] == 0) {
                 const auto gone = static_cast<std::ptrdiff_t>(at);
