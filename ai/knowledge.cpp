@@ -199,6 +199,9 @@ void KnowledgeRepresentationModel::KRPlayerHand::GrowSlotBits(std::int32_t slot,
 }
 
 bool KnowledgeRepresentationModel::KRPlayerHand::HasSlot(std::int32_t slot) const {
+    if (slot >= 0 && slot < orderedPlaces && (ordered_ >> static_cast<unsigned>(slot) & 1u) != 0) {
+        return true;
+    }
     const auto word = static_cast<std::size_t>(slot) / 64;
     return slot >= 0 && word < slotBits_.size() &&
            (slotBits_[word] >> (static_cast<unsigned>(slot) % 64) & 1u) != 0;
@@ -226,10 +229,8 @@ void KnowledgeRepresentationModel::KRPlayerHand::AppendWithSuit(std::int32_t slo
     const auto at = static_cast<std::size_t>(it - suitsInHand_.begin());
     if (it == suitsInHand_.end()) {
         suitsInHand_.push_back(suit);
-        suitCounts_.push_back(1);
+        suitCounts_.push_back(0);
         suitPlaced_.push_back(0);
-    } else {
-        ++suitCounts_[at];
     }
     if (slot >= 0 && slot < orderedPlaces && later_.empty() &&
         (ordered_ >> static_cast<unsigned>(slot)) == 0) {
@@ -239,9 +240,10 @@ void KnowledgeRepresentationModel::KRPlayerHand::AppendWithSuit(std::int32_t slo
         placed_[static_cast<std::size_t>(slot)] = {card, suit};
     } else {
         later_.push_back({card, suit, slot});
+        ++suitCounts_[at];
+        SetSlotBit(slot, true);
     }
     ++count_;
-    SetSlotBit(slot, true);
 }
 
 void KnowledgeRepresentationModel::KRPlayerHand::FillDealt(
@@ -251,7 +253,6 @@ void KnowledgeRepresentationModel::KRPlayerHand::FillDealt(
     // stored on every card, as the writes to placed_ might reach them.
     constexpr std::size_t maxSuits = 8;
     std::array<const SuitData*, maxSuits> suitList{};
-    std::array<int, maxSuits> suitCounts{};
     std::array<std::uint64_t, maxSuits> suitPlaced{};
     std::size_t suitCount = 0;
     std::uint64_t ordered = 0;
@@ -285,7 +286,6 @@ void KnowledgeRepresentationModel::KRPlayerHand::FillDealt(
             lastSuit = suit;
         }
         const std::uint64_t bit = std::uint64_t{1} << i;
-        ++suitCounts[lastAt];
         suitPlaced[lastAt] |= bit;
         ordered |= bit;
         placed_[i] = {cards[i], suit};
@@ -295,17 +295,10 @@ void KnowledgeRepresentationModel::KRPlayerHand::FillDealt(
     count_ = count;
     suitsInHand_.assign(suitList.begin(),
                         suitList.begin() + static_cast<std::ptrdiff_t>(suitCount));
-    suitCounts_.assign(suitCounts.begin(),
-                       suitCounts.begin() + static_cast<std::ptrdiff_t>(suitCount));
+    // Only the cards of later_ are counted.
+    suitCounts_.assign(suitCount, 0);
     suitPlaced_.assign(suitPlaced.begin(),
                        suitPlaced.begin() + static_cast<std::ptrdiff_t>(suitCount));
-    if (ordered != 0) {
-        // As SetSlotBit for each: the first word holds the places under 64.
-        if (slotBits_.empty()) {
-            slotBits_.resize(1, 0);
-        }
-        slotBits_[0] |= ordered;
-    }
     for (std::size_t i = placedCount; i < cards.size(); ++i) {
         if ((bits[i] & seatBit) != 0) {
             AppendWithSuit(static_cast<std::int32_t>(i), cards[i], suits[i]);
@@ -341,7 +334,7 @@ void KnowledgeRepresentationModel::KRPlayerHand::Removed(std::int32_t slot, cons
     if (slot >= 0 && slot < orderedPlaces) {
         suitPlaced_[at] &= ~(std::uint64_t{1} << static_cast<unsigned>(slot));
     }
-    if (--suitCounts_[at] == 0) {
+    if (--suitCounts_[at] == 0 && suitPlaced_[at] == 0) {
         suitsInHand_.erase(it);
         suitCounts_.erase(suitCounts_.begin() + static_cast<std::ptrdiff_t>(at));
         suitPlaced_.erase(suitPlaced_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -402,16 +395,19 @@ bool KnowledgeRepresentationModel::KRPlayerHand::RemoveCardAt(std::int32_t slot)
         // every model. The place's bit was set in the first word with it.
         const std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(slot);
         ordered_ &= ~bit;
-        slotBits_[0] &= ~bit;
         --count_;
-        const SuitData* suit = placed_[static_cast<std::size_t>(slot)].suit;
+        // The suit is the one whose places hold the bit: the card's entry and
+        // the suit list stay unread (each a cache line of its own, cold after
+        // the simulation between two plays).
+        const std::size_t suits = suitPlaced_.size();
         std::size_t at = 0;
-        while (at < suitsInHand_.size() && suitsInHand_[at] != suit) {
+        while (at < suits && (suitPlaced_[at] & bit) == 0) {
             ++at;
         }
-        if (at < suitsInHand_.size()) {
+        if (at < suits) {
+            // The counts, of later_ alone, are read only for the suit's last card here.
             suitPlaced_[at] &= ~bit;
-            if (--suitCounts_[at] == 0) {
+            if (suitPlaced_[at] == 0 && suitCounts_[at] == 0) {
                 const auto gone = static_cast<std::ptrdiff_t>(at);
                 suitsInHand_.erase(suitsInHand_.begin() + gone);
                 suitCounts_.erase(suitCounts_.begin() + gone);
@@ -440,9 +436,7 @@ void KnowledgeRepresentationModel::KRPlayerHand::RemoveSuitSlots(
     // Suits compare as pointers (CardData::CompareSuit).
     const auto suitAt = static_cast<std::size_t>(at - suitsInHand_.begin());
     for (std::uint64_t bits = suitPlaced_[suitAt]; bits != 0; bits &= bits - 1) {
-        const auto slot = static_cast<std::int32_t>(std::countr_zero(bits));
-        removed.push_back(slot);
-        SetSlotBit(slot, false);
+        removed.push_back(static_cast<std::int32_t>(std::countr_zero(bits)));
         --count_;
     }
     ordered_ &= ~suitPlaced_[suitAt];

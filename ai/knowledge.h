@@ -224,8 +224,7 @@ public:
         // seat stays this hand's.
         void CopyCardsFrom(const KRPlayerHand& other);
         void Removed(std::int32_t slot, const SuitData* suit);
-        // Every update sets or clears a few: the bits of a round's places
-        // are there after its first deal.
+        // Set and cleared with the cards of later_ alone.
         void SetSlotBit(std::int32_t slot, bool on) {
             const auto word = static_cast<std::size_t>(slot) / 64;
             if (slot >= 0 && word < slotBits_.size()) {
@@ -242,10 +241,13 @@ public:
         std::uint64_t ordered_ = 0;
         std::array<Placed, orderedPlaces> placed_{};
         std::vector<Entry> later_;
-        // Every place held, in ordered_ or later_.
+        // The places held in later_ (ordered_ holds the others), so that a
+        // play's removal from ordered_ writes no word here.
         std::vector<std::uint64_t> slotBits_;
         std::vector<const SuitData*> suitsInHand_;
-        std::vector<int> suitCounts_;  // beside suitsInHand_: the cards of each suit
+        // Beside suitsInHand_: the cards of each suit in later_ (those of
+        // ordered_ are the bits of suitPlaced_).
+        std::vector<int> suitCounts_;
         // Beside suitsInHand_: the places of each suit's cards in ordered_.
         std::vector<std::uint64_t> suitPlaced_;
     };

@@ -68,14 +68,12 @@ void HeartsGame::Initialize(std::shared_ptr<HeartsDataModel> model, LevelInfo* l
         passDirection_ = model_->StartingPassDirection();
     }
     deck_.clear();
-    cardsByID_.clear();
-    cardsByID_.reserve(cards_.size());
     for (Card* card : cards_) {
         if (card != nullptr) {
             deck_[card->CardID()] = card;
-            cardsByID_[card->CardID()] = card;
         }
     }
+    cardsByID_.Assign(cards_);
     if (levelInfo_ != nullptr && levelInfo_->DeckContainer() != nullptr && transitionFactory_) {
         levelInfo_->DeckContainer()->AddCards(nullptr, cards_,
                                               transitionFactory_->GetSnapTransition());
@@ -761,8 +759,7 @@ void HeartsGame::OnLocationXPChanged(int currentXP, int changedAmount, int requi
 }
 
 Card* HeartsGame::CardByID(const std::string& id) const {
-    const auto it = cardsByID_.find(id);
-    return it == cardsByID_.end() ? nullptr : it->second;
+    return cardsByID_.Find(id);
 }
 
 }  // namespace hearts

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/state_machine.h"
+#include "game/card_index.h"
 #include "game/command.h"
 #include "game/game_types.h"
 #include "platform/core/event.h"
@@ -249,7 +250,7 @@ private:
     std::vector<Card*> cards_;
     std::map<std::string, Card*> deck_;
     // The same cards for lookups by id, which every command and seat makes.
-    std::unordered_map<std::string, Card*> cardsByID_;
+    CardIndex cardsByID_;
     std::shared_ptr<HeartsRules> rules_;
     std::shared_ptr<TransitionFactory> transitionFactory_;
     GameEvents* gameEvents_ = nullptr;
