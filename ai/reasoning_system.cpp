@@ -465,9 +465,26 @@ struct AISimulationSystem::TrickWalk {
             const HeartsRules* rules = nullptr;
             Step step;
             std::uint64_t classRound = 0;
+            // The card's record in the models last asked, -1 before any.
+            std::int32_t modelIndex = -1;
         };
         static constexpr int factSlotBits = 7;
         std::array<CardFacts, std::size_t{1} << factSlotBits> facts{};
+        // A card's chance and its sixths by the number of seats that may
+        // hold it, 0 for none: the model's chance is 1 over that number.
+        struct Chance {
+            float weight = 0.0f;
+            int sixths = 0;
+        };
+        std::array<Chance, KnowledgeRepresentationModel::KRCard::MaxSeats + 1> byHolders = [] {
+            std::array<Chance, KnowledgeRepresentationModel::KRCard::MaxSeats + 1> chances{};
+            for (std::size_t count = 1; count < chances.size(); ++count) {
+                chances[count].weight = 1.0f / static_cast<float>(count);
+                chances[count].sixths = SixthsOf(chances[count].weight);
+            }
+            chances[0].sixths = SixthsOf(0.0f);
+            return chances;
+        }();
         std::size_t factCount = 0;
         std::uint64_t classRound = 1;
     };
@@ -566,8 +583,9 @@ struct AISimulationSystem::TrickWalk {
     void Prepare(const KnowledgeList& lists, const KnowledgeRepresentationModel& model);
     void ReadPrepared(const KnowledgeList& lists, const KnowledgeRepresentationModel& model);
     const KnowledgeList* toPrepare = nullptr;
+    // listsChanged false: following holds what it held for the last lead.
     void Start(const KnowledgeList& following, Card* lead,
-               const KnowledgeRepresentationModel& model);
+               const KnowledgeRepresentationModel& model, bool listsChanged = true);
 
     // Per entry of the decision's lists, each card's chance (1 up to the
     // deciding seat) and what the rules answer for it, in list order: the
@@ -1066,7 +1084,8 @@ AISimulationSystem::Scratch& AISimulationSystem::ScratchSlot::Get() {
 }
 
 void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* lead,
-                                          const KnowledgeRepresentationModel& model) {
+                                          const KnowledgeRepresentationModel& model,
+                                          bool listsChanged) {
     entries = &following;
     trick.clear();
     depth = 0;
@@ -1079,6 +1098,9 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     outcomes[0] = Outcome{};
 
     leadStep = StepOf(lead, -1, false, model);
+    if (!listsChanged && startedValid && started.size() == following.size()) {
+        return;
+    }
     // The entries a lead leaves as the last one did keep their steps: the
     // seats in the same order weigh their cards alike.
     const bool sameSeats =
@@ -1212,8 +1234,16 @@ inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf
         }
     }
     if (weighed) {
-        step.weight = model.GetPercentagePlayerHasCard(seat, *card);
-        step.sixths = SixthsOf(step.weight);
+        std::int32_t unkept = -1;
+        const int holders =
+            model.HolderCountIfHeldBy(seat, *card, facts.card == card ? facts.modelIndex : unkept);
+        if (holders >= 0 && static_cast<std::size_t>(holders) < buffers.byHolders.size()) {
+            step.weight = buffers.byHolders[static_cast<std::size_t>(holders)].weight;
+            step.sixths = buffers.byHolders[static_cast<std::size_t>(holders)].sixths;
+        } else {
+            step.weight = model.GetPercentagePlayerHasCard(seat, *card);
+            step.sixths = SixthsOf(step.weight);
+        }
     }
     return step;
 }
@@ -1327,7 +1357,8 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     const SuitData* narrowedFor = nullptr;
     for (Card* lead : leads) {
         const SuitData* ledSuit = ReasonedDataOf(*lead).Suit();
-        if (!bySuit || narrowedFor == nullptr || ledSuit != narrowedFor) {
+        const bool narrows = !bySuit || narrowedFor == nullptr || ledSuit != narrowedFor;
+        if (narrows) {
             NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken,
                                 knowledgeCheat, following, &sure);
             narrowedFor = ledSuit;
@@ -1338,7 +1369,7 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
             simulatedCard = lead;
             result.CacheDataForTrick(lead, leads);
         }
-        walk.Start(following, lead, model);
+        walk.Start(following, lead, model, narrows);
         // The lead is at or before the deciding seat's position, so it weighs 1.
         walk.Push(lead, walk.leadStep);
         if (following.size() > 1) {
