@@ -459,8 +459,8 @@ struct AISimulationSystem::TrickWalk {
         // What the rules answer for each card met and its class bit, by the
         // card's address, kept while the card keeps its data, the rules stay
         // the same and the classes are not started over.
-        struct CardFacts {
-            const Card* card = nullptr;
+        // One cache line each; the card is the slot's in factCards.
+        struct alignas(64) CardFacts {
             const CardData* data = nullptr;
             const HeartsRules* rules = nullptr;
             Step step;
@@ -468,8 +468,11 @@ struct AISimulationSystem::TrickWalk {
             // The card's record in the models last asked, -1 before any.
             std::int32_t modelIndex = -1;
         };
-        static constexpr int factSlotBits = 7;
+        static constexpr int factSlotBits = 8;
         std::array<CardFacts, std::size_t{1} << factSlotBits> facts{};
+        // The cards of facts, slot by slot: a lookup probes these alone,
+        // which stay in a few cache lines.
+        std::array<const Card*, std::size_t{1} << factSlotBits> factCards{};
         // A card's chance and its sixths by the number of seats that may
         // hold it, 0 for none: the model's chance is 1 over that number.
         struct Chance {
@@ -1209,12 +1212,13 @@ inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf
         (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(card)) *
          0x9E3779B97F4A7C15ull) >>
         (64 - Buffers::factSlotBits));
-    while (buffers.facts[slot].card != nullptr && buffers.facts[slot].card != card) {
+    while (buffers.factCards[slot] != nullptr && buffers.factCards[slot] != card) {
         slot = (slot + 1) & (slots - 1);
     }
     Buffers::CardFacts& facts = buffers.facts[slot];
+    const bool met = buffers.factCards[slot] == card;
     Step step;
-    if (facts.card == card && facts.data == data && facts.rules == rules) {
+    if (met && facts.data == data && facts.rules == rules) {
         step = facts.step;
         if (facts.classRound != buffers.classRound) {
             step.bit = BitOf(card);
@@ -1228,15 +1232,16 @@ inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf
         step.bit = BitOf(card);
         // Past half the table, cards are read each time; never with a
         // deck's cards.
-        if (facts.card == card || buffers.factCount < slots / 2) {
-            buffers.factCount += facts.card == card ? 0 : 1;
-            facts = Buffers::CardFacts{card, data, rules, step, buffers.classRound};
+        if (met || buffers.factCount < slots / 2) {
+            buffers.factCount += met ? 0 : 1;
+            facts = Buffers::CardFacts{data, rules, step, buffers.classRound};
+            buffers.factCards[slot] = card;
         }
     }
     if (weighed) {
         std::int32_t unkept = -1;
-        const int holders =
-            model.HolderCountIfHeldBy(seat, *card, facts.card == card ? facts.modelIndex : unkept);
+        const int holders = model.HolderCountIfHeldBy(
+            seat, *card, buffers.factCards[slot] == card ? facts.modelIndex : unkept);
         if (holders >= 0 && static_cast<std::size_t>(holders) < buffers.byHolders.size()) {
             step.weight = buffers.byHolders[static_cast<std::size_t>(holders)].weight;
             step.sixths = buffers.byHolders[static_cast<std::size_t>(holders)].sixths;
