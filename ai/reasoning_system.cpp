@@ -608,7 +608,9 @@ struct AISimulationSystem::TrickWalk {
     // weighed: the rules are asked once per card, the classes once per card
     // and decision.
     Buffers& buffers;
-    [[gnu::always_inline]] Step StepOf(const Card* card, int seat, bool weighed,
+    // Written into step, every member of it: the steps' storage is kept from
+    // lead to lead and decision to decision.
+    [[gnu::always_inline]] void StepOf(Step& step, const Card* card, int seat, bool weighed,
                                        const KnowledgeRepresentationModel& model);
 
     void Push(Card* card, const Step& step) {
@@ -1100,7 +1102,7 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     }
     outcomes[0] = Outcome{};
 
-    leadStep = StepOf(lead, -1, false, model);
+    StepOf(leadStep, lead, -1, false, model);
     if (!listsChanged && startedValid && started.size() == following.size()) {
         return;
     }
@@ -1143,21 +1145,32 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
             pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
             continue;
         }
-        steps[k].clear();
+        const std::size_t count = entry.Cards.size();
+        std::vector<Step>& made = steps[k];
+        made.resize(count);
+        // Read through plain pointers: the steps written could alias the
+        // vectors' sizes for all the compiler knows.
+        const Card* const* cards = entry.Cards.data();
+        Step* out = made.data();
         // A lead only narrows the lists, keeping their order, so each card
         // is met again further along its prepared entry.
         const bool havePrepared = prepared != nullptr && k < prepared->size() &&
+                                  k < preparedSteps.size() &&
                                   (*prepared)[k].PlayerID == entry.PlayerID;
-        const std::vector<Card*>* base = havePrepared ? &(*prepared)[k].Cards : nullptr;
+        const Card* const* baseCards = havePrepared ? (*prepared)[k].Cards.data() : nullptr;
+        const std::size_t baseCount = havePrepared ? (*prepared)[k].Cards.size() : 0;
+        const Step* baseSteps = havePrepared ? preparedSteps[k].data() : nullptr;
         std::size_t at = 0;
-        for (const Card* card : entry.Cards) {
-            while (base != nullptr && at < base->size() && (*base)[at] != card) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const Card* card = cards[i];
+            while (at < baseCount && baseCards[at] != card) {
                 ++at;
             }
-            const Step* known =
-                base != nullptr && at < base->size() ? &preparedSteps[k][at] : nullptr;
-            steps[k].push_back(
-                known != nullptr ? *known : StepOf(card, entry.PlayerID, pastDecidingSeat, model));
+            if (at < baseCount) {
+                out[i] = baseSteps[at];
+            } else {
+                StepOf(out[i], card, entry.PlayerID, pastDecidingSeat, model);
+            }
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
@@ -1203,8 +1216,9 @@ std::uint64_t AISimulationSystem::TrickWalk::BitOf(const Card* card) {
     return std::uint64_t{1} << index;
 }
 
-inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf(
-    const Card* card, int seat, bool weighed, const KnowledgeRepresentationModel& model) {
+inline void AISimulationSystem::TrickWalk::StepOf(Step& step, const Card* card, int seat,
+                                                  bool weighed,
+                                                  const KnowledgeRepresentationModel& model) {
     constexpr std::size_t slots = std::size_t{1} << Buffers::factSlotBits;
     const CardData* data = card->GetCardData().get();
     const HeartsRules* rules = result.Rules();
@@ -1217,7 +1231,6 @@ inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf
     }
     Buffers::CardFacts& facts = buffers.facts[slot];
     const bool met = buffers.factCards[slot] == card;
-    Step step;
     if (met && facts.data == data && facts.rules == rules) {
         step = facts.step;
         if (facts.classRound != buffers.classRound) {
@@ -1228,6 +1241,7 @@ inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf
             bitsValid = false;
         }
     } else {
+        step = Step{};
         FillRulesFacts(step, *card);
         step.bit = BitOf(card);
         // Past half the table, cards are read each time; never with a
@@ -1250,7 +1264,6 @@ inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf
             step.sixths = SixthsOf(step.weight);
         }
     }
-    return step;
 }
 
 void AISimulationSystem::TrickWalk::FillRulesFacts(Step& step, const Card& card) const {
@@ -1288,9 +1301,10 @@ void AISimulationSystem::TrickWalk::ReadPrepared(const KnowledgeList& lists,
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < lists.size(); ++k) {
         const auto& entry = lists[k];
-        preparedSteps[k].clear();
-        for (const Card* card : entry.Cards) {
-            preparedSteps[k].push_back(StepOf(card, entry.PlayerID, pastDecidingSeat, model));
+        std::vector<Step>& read = preparedSteps[k];
+        read.resize(entry.Cards.size());
+        for (std::size_t i = 0; i < entry.Cards.size(); ++i) {
+            StepOf(read[i], entry.Cards[i], entry.PlayerID, pastDecidingSeat, model);
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
