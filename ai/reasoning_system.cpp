@@ -455,7 +455,6 @@ struct AISimulationSystem::TrickWalk {
         std::vector<ClassKey> classes;
         std::array<std::uint8_t, std::size_t{1} << 7> classSlots{};
         std::vector<std::vector<Step>> preparedSteps;
-        std::vector<FilteredKnowledge> started;
         // What the rules answer for each card met and its class bit, by the
         // card's address, kept while the card keeps its data, the rules stay
         // the same and the classes are not started over.
@@ -501,7 +500,6 @@ struct AISimulationSystem::TrickWalk {
           classes(buffers.classes),
           classSlots(buffers.classSlots),
           preparedSteps(buffers.preparedSteps),
-          started(buffers.started),
           buffers(buffers) {}
 
     AISimulationResult& result;
@@ -586,18 +584,20 @@ struct AISimulationSystem::TrickWalk {
     void Prepare(const KnowledgeList& lists, const KnowledgeRepresentationModel& model);
     void ReadPrepared(const KnowledgeList& lists, const KnowledgeRepresentationModel& model);
     const KnowledgeList* toPrepare = nullptr;
-    // listsChanged false: following holds what it held for the last lead.
+    // changed: the entries of following (bit k for entry k) that may hold
+    // other cards or seats than for the last lead.
     void Start(const KnowledgeList& following, Card* lead,
-               const KnowledgeRepresentationModel& model, bool listsChanged = true);
+               const KnowledgeRepresentationModel& model,
+               std::uint64_t changed = ~std::uint64_t{0});
 
     // Per entry of the decision's lists, each card's chance (1 up to the
     // deciding seat) and what the rules answer for it, in list order: the
     // rules look cards up by name, and every lead meets the same cards.
     const KnowledgeList* prepared = nullptr;
     std::vector<std::vector<Step>>& preparedSteps;
-    // The lists the steps were last made for in this decision: the leads of
-    // one suit mostly leave the later seats the same cards.
-    KnowledgeList& started;
+    // The number of entries the steps were last made for in this decision:
+    // the leads of one suit mostly leave the later seats the same cards.
+    std::size_t startedCount = 0;
     bool startedValid = false;
     // Counts the lists the steps were made for in this decision.
     std::uint64_t listsMade = 0;
@@ -1090,7 +1090,7 @@ AISimulationSystem::Scratch& AISimulationSystem::ScratchSlot::Get() {
 
 void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* lead,
                                           const KnowledgeRepresentationModel& model,
-                                          bool listsChanged) {
+                                          std::uint64_t changed) {
     entries = &following;
     trick.clear();
     depth = 0;
@@ -1103,23 +1103,13 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     outcomes[0] = Outcome{};
 
     StepOf(leadStep, lead, -1, false, model);
-    if (!listsChanged && startedValid && started.size() == following.size()) {
-        return;
-    }
     // The entries a lead leaves as the last one did keep their steps: the
     // seats in the same order weigh their cards alike.
-    const bool sameSeats =
-        startedValid && started.size() == following.size() &&
-        std::equal(following.begin(), following.end(), started.begin(),
-                   [](const FilteredKnowledge& now, const FilteredKnowledge& before) {
-                       return now.PlayerID == before.PlayerID;
-                   });
-    std::uint32_t kept = 0;
+    const bool sameSeats = startedValid && startedCount == following.size();
+    std::uint64_t kept = 0;
     if (sameSeats) {
-        for (std::size_t k = 0; k < following.size() && k < 32; ++k) {
-            kept |= following[k].Cards == started[k].Cards ? std::uint32_t{1} << k : 0;
-        }
-        if (following.size() <= 32 && kept == (std::uint32_t{1} << following.size()) - 1u) {
+        kept = following.size() < 64 ? ~changed & ((std::uint64_t{1} << following.size()) - 1u) : 0;
+        if (following.size() < 64 && kept == (std::uint64_t{1} << following.size()) - 1u) {
             return;
         }
     }
@@ -1127,21 +1117,14 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
         ReadPrepared(*toPrepare, model);
         toPrepare = nullptr;
     }
-    started.resize(following.size());
-    for (std::size_t k = 0; k < following.size(); ++k) {
-        if ((kept >> k) & 1u) {
-            continue;
-        }
-        started[k].PlayerID = following[k].PlayerID;
-        started[k].Cards.assign(following[k].Cards.begin(), following[k].Cards.end());
-    }
+    startedCount = following.size();
     startedValid = true;
     ++listsMade;
     steps.resize(following.size());
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < following.size(); ++k) {
         const auto& entry = following[k];
-        if ((kept >> k) & 1u) {
+        if (k < 64 && ((kept >> k) & 1u) != 0) {
             pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
             continue;
         }
@@ -1376,10 +1359,10 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     const SuitData* narrowedFor = nullptr;
     for (Card* lead : leads) {
         const SuitData* ledSuit = ReasonedDataOf(*lead).Suit();
-        const bool narrows = !bySuit || narrowedFor == nullptr || ledSuit != narrowedFor;
-        if (narrows) {
-            NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken,
-                                knowledgeCheat, following, &sure);
+        std::uint64_t changed = 0;
+        if (!bySuit || narrowedFor == nullptr || ledSuit != narrowedFor) {
+            changed = NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick,
+                                          isHeartsBroken, knowledgeCheat, following, &sure);
             narrowedFor = ledSuit;
         }
         AISimulationTreeNode& node = result.AddPlayNode(result.GetRootNode(), lead);
@@ -1388,7 +1371,7 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
             simulatedCard = lead;
             result.CacheDataForTrick(lead, leads);
         }
-        walk.Start(following, lead, model, narrows);
+        walk.Start(following, lead, model, changed);
         // The lead is at or before the deciding seat's position, so it weighs 1.
         walk.Push(lead, walk.leadStep);
         if (following.size() > 1) {
@@ -2516,21 +2499,32 @@ bool AISimulationSystem::SureSuits::IsGuarenteedToHaveSuit(int playerID, const S
     return sure;
 }
 
-void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
-                                             const KnowledgeRepresentationModel& model,
-                                             const KnowledgeList& lists, Card* leadCard,
-                                             int playerID, bool isFirstTrick, bool isHeartsBroken,
-                                             bool knowledgeCheat, KnowledgeList& narrowed,
-                                             SureSuits* sure) {
+std::uint64_t AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
+                                                      const KnowledgeRepresentationModel& model,
+                                                      const KnowledgeList& lists, Card* leadCard,
+                                                      int playerID, bool isFirstTrick,
+                                                      bool isHeartsBroken, bool knowledgeCheat,
+                                                      KnowledgeList& narrowed, SureSuits* sure) {
     const HeartsRules& rules = game.Rules();
     const CardData& lead = ReasonedDataOf(*leadCard);
     const bool breaks = isHeartsBroken || rules.GetPointsForCard(lead) > 0;
     const bool plainRules = rules.FollowsByTheBaseRule();
+    std::uint64_t changed = 0;
+    const auto mark = [&changed](std::size_t i) { changed |= i < 64 ? std::uint64_t{1} << i : 0; };
+    if (lists.size() > 64) {
+        changed = ~std::uint64_t{0};
+    }
     narrowed.resize(lists.size());
+    // The cards of a narrowed entry are made here and kept only when they
+    // differ: the leads of a decision narrow the same lists suit by suit.
+    thread_local std::vector<Card*> made;
     for (std::size_t i = 0; i < lists.size(); ++i) {
         const FilteredKnowledge& entry = lists[i];
         FilteredKnowledge& out = narrowed[i];
-        out.PlayerID = entry.PlayerID;
+        if (out.PlayerID != entry.PlayerID) {
+            out.PlayerID = entry.PlayerID;
+            mark(i);
+        }
         // An opponent that may be void may play anything it may hold.
         const bool narrows =
             i > 0 && entry.Cards.size() > 1 &&
@@ -2538,22 +2532,30 @@ void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
              (sure != nullptr ? sure->IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit())
                               : model.IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit())));
         if (!narrows) {
-            out.Cards.assign(entry.Cards.begin(), entry.Cards.end());
+            if (out.Cards != entry.Cards) {
+                out.Cards.assign(entry.Cards.begin(), entry.Cards.end());
+                mark(i);
+            }
             continue;
         }
-        // As GetValidChoices filters, into the storage of the last lead.
-        out.Cards.clear();
+        // As GetValidChoices filters.
+        made.clear();
         if (plainRules) {
-            rules.AppendBaseFollows(entry.Cards, lead.Suit(), isFirstTrick, out.Cards);
-            continue;
-        }
-        for (Card* card : entry.Cards) {
-            if (rules.IsValidCardPlay(entry.Cards, card, leadCard, isFirstTrick, breaks,
-                                      entry.PlayerID)) {
-                out.Cards.push_back(card);
+            rules.AppendBaseFollows(entry.Cards, lead.Suit(), isFirstTrick, made);
+        } else {
+            for (Card* card : entry.Cards) {
+                if (rules.IsValidCardPlay(entry.Cards, card, leadCard, isFirstTrick, breaks,
+                                          entry.PlayerID)) {
+                    made.push_back(card);
+                }
             }
         }
+        if (made != out.Cards) {
+            std::swap(made, out.Cards);
+            mark(i);
+        }
     }
+    return changed;
 }
 
 std::vector<AISimulationSystem::ReducedCard*> AISimulationSystem::GetPlayerTotalCardPool(
