@@ -272,6 +272,16 @@ public:
         // The index of the record made for this card object, else of the
         // record of its id; -1 for neither.
         std::int32_t IndexOfCard(const Card& card) const;
+        // The same, first trying hint, the index an earlier call answered:
+        // a record keeps its index while the round lasts, and the models
+        // dealt the same cards share their indices.
+        std::int32_t IndexOfCard(const Card& card, std::int32_t hint) const {
+            if (hint >= 0 && static_cast<std::size_t>(hint) < cards_.size() &&
+                cards_[static_cast<std::size_t>(hint)].GetCard() == &card) {
+                return hint;
+            }
+            return IndexOfCard(card);
+        }
         KRCard& Insert(const std::string& cardID, KRCard card);
         // Insert for an id that has no record yet.
         KRCard& InsertNew(const std::string& cardID, KRCard card);
@@ -395,6 +405,18 @@ public:
     // Sure only through a card of the suit that no other seat may hold.
     bool IsGuarenteedToHaveSuit(int playerID, const SuitData* suit) const;
     float GetPercentagePlayerHasCard(int playerID, const Card& card) const;
+    // The number of seats that may hold the card, 0 when playerID is not
+    // one of them: GetPercentagePlayerHasCard is 1 over it. The card's
+    // record is found through hint, which is set to it (see
+    // CardKnowledge::IndexOfCard).
+    int HolderCountIfHeldBy(int playerID, const Card& card, std::int32_t& hint) const {
+        hint = cardKnowledge_.IndexOfCard(card, hint);
+        if (hint < 0) {
+            return 0;
+        }
+        const KRCard& known = cardKnowledge_.CardAt(static_cast<std::size_t>(hint));
+        return known.DoesPlayerHaveCard(playerID) ? known.PlayerCount() : 0;
+    }
     float GetPercentagePlayerHasCard(int playerID, const std::string& cardID) const;
 
     void SaveHandKnowledge();

@@ -448,19 +448,38 @@ struct AISimulationSystem::TrickWalk {
         std::vector<ClassKey> classes;
         std::array<std::uint8_t, std::size_t{1} << 7> classSlots{};
         std::vector<std::vector<Step>> preparedSteps;
-        std::vector<FilteredKnowledge> started;
         // What the rules answer for each card met and its class bit, by the
         // card's address, kept while the card keeps its data, the rules stay
         // the same and the classes are not started over.
-        struct CardFacts {
-            const Card* card = nullptr;
+        // One cache line each; the card is the slot's in factCards.
+        struct alignas(64) CardFacts {
             const CardData* data = nullptr;
             const HeartsRules* rules = nullptr;
             Step step;
             std::uint64_t classRound = 0;
+            // The card's record in the models last asked, -1 before any.
+            std::int32_t modelIndex = -1;
         };
-        static constexpr int factSlotBits = 7;
+        static constexpr int factSlotBits = 8;
         std::array<CardFacts, std::size_t{1} << factSlotBits> facts{};
+        // The cards of facts, slot by slot: a lookup probes these alone,
+        // which stay in a few cache lines.
+        std::array<const Card*, std::size_t{1} << factSlotBits> factCards{};
+        // A card's chance and its sixths by the number of seats that may
+        // hold it, 0 for none: the model's chance is 1 over that number.
+        struct Chance {
+            float weight = 0.0f;
+            int sixths = 0;
+        };
+        std::array<Chance, KnowledgeRepresentationModel::KRCard::MaxSeats + 1> byHolders = [] {
+            std::array<Chance, KnowledgeRepresentationModel::KRCard::MaxSeats + 1> chances{};
+            for (std::size_t count = 1; count < chances.size(); ++count) {
+                chances[count].weight = 1.0f / static_cast<float>(count);
+                chances[count].sixths = SixthsOf(chances[count].weight);
+            }
+            chances[0].sixths = SixthsOf(0.0f);
+            return chances;
+        }();
         std::size_t factCount = 0;
         std::uint64_t classRound = 1;
     };
@@ -474,7 +493,6 @@ struct AISimulationSystem::TrickWalk {
           classes(buffers.classes),
           classSlots(buffers.classSlots),
           preparedSteps(buffers.preparedSteps),
-          started(buffers.started),
           buffers(buffers) {}
 
     AISimulationResult& result;
@@ -559,17 +577,20 @@ struct AISimulationSystem::TrickWalk {
     void Prepare(const KnowledgeList& lists, const KnowledgeRepresentationModel& model);
     void ReadPrepared(const KnowledgeList& lists, const KnowledgeRepresentationModel& model);
     const KnowledgeList* toPrepare = nullptr;
+    // changed: the entries of following (bit k for entry k) that may hold
+    // other cards or seats than for the last lead.
     void Start(const KnowledgeList& following, Card* lead,
-               const KnowledgeRepresentationModel& model);
+               const KnowledgeRepresentationModel& model,
+               std::uint64_t changed = ~std::uint64_t{0});
 
     // Per entry of the decision's lists, each card's chance (1 up to the
     // deciding seat) and what the rules answer for it, in list order: the
     // rules look cards up by name, and every lead meets the same cards.
     const KnowledgeList* prepared = nullptr;
     std::vector<std::vector<Step>>& preparedSteps;
-    // The lists the steps were last made for in this decision: the leads of
-    // one suit mostly leave the later seats the same cards.
-    KnowledgeList& started;
+    // The number of entries the steps were last made for in this decision:
+    // the leads of one suit mostly leave the later seats the same cards.
+    std::size_t startedCount = 0;
     bool startedValid = false;
     // Counts the lists the steps were made for in this decision.
     std::uint64_t listsMade = 0;
@@ -580,7 +601,9 @@ struct AISimulationSystem::TrickWalk {
     // weighed: the rules are asked once per card, the classes once per card
     // and decision.
     Buffers& buffers;
-    [[gnu::always_inline]] Step StepOf(const Card* card, int seat, bool weighed,
+    // Written into step, every member of it: the steps' storage is kept from
+    // lead to lead and decision to decision.
+    [[gnu::always_inline]] void StepOf(Step& step, const Card* card, int seat, bool weighed,
                                        const KnowledgeRepresentationModel& model);
 
     void Push(Card* card, const Step& step) {
@@ -1065,7 +1088,8 @@ AISimulationSystem::Scratch& AISimulationSystem::ScratchSlot::Get() {
 }
 
 void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* lead,
-                                          const KnowledgeRepresentationModel& model) {
+                                          const KnowledgeRepresentationModel& model,
+                                          std::uint64_t changed) {
     entries = &following;
     trick.clear();
     depth = 0;
@@ -1077,21 +1101,14 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
     }
     outcomes[0] = Outcome{};
 
-    leadStep = StepOf(lead, -1, false, model);
+    StepOf(leadStep, lead, -1, false, model);
     // The entries a lead leaves as the last one did keep their steps: the
     // seats in the same order weigh their cards alike.
-    const bool sameSeats =
-        startedValid && started.size() == following.size() &&
-        std::equal(following.begin(), following.end(), started.begin(),
-                   [](const FilteredKnowledge& now, const FilteredKnowledge& before) {
-                       return now.PlayerID == before.PlayerID;
-                   });
-    std::uint32_t kept = 0;
+    const bool sameSeats = startedValid && startedCount == following.size();
+    std::uint64_t kept = 0;
     if (sameSeats) {
-        for (std::size_t k = 0; k < following.size() && k < 32; ++k) {
-            kept |= following[k].Cards == started[k].Cards ? std::uint32_t{1} << k : 0;
-        }
-        if (following.size() <= 32 && kept == (std::uint32_t{1} << following.size()) - 1u) {
+        kept = following.size() < 64 ? ~changed & ((std::uint64_t{1} << following.size()) - 1u) : 0;
+        if (following.size() < 64 && kept == (std::uint64_t{1} << following.size()) - 1u) {
             return;
         }
     }
@@ -1099,39 +1116,43 @@ void AISimulationSystem::TrickWalk::Start(const KnowledgeList& following, Card* 
         ReadPrepared(*toPrepare, model);
         toPrepare = nullptr;
     }
-    started.resize(following.size());
-    for (std::size_t k = 0; k < following.size(); ++k) {
-        if ((kept >> k) & 1u) {
-            continue;
-        }
-        started[k].PlayerID = following[k].PlayerID;
-        started[k].Cards.assign(following[k].Cards.begin(), following[k].Cards.end());
-    }
+    startedCount = following.size();
     startedValid = true;
     ++listsMade;
     steps.resize(following.size());
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < following.size(); ++k) {
         const auto& entry = following[k];
-        if ((kept >> k) & 1u) {
+        if (k < 64 && ((kept >> k) & 1u) != 0) {
             pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
             continue;
         }
-        steps[k].clear();
+        const std::size_t count = entry.Cards.size();
+        std::vector<Step>& made = steps[k];
+        made.resize(count);
+        // Read through plain pointers: the steps written could alias the
+        // vectors' sizes for all the compiler knows.
+        const Card* const* cards = entry.Cards.data();
+        Step* out = made.data();
         // A lead only narrows the lists, keeping their order, so each card
         // is met again further along its prepared entry.
         const bool havePrepared = prepared != nullptr && k < prepared->size() &&
+                                  k < preparedSteps.size() &&
                                   (*prepared)[k].PlayerID == entry.PlayerID;
-        const std::vector<Card*>* base = havePrepared ? &(*prepared)[k].Cards : nullptr;
+        const Card* const* baseCards = havePrepared ? (*prepared)[k].Cards.data() : nullptr;
+        const std::size_t baseCount = havePrepared ? (*prepared)[k].Cards.size() : 0;
+        const Step* baseSteps = havePrepared ? preparedSteps[k].data() : nullptr;
         std::size_t at = 0;
-        for (const Card* card : entry.Cards) {
-            while (base != nullptr && at < base->size() && (*base)[at] != card) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const Card* card = cards[i];
+            while (at < baseCount && baseCards[at] != card) {
                 ++at;
             }
-            const Step* known =
-                base != nullptr && at < base->size() ? &preparedSteps[k][at] : nullptr;
-            steps[k].push_back(
-                known != nullptr ? *known : StepOf(card, entry.PlayerID, pastDecidingSeat, model));
+            if (at < baseCount) {
+                out[i] = baseSteps[at];
+            } else {
+                StepOf(out[i], card, entry.PlayerID, pastDecidingSeat, model);
+            }
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
@@ -1177,8 +1198,9 @@ std::uint64_t AISimulationSystem::TrickWalk::BitOf(const Card* card) {
     return std::uint64_t{1} << index;
 }
 
-inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf(
-    const Card* card, int seat, bool weighed, const KnowledgeRepresentationModel& model) {
+inline void AISimulationSystem::TrickWalk::StepOf(Step& step, const Card* card, int seat,
+                                                  bool weighed,
+                                                  const KnowledgeRepresentationModel& model) {
     constexpr std::size_t slots = std::size_t{1} << Buffers::factSlotBits;
     const CardData* data = card->GetCardData().get();
     const HeartsRules* rules = result.Rules();
@@ -1186,12 +1208,12 @@ inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf
         (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(card)) *
          0x9E3779B97F4A7C15ull) >>
         (64 - Buffers::factSlotBits));
-    while (buffers.facts[slot].card != nullptr && buffers.facts[slot].card != card) {
+    while (buffers.factCards[slot] != nullptr && buffers.factCards[slot] != card) {
         slot = (slot + 1) & (slots - 1);
     }
     Buffers::CardFacts& facts = buffers.facts[slot];
-    Step step;
-    if (facts.card == card && facts.data == data && facts.rules == rules) {
+    const bool met = buffers.factCards[slot] == card;
+    if (met && facts.data == data && facts.rules == rules) {
         step = facts.step;
         if (facts.classRound != buffers.classRound) {
             step.bit = BitOf(card);
@@ -1201,20 +1223,29 @@ inline AISimulationSystem::TrickWalk::Step AISimulationSystem::TrickWalk::StepOf
             bitsValid = false;
         }
     } else {
+        step = Step{};
         FillRulesFacts(step, *card);
         step.bit = BitOf(card);
         // Past half the table, cards are read each time; never with a
         // deck's cards.
-        if (facts.card == card || buffers.factCount < slots / 2) {
-            buffers.factCount += facts.card == card ? 0 : 1;
-            facts = Buffers::CardFacts{card, data, rules, step, buffers.classRound};
+        if (met || buffers.factCount < slots / 2) {
+            buffers.factCount += met ? 0 : 1;
+            facts = Buffers::CardFacts{data, rules, step, buffers.classRound};
+            buffers.factCards[slot] = card;
         }
     }
     if (weighed) {
-        step.weight = model.GetPercentagePlayerHasCard(seat, *card);
-        step.sixths = SixthsOf(step.weight);
+        std::int32_t unkept = -1;
+        const int holders = model.HolderCountIfHeldBy(
+            seat, *card, buffers.factCards[slot] == card ? facts.modelIndex : unkept);
+        if (holders >= 0 && static_cast<std::size_t>(holders) < buffers.byHolders.size()) {
+            step.weight = buffers.byHolders[static_cast<std::size_t>(holders)].weight;
+            step.sixths = buffers.byHolders[static_cast<std::size_t>(holders)].sixths;
+        } else {
+            step.weight = model.GetPercentagePlayerHasCard(seat, *card);
+            step.sixths = SixthsOf(step.weight);
+        }
     }
-    return step;
 }
 
 void AISimulationSystem::TrickWalk::FillRulesFacts(Step& step, const Card& card) const {
@@ -1252,9 +1283,10 @@ void AISimulationSystem::TrickWalk::ReadPrepared(const KnowledgeList& lists,
     bool pastDecidingSeat = false;
     for (std::size_t k = 0; k < lists.size(); ++k) {
         const auto& entry = lists[k];
-        preparedSteps[k].clear();
-        for (const Card* card : entry.Cards) {
-            preparedSteps[k].push_back(StepOf(card, entry.PlayerID, pastDecidingSeat, model));
+        std::vector<Step>& read = preparedSteps[k];
+        read.resize(entry.Cards.size());
+        for (std::size_t i = 0; i < entry.Cards.size(); ++i) {
+            StepOf(read[i], entry.Cards[i], entry.PlayerID, pastDecidingSeat, model);
         }
         pastDecidingSeat = pastDecidingSeat || entry.PlayerID == playerID;
     }
@@ -1326,9 +1358,10 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
     const SuitData* narrowedFor = nullptr;
     for (Card* lead : leads) {
         const SuitData* ledSuit = ReasonedDataOf(*lead).Suit();
+        std::uint64_t changed = 0;
         if (!bySuit || narrowedFor == nullptr || ledSuit != narrowedFor) {
-            NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick, isHeartsBroken,
-                                knowledgeCheat, following, &sure);
+            changed = NarrowAfterLeadPlay(game, model, lists, lead, playerID, isFirstTrick,
+                                          isHeartsBroken, knowledgeCheat, following, &sure);
             narrowedFor = ledSuit;
         }
         AISimulationTreeNode& node = result.AddPlayNode(result.GetRootNode(), lead);
@@ -1337,7 +1370,7 @@ AISimulationResult& AISimulationSystem::SimulateTrick(AISimulationResult& result
             simulatedCard = lead;
             result.CacheDataForTrick(lead, leads);
         }
-        walk.Start(following, lead, model);
+        walk.Start(following, lead, model, changed);
         // The lead is at or before the deciding seat's position, so it weighs 1.
         walk.Push(lead, walk.leadStep);
         if (following.size() > 1) {
@@ -2615,21 +2648,32 @@ bool AISimulationSystem::SureSuits::IsGuarenteedToHaveSuit(int playerID, const S
     return sure;
 }
 
-void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
-                                             const KnowledgeRepresentationModel& model,
-                                             const KnowledgeList& lists, Card* leadCard,
-                                             int playerID, bool isFirstTrick, bool isHeartsBroken,
-                                             bool knowledgeCheat, KnowledgeList& narrowed,
-                                             SureSuits* sure) {
+std::uint64_t AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
+                                                      const KnowledgeRepresentationModel& model,
+                                                      const KnowledgeList& lists, Card* leadCard,
+                                                      int playerID, bool isFirstTrick,
+                                                      bool isHeartsBroken, bool knowledgeCheat,
+                                                      KnowledgeList& narrowed, SureSuits* sure) {
     const HeartsRules& rules = game.Rules();
     const CardData& lead = ReasonedDataOf(*leadCard);
     const bool breaks = isHeartsBroken || rules.GetPointsForCard(lead) > 0;
     const bool plainRules = rules.FollowsByTheBaseRule();
+    std::uint64_t changed = 0;
+    const auto mark = [&changed](std::size_t i) { changed |= i < 64 ? std::uint64_t{1} << i : 0; };
+    if (lists.size() > 64) {
+        changed = ~std::uint64_t{0};
+    }
     narrowed.resize(lists.size());
+    // The cards of a narrowed entry are made here and kept only when they
+    // differ: the leads of a decision narrow the same lists suit by suit.
+    thread_local std::vector<Card*> made;
     for (std::size_t i = 0; i < lists.size(); ++i) {
         const FilteredKnowledge& entry = lists[i];
         FilteredKnowledge& out = narrowed[i];
-        out.PlayerID = entry.PlayerID;
+        if (out.PlayerID != entry.PlayerID) {
+            out.PlayerID = entry.PlayerID;
+            mark(i);
+        }
         // An opponent that may be void may play anything it may hold.
         const bool narrows =
             i > 0 && entry.Cards.size() > 1 &&
@@ -2637,22 +2681,30 @@ void AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
              (sure != nullptr ? sure->IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit())
                               : model.IsGuarenteedToHaveSuit(entry.PlayerID, lead.Suit())));
         if (!narrows) {
-            out.Cards.assign(entry.Cards.begin(), entry.Cards.end());
+            if (out.Cards != entry.Cards) {
+                out.Cards.assign(entry.Cards.begin(), entry.Cards.end());
+                mark(i);
+            }
             continue;
         }
-        // As GetValidChoices filters, into the storage of the last lead.
-        out.Cards.clear();
+        // As GetValidChoices filters.
+        made.clear();
         if (plainRules) {
-            rules.AppendBaseFollows(entry.Cards, lead.Suit(), isFirstTrick, out.Cards);
-            continue;
-        }
-        for (Card* card : entry.Cards) {
-            if (rules.IsValidCardPlay(entry.Cards, card, leadCard, isFirstTrick, breaks,
-                                      entry.PlayerID)) {
-                out.Cards.push_back(card);
+            rules.AppendBaseFollows(entry.Cards, lead.Suit(), isFirstTrick, made);
+        } else {
+            for (Card* card : entry.Cards) {
+                if (rules.IsValidCardPlay(entry.Cards, card, leadCard, isFirstTrick, breaks,
+                                          entry.PlayerID)) {
+                    made.push_back(card);
+                }
             }
         }
+        if (made != out.Cards) {
+            std::swap(made, out.Cards);
+            mark(i);
+        }
     }
+    return changed;
 }
 
 std::vector<AISimulationSystem::ReducedCard*> AISimulationSystem::GetPlayerTotalCardPool(

@@ -6,6 +6,7 @@
 // enough to run inside the frame that asks for it.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,12 +112,14 @@ public:
     };
 
     // The same into narrowed, reusing its storage; sure, when given, answers
-    // for the model.
-    static void NarrowAfterLeadPlay(const AIGameView& game,
-                                    const KnowledgeRepresentationModel& model,
-                                    const KnowledgeList& lists, Card* leadCard, int playerID,
-                                    bool isFirstTrick, bool isHeartsBroken, bool knowledgeCheat,
-                                    KnowledgeList& narrowed, SureSuits* sure = nullptr);
+    // for the model. Answers the entries (bit i for entry i, every bit past
+    // the 64th) that hold other cards or another seat than narrowed held.
+    static std::uint64_t NarrowAfterLeadPlay(const AIGameView& game,
+                                             const KnowledgeRepresentationModel& model,
+                                             const KnowledgeList& lists, Card* leadCard,
+                                             int playerID, bool isFirstTrick, bool isHeartsBroken,
+                                             bool knowledgeCheat, KnowledgeList& narrowed,
+                                             SureSuits* sure = nullptr);
 
     static std::vector<ReducedCard*> GetPlayerTotalCardPool(std::vector<ReducedCard>& pool,
                                                             int playerID);

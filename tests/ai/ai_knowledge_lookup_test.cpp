@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -110,6 +111,51 @@ TEST_F(KnowledgeLookupTest, AnotherObjectOfTheSameCardAnswersAsTheCardItself) {
     model.UndoHandKnowledge();
     EXPECT_FLOAT_EQ(model.GetPercentagePlayerHasCard(3, *twin), 0.5f);
     EXPECT_EQ(model.GetPercentagePlayerHasCard(2, *C("2C")), 1.0f);
+}
+
+// A remembered record place is only a guess: a place of another card, of
+// another model, of the last deal or past the records must still answer
+// the card's own chance.
+TEST_F(KnowledgeLookupTest, AHolderCountThroughAStaleHintAnswersAsTheChance) {
+    KnowledgeRepresentationModel model(0, 4);
+    KnowledgeRepresentationModel other(1, 4);
+    model.AddCard(1, "QS", C("QS"));
+    model.AddCard(3, "QS", C("QS"));
+    model.AddCard(2, "2C", C("2C"));
+    other.AddCard(1, "2C", C("2C"));
+    other.AddCard(2, "AH", C("AH"));
+    other.AddCard(3, "AH", C("AH"));
+    other.AddCard(1, "AH", C("AH"));
+    other.AddCard(0, "QS", C("QS"));
+    Card* twin = MakeCard(C("QS")->GetCardData());
+    const std::vector<Card*> cards = {C("QS"), C("2C"), C("AH"), twin};
+    const auto check = [&](const KnowledgeRepresentationModel& asked, std::int32_t& hint,
+                           const std::string& when) {
+        for (Card* card : cards) {
+            for (int seat = 0; seat < 4; ++seat) {
+                const float chance = asked.GetPercentagePlayerHasCard(seat, *card);
+                const int holders = asked.HolderCountIfHeldBy(seat, *card, hint);
+                EXPECT_EQ(holders == 0 ? 0.0f : 1.0f / static_cast<float>(holders), chance)
+                    << when << ": " << card->CardID() << " seat " << seat;
+            }
+        }
+    };
+    // One hint carried from card to card and model to model, as a walk keeps it.
+    for (const std::int32_t start : {-1, 0, 1, 2, 3, 999, -7}) {
+        std::int32_t hint = start;
+        check(model, hint, "model from " + std::to_string(start));
+        check(other, hint, "other from " + std::to_string(start));
+        check(model, hint, "model again from " + std::to_string(start));
+    }
+    std::int32_t hint = -1;
+    check(model, hint, "before the new deal");
+    model.SaveHandKnowledge();
+    model.ResetKnowledge(4);
+    model.AddCard(2, "AH", C("AH"));
+    model.AddCard(0, "2C", C("2C"));
+    check(model, hint, "after the new deal");
+    model.UndoHandKnowledge();
+    check(model, hint, "after the undo");
 }
 
 TEST_F(KnowledgeLookupTest, AHandKeepsItsOrderAndSuitsThroughRemovalsAndMoves) {

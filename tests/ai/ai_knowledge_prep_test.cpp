@@ -341,5 +341,49 @@ TEST_F(KnowledgePrepTest, AFollowUnderThePlainRulesKeepsWhatTheRulesAllowCardByC
     EXPECT_EQ(narrowed[1].Cards, (std::vector<Card*>{lists[1].Cards[0], lists[1].Cards[2]}));
 }
 
+// Narrowing the same lists for the next lead answers the entries whose
+// cards changed: the walk keeps the steps of the others.
+TEST_F(KnowledgePrepTest, NarrowingAgainAnswersTheEntriesThatChanged) {
+    const KnowledgeRepresentationModel model(0, Seats);
+    const auto cards = [&](std::initializer_list<const char*> ids) {
+        std::vector<Card*> out;
+        for (const char* id : ids) {
+            out.push_back(byID_.at(id));
+        }
+        return out;
+    };
+    AISimulationSystem::KnowledgeList lists(Seats);
+    lists[0] = {0, cards({"2C", "3S"})};
+    lists[1] = {1, cards({"4C", "5S", "6C", "7S"})};
+    // Void in both led suits: every card both times.
+    lists[2] = {2, cards({"8H", "9H", "10H"})};
+    lists[3] = {3, cards({"JD"})};
+    struct Lead {
+        const char* card;
+        std::uint64_t changed;
+    };
+    const Lead leads[] = {
+        {"2C", 0b1111},  // all new to the empty storage
+        {"2C", 0b0000},  // the same again
+        {"3S", 0b0010},  // only the seat with both suits
+        {"3S", 0b0000}, {"2C", 0b0010},
+    };
+    AISimulationSystem::KnowledgeList narrowed;
+    for (const Lead& lead : leads) {
+        Card* card = byID_.at(lead.card);
+        const std::uint64_t changed = AISimulationSystem::NarrowAfterLeadPlay(
+            view_, model, lists, card, 0, false, false, true, narrowed);
+        EXPECT_EQ(changed, lead.changed) << lead.card;
+        AISimulationSystem::KnowledgeList fresh;
+        AISimulationSystem::NarrowAfterLeadPlay(view_, model, lists, card, 0, false, false, true,
+                                                fresh);
+        ASSERT_EQ(narrowed.size(), fresh.size());
+        for (std::size_t k = 0; k < fresh.size(); ++k) {
+            EXPECT_EQ(narrowed[k].PlayerID, fresh[k].PlayerID);
+            EXPECT_EQ(narrowed[k].Cards, fresh[k].Cards) << lead.card << " entry " << k;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hearts
