@@ -7,6 +7,7 @@
 #include "game/card.h"
 #include "game/card_commands.h"
 #include "game/card_containers.h"
+#include "game/card_index.h"
 #include "game/hearts_data_model.h"
 #include "game/hearts_game.h"
 #include "game/hearts_rules.h"
@@ -526,19 +527,6 @@ std::vector<std::pair<std::string, Card*>> KnowledgeRepresentationModel::KRPlaye
 
 namespace {
 
-// An id of up to seven characters as one word, its length in the top byte;
-// 0 for a longer id.
-std::uint64_t PackID(const std::string& cardID) {
-    if (cardID.size() > 7) {
-        return 0;
-    }
-    std::uint64_t key = static_cast<std::uint64_t>(cardID.size() + 1) << 56;
-    for (std::size_t i = 0; i < cardID.size(); ++i) {
-        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(cardID[i])) << (8 * i);
-    }
-    return key;
-}
-
 std::size_t HashID(const std::string& cardID, std::uint64_t key) {
     if (key != 0) {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
@@ -566,7 +554,7 @@ std::int32_t KnowledgeRepresentationModel::CardKnowledge::IndexOf(const std::str
     if (index_.empty()) {
         return -1;
     }
-    const std::uint64_t key = PackID(cardID);
+    const std::uint64_t key = PackCardID(cardID);
     const std::size_t mask = index_.size() - 1;
     for (std::size_t at = HashID(cardID, key) & mask;; at = (at + 1) & mask) {
         const std::int32_t i = index_[at];
@@ -765,7 +753,7 @@ bool KnowledgeRepresentationModel::CardKnowledge::Undo() {
 
 void KnowledgeRepresentationModel::CardKnowledge::IndexAt(std::size_t i) {
     const std::string& cardID = (*ids_)[i];
-    const std::uint64_t key = PackID(cardID);
+    const std::uint64_t key = PackCardID(cardID);
     const std::size_t mask = index_.size() - 1;
     std::size_t at = HashID(cardID, key) & mask;
     while (index_[at] >= 0) {

@@ -4,17 +4,6 @@
 
 namespace hearts {
 
-std::uint64_t CardIndex::Pack(const std::string& cardID) {
-    if (cardID.size() > 7) {
-        return 0;
-    }
-    std::uint64_t key = static_cast<std::uint64_t>(cardID.size() + 1) << 56;
-    for (std::size_t i = 0; i < cardID.size(); ++i) {
-        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(cardID[i])) << (8 * i);
-    }
-    return key;
-}
-
 std::size_t CardIndex::StartOf(std::uint64_t key) const {
     // The top bits of the product: the ids differ in their low bytes.
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
@@ -38,7 +27,7 @@ void CardIndex::Assign(const std::vector<Card*>& cards) {
         if (card == nullptr) {
             continue;
         }
-        const std::uint64_t key = Pack(card->CardID());
+        const std::uint64_t key = PackCardID(card->CardID());
         if (key == 0) {
             longIDs_[card->CardID()] = card;
         } else {
@@ -59,7 +48,7 @@ void CardIndex::Insert(std::uint64_t key, Card* card) {
 }
 
 Card* CardIndex::Find(const std::string& cardID) const {
-    const std::uint64_t key = Pack(cardID);
+    const std::uint64_t key = PackCardID(cardID);
     if (key == 0) {
         const auto it = longIDs_.find(cardID);
         return it == longIDs_.end() ? nullptr : it->second;

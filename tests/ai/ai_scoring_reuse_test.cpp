@@ -122,6 +122,14 @@ const std::vector<std::pair<std::string, std::string>> ScorerTypes = {
     {"UsePointCardsStrategyModifier", ""},
 };
 
+// One of the scorers above, weighted 1 between 10 and 20.
+std::shared_ptr<AIStrategyModifier> MakeScorer(const std::string& type,
+                                               const std::string& members) {
+    const auto text = R"({"$type": ")" + type + R"(", "Weight": 1, "Min": 10, "Max": 20)" +
+                      (members.empty() ? "" : ", " + members) + "}";
+    return json::FromJson<std::shared_ptr<AIStrategyModifier>>(json::Parse(text));
+}
+
 TEST_F(ScoringReuseTest, AScorerThatReadsOnlyTheOutcomeAnswersOncePerOutcome) {
     const int self = 1;
     const std::vector<Card*> choices = Cards("QS AS KS 2C KC 5H QH 9D 3S");
@@ -130,9 +138,7 @@ TEST_F(ScoringReuseTest, AScorerThatReadsOnlyTheOutcomeAnswersOncePerOutcome) {
     std::mt19937 random(5);
     int reusable = 0;
     for (const auto& [type, members] : ScorerTypes) {
-        const auto text = R"({"$type": ")" + type + R"(", "Weight": 1, "Min": 10, "Max": 20)" +
-                          (members.empty() ? "" : ", " + members) + "}";
-        auto scorer = json::FromJson<std::shared_ptr<AIStrategyModifier>>(json::Parse(text));
+        auto scorer = MakeScorer(type, members);
         ASSERT_TRUE(scorer) << type;
         for (const int lead : {self, 3}) {
             AISimulationResult result(rules_, lead, self, {10, 30, 30, 5}, nullptr, nullptr);
@@ -197,9 +203,7 @@ TEST_F(ScoringReuseTest, AScorerWithAFixedAnswerShapeGivesItForEveryCardAndLead)
     const std::vector<Card*> choices = Cards("QS AS KS 2C KC 5H QH 9D 3S");
     int fixed = 0;
     for (const auto& [type, members] : ScorerTypes) {
-        const auto text = R"({"$type": ")" + type + R"(", "Weight": 1, "Min": 10, "Max": 20)" +
-                          (members.empty() ? "" : ", " + members) + "}";
-        auto scorer = json::FromJson<std::shared_ptr<AIStrategyModifier>>(json::Parse(text));
+        auto scorer = MakeScorer(type, members);
         ASSERT_TRUE(scorer) << type;
         if (!scorer->PlayAnswerShapeFixed()) {
             continue;
