@@ -50,9 +50,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        view_.rules = rules_;
-        view_.deck = deck_;
-        view_.byID = byID_;
+        view_ = DeckTable();
         for (const auto& suit : rules_->SuitsData()) {
             suits_.push_back(suit.get());
         }

@@ -39,8 +39,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        view_.rules = rules_;
-        view_.deck = deck_;
+        view_ = DeckTable();
     }
 
     testing_support::FourSeatView view_;

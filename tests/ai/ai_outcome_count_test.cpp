@@ -64,11 +64,11 @@ protected:
                      const HeartsRules* rules = nullptr) const {
         std::vector<Card*> order = deck_;
         std::shuffle(order.begin(), order.end(), random);
-        CountTable table;
+        CountTable table = DeckTable();
         table.totals = {12, 3, 40, 25};
-        table.rules = rules != nullptr ? rules : rules_;
-        table.deck = deck_;
-        table.byID = byID_;
+        if (rules != nullptr) {
+            table.rules = rules;
+        }
         for (std::size_t i = 0; i < count; ++i) {
             table.hands[i % 4].push_back(order[i]);
             ids[static_cast<int>(i % 4)].push_back(order[i]->CardID());

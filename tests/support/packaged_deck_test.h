@@ -17,6 +17,7 @@
 #include "platform/io/application.h"
 #include "platform/io/resources.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/four_seat_view.h"
 
 namespace testing_support {
 
@@ -37,6 +38,15 @@ protected:
             deck_.push_back(&card);
             byID_[data->ID()] = &card;
         }
+    }
+
+    // Four seats over the whole deck and the rules, with nothing dealt.
+    FourSeatView DeckTable() const {
+        FourSeatView table;
+        table.rules = rules_;
+        table.deck = deck_;
+        table.byID = byID_;
+        return table;
     }
 
     std::shared_ptr<const hearts::HeartsRulesScriptableObject> rulesAsset_;
