@@ -2148,29 +2148,6 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
             sumsByMarks[marks] += facts.share;
         }
     };
-    // Every seat's card from the classes summed.
-    const auto all = [&](const Sums& s) {
-        const std::array<long long, maxSeats> n{s.n(0), s.n(1), s.n(2)};
-        const std::array<long long, maxSeats> w{s.w(0), s.w(1), s.w(2)};
-        if (seats == 2) {
-            return Tally{n[0] * n[1] - s.n2(0), w[0] * n[1] + n[0] * w[1] - s.w2(0)};
-        }
-        return Tally{
-            n[0] * n[1] * n[2] - s.n2(0) * n[2] - s.n2(1) * n[1] - s.n2(2) * n[0] + 2 * s.n3(),
-            w[0] * n[1] * n[2] + n[0] * w[1] * n[2] + n[0] * n[1] * w[2] -
-                (s.w2(0) * n[2] + s.n2(0) * w[2]) - (s.w2(1) * n[1] + s.n2(1) * w[1]) -
-                (s.w2(2) * n[0] + s.n2(2) * w[0]) + 2 * s.w3()};
-    };
-    // Per seat, every other seat's card from the classes summed; each seat
-    // spelled out, so every lane is read at a fixed place.
-    const auto allBut = [&](const Sums& s) {
-        if (seats == 2) {
-            return std::array<Tally, maxSeats>{Tally{s.n(1), s.w(1)}, Tally{s.n(0), s.w(0)},
-                                               Tally{}};
-        }
-        return std::array<Tally, maxSeats>{PairOf<1, 2, 2>(s), PairOf<0, 2, 1>(s),
-                                           PairOf<0, 1, 0>(s)};
-    };
     for (std::uint32_t owns = offSuitOwns; owns != 0; owns &= owns - 1) {
         const auto own = static_cast<std::size_t>(std::countr_zero(owns));
         for (std::size_t marks = own; marks < masks; marks = (marks + 1) | own) {
@@ -2179,64 +2156,103 @@ void AISimulationSystem::OutcomeCount::BuildRankTable(const TrickWalk& walk, Ran
     }
     // Ascending: the earlier best stays when every later led card lies
     // below the threshold; a seat takes the trick with any led card from
-    // the threshold up, which is all it takes with minus those below.
-    for (std::size_t i = 0; i <= led; ++i) {
-        if (const int row = table.rowOf[i]; row >= 0) {
+    // the threshold up, which is all it takes with minus those below. Swept
+    // for two seats or three, so every lane is read at a fixed place and no
+    // seat past the table is worked on.
+    const auto sweep = [&]<std::size_t S>() {
+        static_assert(S == 2 || S == 3);
+        // Every seat's card from the classes summed.
+        const auto all = [](const Sums& s) {
+            const long long n0 = s.n(0);
+            const long long n1 = s.n(1);
+            const long long w0 = s.w(0);
+            const long long w1 = s.w(1);
+            if constexpr (S == 2) {
+                return Tally{n0 * n1 - s.n2(0), w0 * n1 + n0 * w1 - s.w2(0)};
+            } else {
+                const long long n2 = s.n(2);
+                const long long w2 = s.w(2);
+                return Tally{n0 * n1 * n2 - s.n2(0) * n2 - s.n2(1) * n1 - s.n2(2) * n0 + 2 * s.n3(),
+                             w0 * n1 * n2 + n0 * w1 * n2 + n0 * n1 * w2 -
+                                 (s.w2(0) * n2 + s.n2(0) * w2) - (s.w2(1) * n1 + s.n2(1) * w1) -
+                                 (s.w2(2) * n0 + s.n2(2) * w0) + 2 * s.w3()};
+            }
+        };
+        // Per seat, every other seat's card from the classes summed.
+        const auto allBut = [](const Sums& s) {
+            if constexpr (S == 2) {
+                return std::array<Tally, S>{Tally{s.n(1), s.w(1)}, Tally{s.n(0), s.w(0)}};
+            } else {
+                return std::array<Tally, S>{PairOf<1, 2, 2>(s), PairOf<0, 2, 1>(s),
+                                            PairOf<0, 1, 0>(s)};
+            }
+        };
+        for (std::size_t i = 0; i <= led; ++i) {
+            if (const int row = table.rowOf[i]; row >= 0) {
+                for (std::size_t marks = 0; marks < masks; ++marks) {
+                    Tally* at =
+                        &table.tallies[(static_cast<std::size_t>(row) * masks + marks) * (S + 1)];
+                    at[0] = all(sumsByMarks[marks]);
+                    for (std::size_t k = 0; k < S; ++k) {
+                        at[1 + k] = taken[marks][k];
+                    }
+                }
+            }
+            if (i == led) {
+                break;
+            }
+            const ClassFacts& winning = classFacts[ledClasses[i]];
+            // Per seat whether it holds the class (0 or 1) and its sixths,
+            // as its share counts them: a seat without it adds nothing, with
+            // no branch on which seats do.
+            std::array<long long, S> holds{};
+            std::array<long long, S> sixths{};
+            for (std::size_t k = 0; k < S; ++k) {
+                holds[k] = winning.share.n(k);
+                sixths[k] = winning.share.w(k);
+            }
+            for (std::size_t marks = winning.own; marks < masks;
+                 marks = (marks + 1) | winning.own) {
+                const std::array<Tally, S> others = allBut(sumsByMarks[marks]);
+                for (std::size_t k = 0; k < S; ++k) {
+                    taken[marks][k].count += holds[k] * others[k].count;
+                    taken[marks][k].sixths +=
+                        holds[k] * (sixths[k] * others[k].count + others[k].sixths);
+                }
+            }
+            add(winning);
+        }
+        for (std::size_t row = 0; row < rows; ++row) {
             for (std::size_t marks = 0; marks < masks; ++marks) {
-                Tally* at =
-                    &table.tallies[(static_cast<std::size_t>(row) * masks + marks) * columns];
-                at[0] = all(sumsByMarks[marks]);
-                for (std::size_t k = 0; k < seats; ++k) {
-                    at[1 + k] = taken[marks][k];
+                Tally* at = &table.tallies[(row * masks + marks) * (S + 1)];
+                for (std::size_t k = 0; k < S; ++k) {
+                    at[1 + k].count = taken[marks][k].count - at[1 + k].count;
+                    at[1 + k].sixths = taken[marks][k].sixths - at[1 + k].sixths;
                 }
             }
         }
-        if (i == led) {
-            break;
-        }
-        const ClassFacts& winning = classFacts[ledClasses[i]];
-        // Per seat whether it holds the class (0 or 1) and its sixths: a
-        // seat without it adds nothing, with no branch on which seats do.
-        std::array<long long, maxSeats> holds{};
-        std::array<long long, maxSeats> sixths{};
-        for (std::size_t k = 0; k < maxSeats; ++k) {
-            const auto field = static_cast<long long>((winning.shareKey >> (3 * k)) & 7u);
-            holds[k] = field != 0 ? 1 : 0;
-            sixths[k] = field - holds[k];
-        }
-        for (std::size_t marks = winning.own; marks < masks; marks = (marks + 1) | winning.own) {
-            const std::array<Tally, maxSeats> others = allBut(sumsByMarks[marks]);
-            for (std::size_t k = 0; k < maxSeats; ++k) {
-                taken[marks][k].count += holds[k] * others[k].count;
-                taken[marks][k].sixths +=
-                    holds[k] * (sixths[k] * others[k].count + others[k].sixths);
-            }
-        }
-        add(winning);
-    }
-    for (std::size_t row = 0; row < rows; ++row) {
-        for (std::size_t marks = 0; marks < masks; ++marks) {
-            Tally* at = &table.tallies[(row * masks + marks) * columns];
-            for (std::size_t k = 0; k < seats; ++k) {
-                at[1 + k].count = taken[marks][k].count - at[1 + k].count;
-                at[1 + k].sixths = taken[marks][k].sixths - at[1 + k].sixths;
-            }
-        }
-    }
-    // From "no mark outside the set" to "exactly the set".
-    for (std::size_t row = 0; row < rows; ++row) {
-        Tally* block = &table.tallies[row * masks * columns];
-        for (std::size_t bit = 1; bit < masks; bit <<= 1) {
-            for (std::size_t marks = 0; marks < masks; ++marks) {
-                if ((marks & bit) == 0) {
-                    continue;
-                }
-                for (std::size_t k = 0; k < columns; ++k) {
-                    block[marks * columns + k].count -= block[(marks ^ bit) * columns + k].count;
-                    block[marks * columns + k].sixths -= block[(marks ^ bit) * columns + k].sixths;
+        // From "no mark outside the set" to "exactly the set": per mark bit,
+        // each set holding it takes out the same set without it.
+        for (std::size_t row = 0; row < rows; ++row) {
+            Tally* block = &table.tallies[row * masks * (S + 1)];
+            for (std::size_t bit = 1; bit < masks; bit <<= 1) {
+                for (std::size_t marks = bit; marks < masks; marks = (marks + 1) | bit) {
+                    Tally* to = &block[marks * (S + 1)];
+                    const Tally* from = &block[(marks ^ bit) * (S + 1)];
+                    for (std::size_t k = 0; k < S + 1; ++k) {
+                        to[k].count -= from[k].count;
+                        to[k].sixths -= from[k].sixths;
+                    }
                 }
             }
         }
+    };
+    if (seats == 2) {
+        sweep.template operator()<2>();
+    } else if (seats == 3) {
+        sweep.template operator()<3>();
+    } else {
+        return;
     }
     table.usable = true;
 }
@@ -2636,16 +2652,22 @@ AISimulationSystem::KnowledgeList AISimulationSystem::GetFilteredKnowledgeAfterL
 }
 
 bool AISimulationSystem::SureSuits::IsGuarenteedToHaveSuit(int playerID, const SuitData* suit) {
-    for (std::size_t i = 0; i < count_; ++i) {
-        if (known_[i].playerID == playerID && known_[i].suit == suit) {
-            return known_[i].sure;
-        }
+    std::size_t at = 0;
+    while (at < count_ && suits_[at] != suit) {
+        ++at;
     }
-    const bool sure = model_->IsGuarenteedToHaveSuit(playerID, suit);
-    if (count_ < capacity) {
-        known_[count_++] = Known{playerID, suit, sure};
+    if (static_cast<unsigned>(playerID) >= 64u || at == capacity) {
+        return model_->IsGuarenteedToHaveSuit(playerID, suit);
     }
-    return sure;
+    if (at == count_) {
+        suits_[count_++] = suit;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << playerID;
+    if ((asked_[at] & bit) == 0) {
+        asked_[at] |= bit;
+        sure_[at] |= model_->IsGuarenteedToHaveSuit(playerID, suit) ? bit : 0;
+    }
+    return (sure_[at] & bit) != 0;
 }
 
 std::uint64_t AISimulationSystem::NarrowAfterLeadPlay(const AIGameView& game,
@@ -2771,6 +2793,17 @@ AISimulationSystem::GetNonReducedKnowledge(const KnowledgeList& lists, int handS
 
 namespace {
 
+// The bits set in a word, summed in lanes: the build targets no popcount
+// instruction, and the deal-out counts a seat's cards after every change,
+// where the library's call costs more than the sums.
+constexpr int CountBits(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((bits * 0x0101010101010101ull) >> 56);
+}
+static_assert(CountBits(0) == 0 && CountBits(~std::uint64_t{0}) == 64 && CountBits(0x8001) == 2);
+
 // The deal-out with each seat's possible cards as one bit per card of the
 // pool: counting a seat's cards and finding the shared ones are then a few
 // word operations, where the deal-out asks them again after every card.
@@ -2794,9 +2827,7 @@ void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Poo
         return twice;
     };
     std::uint64_t shared = sharedCards();
-    auto fillsHand = [&](std::size_t li) {
-        return std::popcount(mayHold[li] & ~shared) == handSize;
-    };
+    auto fillsHand = [&](std::size_t li) { return CountBits(mayHold[li] & ~shared) == handSize; };
     auto removeFromShared = [&](std::size_t li) {
         mayHold[li] &= ~shared;
         shared = sharedCards();
@@ -2821,7 +2852,7 @@ void DealOutOnCardBits(const AISimulationSystem::KnowledgeList& lists, const Poo
                 if (cards == 0) {
                     continue;
                 }
-                const int count = std::popcount(mayHold[li]);
+                const int count = CountBits(mayHold[li]);
                 if (count != 1 && count != handSize) {
                     continue;
                 }
@@ -2999,7 +3030,7 @@ bool AISimulationSystem::ReduceInto(const KnowledgeList& lists, int handSize,
         if (!shared(card.holders)) {
             continue;
         }
-        const int count = std::popcount(card.holders);
+        const int count = CountBits(card.holders);
         int pick = platform::Random::Range(0, count);
         Holders chosen = card.holders;
         while (pick-- > 0) {

@@ -100,14 +100,14 @@ public:
         bool IsGuarenteedToHaveSuit(int playerID, const SuitData* suit);
 
     private:
-        struct Known {
-            int playerID = -1;
-            const SuitData* suit = nullptr;
-            bool sure = false;
-        };
-        static constexpr std::size_t capacity = 32;
+        // Per suit met, the seats asked and those sure, a bit per seat: a
+        // lookup is a short scan of the suits and a bit test. Seats past the
+        // bits and suits past the slots are asked of the model each time.
+        static constexpr std::size_t capacity = 8;
         const KnowledgeRepresentationModel* model_;
-        std::array<Known, capacity> known_{};
+        std::array<const SuitData*, capacity> suits_{};
+        std::array<std::uint64_t, capacity> asked_{};
+        std::array<std::uint64_t, capacity> sure_{};
         std::size_t count_ = 0;
     };
 
