@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/reasoning_system.h"
 #include "game/card.h"
 #include "game/card_data.h"
 #include "game/hearts_rules.h"
@@ -349,6 +350,36 @@ TEST_F(KnowledgeTest, HandAndCardRecordsStayInStep) {
     EXPECT_EQ(model.GetPercentagePlayerHasCard(3, *C("QS")), 0.0f);
     model.UndoHandKnowledge();  // nothing saved: nothing happens
     EXPECT_EQ(model.GetNumberOfCards(3), 0);
+}
+
+// The simulation asks the model once per seat and suit and keeps the answer:
+// the kept answers must be the model's for every seat and suit, asked in any
+// order, seats outside the bits it keeps and an unknown suit included.
+TEST_F(KnowledgeTest, TheSimulationsKeptSureSuitsAnswerAsTheModel) {
+    DealBySuit();
+    // Seat 0's model: its own clubs and the club it passed seat 1 are sure,
+    // the rest of the deck is split over seats 1 to 3.
+    KnowledgeUpdater::CardsPassed(models_, table_, {{0, 1, {"2C"}}, {2, 3, {"AH"}}});
+    const KnowledgeRepresentationModel& model = Model(0);
+    AISimulationSystem::SureSuits sure(model);
+    const std::vector<const SuitData*> suits = {Suit("C"), Suit("D"), Suit("H"), Suit("S"),
+                                                nullptr};
+    int sureCount = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const int seat : {3, 1, -1, 0, 2, 63, 64, 70}) {
+            for (std::size_t i = 0; i < suits.size(); ++i) {
+                // The second round asks the suits the other way round.
+                const SuitData* suit = suits[round == 0 ? i : suits.size() - 1 - i];
+                const bool expected = model.IsGuarenteedToHaveSuit(seat, suit);
+                EXPECT_EQ(sure.IsGuarenteedToHaveSuit(seat, suit), expected)
+                    << "round " << round << " seat " << seat << " suit " << i;
+                sureCount += expected ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(sureCount, 0) << "the deal leaves some seat sure of a suit";
+    EXPECT_TRUE(sure.IsGuarenteedToHaveSuit(1, Suit("C")));
+    EXPECT_FALSE(sure.IsGuarenteedToHaveSuit(1, Suit("H")));
 }
 
 }  // namespace
