@@ -163,7 +163,10 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
     if (!playShapesKnown_) {
         KnowFixedPlayShapes(simulatedCard, result);
     }
-    // Only the scorers whose shape follows the card are asked again.
+    // Only the scorers whose shape follows the card are asked again. Two
+    // bits per scorer tell most sets of shapes apart at one compare.
+    std::uint64_t shapeBits = 0;
+    std::size_t varied = 0;
     ForEachAtOwnSite<4>(
         variedShapes_.data(),
         variedShapes_.size(), [&](std::size_t i) __attribute__((always_inline)) {
@@ -175,10 +178,14 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
             shape.watched = shape.readsOnlyOutcome
                                 ? modifier.PlayAnswerWatchedCards(simulatedCard, result)
                                 : std::span<const std::string_view>();
+            const std::uint64_t bits = (shape.readsNoTrick ? 1u : 0u) |
+                                       (shape.readsOnlyOutcome ? 2u : 0u) |
+                                       (shape.watched.empty() ? 0u : 4u);
+            shapeBits ^= bits << (3 * (varied++ % 21));
         });
     const DeckData* deck = rules.DeckData().get();
     for (const PreparedShapes& prepared : prepared_) {
-        if (HasVariedShapes(prepared, deck)) {
+        if (prepared.shapeBits == shapeBits && HasVariedShapes(prepared, deck)) {
             memo.Read(*prepared.lists);
             return;
         }
@@ -194,6 +201,7 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
     }
     PreparedShapes& prepared = prepared_.emplace_back();
     prepared.deck = rules.DeckData();
+    prepared.shapeBits = shapeBits;
     for (const std::size_t i : variedShapes_) {
         prepared.varied.push_back(playShapes_[i]);
     }

@@ -181,6 +181,7 @@ private:
         // Held, so that the watched cards' data stay where they are.
         std::shared_ptr<const DeckData> deck;
         std::vector<PlayAnswerShape> varied;
+        std::uint64_t shapeBits = 0;
         std::unique_ptr<PlayAnswerMemo::Prepared> lists;
     };
     bool HasVariedShapes(const PreparedShapes& prepared, const DeckData* deck) const;
