@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -219,6 +220,13 @@ public:
         const SuitData* suit = nullptr;
     };
 
+    PlayAnswerMemo() = default;
+    // The lists it reads may be its own, which a copy would share.
+    PlayAnswerMemo(const PlayAnswerMemo&) = delete;
+    PlayAnswerMemo& operator=(const PlayAnswerMemo&) = delete;
+    PlayAnswerMemo(PlayAnswerMemo&&) = default;
+    PlayAnswerMemo& operator=(PlayAnswerMemo&&) = default;
+
     void Forget() {
         strategy_ = nullptr;
         card_ = nullptr;
@@ -231,12 +239,12 @@ public:
         }
         outcomes_.clear();
         answers_.clear();
-        askedAlways_.clear();
-        askedOnce_.clear();
-        watched_.clear();
+        askedAlways_ = {};
+        askedOnce_ = {};
+        watched_ = {};
+        readsTrick_ = {};
+        readNoTrick_ = {};
         split_ = false;
-        readsTrick_.clear();
-        readNoTrick_.clear();
         noTrickSum_ = 0.0f;
     }
 
@@ -258,7 +266,7 @@ public:
     bool OutcomeOnly() const { return askedAlways_.empty(); }
     // The cards whose presence in the trick the scorers read for the
     // prepared card; bit i of a trick's marks stands for entry i.
-    const std::vector<WatchedCard>& Watched() const { return watched_; }
+    std::span<const WatchedCard> Watched() const { return watched_; }
     std::uint32_t MarksOf(const std::vector<Card*>& trick) const {
         return watched_.empty() ? 0u : FindMarks(trick);
     }
@@ -306,28 +314,59 @@ private:
     }
     std::uint32_t FindMarks(const std::vector<Card*>& trick) const;
 
-    const AIStrategy* strategy_ = nullptr;
-    const Card* card_ = nullptr;
-    const HeartsRules* rules_ = nullptr;
-    // The scorers asked on every completion, in order.
-    std::vector<std::size_t> askedAlways_;
-    // Per scorer, whether its answer for the first outcome serves them all.
-    std::vector<std::uint8_t> askedOnce_;
-    std::vector<WatchedCard> watched_;
-    std::vector<Outcome> outcomes_;
-    // One answer per scorer for each outcome, in the order of outcomes_.
-    std::vector<float> answers_;
-    // While every scorer answers from the outcome: the scorers that read the
-    // trick and those that read none, in order, found when the memo is
-    // prepared; and, set on the first outcome scored, the weighted sum of
-    // the answers of those that read none.
-    bool split_ = false;
     struct Asked {
         AIStrategyModifier* modifier = nullptr;
         float weight = 0.0f;
     };
-    std::vector<Asked> readsTrick_;
-    std::vector<Asked> readNoTrick_;
+    // What a card's preparation finds, which follows from the scorers' answer
+    // shapes alone: the strategy keeps one for each set of shapes it meets,
+    // and the memo reads the one that serves its card.
+    struct Prepared {
+        // The scorers asked on every completion, in order.
+        std::vector<std::size_t> askedAlways;
+        // Per scorer, whether its answer for the first outcome serves them all.
+        std::vector<std::uint8_t> askedOnce;
+        std::vector<WatchedCard> watched;
+        // While every scorer answers from the outcome: the scorers that read
+        // the trick and those that read none, in order.
+        std::vector<Asked> readsTrick;
+        std::vector<Asked> readNoTrick;
+
+        void Clear() {
+            askedAlways.clear();
+            askedOnce.clear();
+            watched.clear();
+            readsTrick.clear();
+            readNoTrick.clear();
+        }
+    };
+    // Reads lists, which must stay where they are while it is read: a
+    // vector's elements stay in place when the memo moves.
+    void Read(const Prepared& lists) {
+        askedAlways_ = lists.askedAlways;
+        askedOnce_ = lists.askedOnce;
+        watched_ = lists.watched;
+        readsTrick_ = lists.readsTrick;
+        readNoTrick_ = lists.readNoTrick;
+    }
+
+    const AIStrategy* strategy_ = nullptr;
+    const Card* card_ = nullptr;
+    const HeartsRules* rules_ = nullptr;
+    // The lists being read, from own_ or from the strategy.
+    std::span<const std::size_t> askedAlways_;
+    std::span<const std::uint8_t> askedOnce_;
+    std::span<const WatchedCard> watched_;
+    std::span<const Asked> readsTrick_;
+    std::span<const Asked> readNoTrick_;
+    // Filled when the strategy keeps no more lists.
+    Prepared own_;
+    std::vector<Outcome> outcomes_;
+    // One answer per scorer for each outcome, in the order of outcomes_.
+    std::vector<float> answers_;
+    // Set on the first outcome scored while every scorer answers from the
+    // outcome, with the weighted sum of the answers of those that read none.
+    bool split_ = false;
     float noTrickSum_ = 0.0f;
     // Per slot, the index into outcomes_ plus one; 0 for none yet.
     std::array<std::uint16_t, static_cast<std::size_t>(slotWinners) * slotMarks * 2> slots_{};
@@ -438,9 +477,10 @@ public:
     bool OutcomeDecidesPlayScore(const Card* card);
     // The cards the scorers look for in the trick when scoring card, once
     // OutcomeDecidesPlayScore was asked for it; empty otherwise.
-    const std::vector<PlayAnswerMemo::WatchedCard>& PlayWatchedCards(const Card* card) const {
-        static const std::vector<PlayAnswerMemo::WatchedCard> none;
-        return playAnswers_.Serves(strategy_, card, rules_) ? playAnswers_.Watched() : none;
+    std::span<const PlayAnswerMemo::WatchedCard> PlayWatchedCards(const Card* card) const {
+        return playAnswers_.Serves(strategy_, card, rules_)
+                   ? playAnswers_.Watched()
+                   : std::span<const PlayAnswerMemo::WatchedCard>();
     }
     // Average over the positions of the trick: 1 up to the deciding seat,
     // then the chance that the seat at each later position holds its card.

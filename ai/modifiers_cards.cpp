@@ -38,6 +38,14 @@ float ChoicePositionModifier::ComputeIndexAmongChoices(const HeartsRules& rules,
                                                        const Card& simulatedCard,
                                                        const AISimulationResult& result,
                                                        const Card* excluded) {
+    if (sharing_) {
+        SharedPlacement& shared = SharedFor(sharedPlacing_);
+        if (shared.Holds(result.ChoicesStamp(), &rules, excluded)) {
+            if (const float* kept = shared.Find(simulatedCard, sharedOrder_)) {
+                return *kept;
+            }
+        }
+    }
     if (const float* kept = KeptPlace(rules, simulatedCard, result.ChoicesStamp(), excluded)) {
         return *kept;
     }
@@ -91,6 +99,18 @@ bool ChoicePositionModifier::PlacedAlready(Placing placing, const HeartsRules* r
         placedChoices_.assign(choices.begin(), choices.end());
     }
     return false;
+}
+
+std::array<ChoicePositionModifier::SharedPlacement, 4> ChoicePositionModifier::sharedPlacements_;
+
+void ChoicePositionModifier::SharedPlacement::KeepMask(std::uint64_t bits) {
+    mask = bits;
+    int below = 0;
+    for (std::uint64_t rest = bits; rest != 0; rest &= rest - 1) {
+        belowBit[static_cast<std::size_t>(std::countr_zero(rest))] =
+            static_cast<std::int8_t>(below++);
+    }
+    distinct = below;
 }
 
 void ChoicePositionModifier::KeepDistinctValues(const std::vector<int>& values) {
@@ -155,6 +175,30 @@ float ChoicePositionModifier::SuitAveragePlace(const HeartsRules& rules, const C
 float ChoicePositionModifier::SuitLengthPlace(const Card& simulatedCard,
                                               const std::vector<Card*>& choices,
                                               const Card* excluded) {
+    if (&choices == stampedChoices_ && choicesStamp_ != 0) {
+        SharedPlacement& shared = SharedFor(Placing::SuitLength);
+        bool held = shared.Holds(choicesStamp_, nullptr, excluded);
+        if (!held) {
+            TallySuits(nullptr, choices, excluded);
+            held = shared.Fill(choicesStamp_, nullptr, choices, excluded,
+                               [&](const Card& card) { return FindTally(card.Suit())->count; });
+        }
+        if (held) {
+            // Longest first, so the shortest suit comes last and answers Max.
+            KeepSharing(Placing::SuitLength, Order::HighestFirst);
+            if (const float* kept = shared.Find(simulatedCard, Order::HighestFirst)) {
+                return *kept;
+            }
+            const SuitData* suit = simulatedCard.Suit();
+            const auto length =
+                std::count_if(choices.begin(), choices.end(), [&](const Card* card) {
+                    return card != nullptr && card != excluded && card->Suit() == suit;
+                });
+            return length == 0 ? 0.0f
+                               : shared.PlaceOf(static_cast<int>(length), Order::HighestFirst);
+        }
+        sharing_ = false;
+    }
     if (!PlacedAlready(Placing::SuitLength, nullptr, choices, excluded)) {
         TallySuits(nullptr, choices, excluded);
         wholeValues_.clear();

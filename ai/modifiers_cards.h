@@ -87,6 +87,18 @@ protected:
     float CardValuePlace(Placing placing, const HeartsRules* rules, const Card& simulatedCard,
                          const std::vector<Card*>& choices, const Card* excluded, Order order,
                          ValueOf valueOf) {
+        if (&choices == stampedChoices_ && choicesStamp_ != 0) {
+            SharedPlacement& shared = SharedFor(placing);
+            if (shared.Holds(choicesStamp_, rules, excluded) ||
+                shared.Fill(choicesStamp_, rules, choices, excluded, valueOf)) {
+                KeepSharing(placing, order);
+                if (const float* kept = shared.Find(simulatedCard, order)) {
+                    return *kept;
+                }
+                return shared.PlaceOf(valueOf(simulatedCard), order);
+            }
+            sharing_ = false;
+        }
         if (!PlacedAlready(placing, rules, choices, excluded)) {
             wholeValues_.clear();
             for (const Card* card : choices) {
@@ -108,6 +120,123 @@ protected:
                           const Card* excluded);
 
 private:
+    // One whole-number placement of a result's stamped choices, kept for
+    // every scorer that places by the same kind of value: a strategy's
+    // scorers place the same choices by rank several times over, and each
+    // decision brings new choices. Stamps never come back, so a placement
+    // found for one answers for no other choices.
+    struct SharedPlacement {
+        struct Place {
+            const Card* card = nullptr;
+            int bit = 0;
+            float lowestFirst = 0.0f;
+            float highestFirst = 0.0f;
+        };
+
+        // Rules of null match any: the suit lengths read none.
+        bool Holds(std::uint64_t forStamp, const HeartsRules* byRules, const Card* without) const {
+            return stamp == forStamp && excluded == without &&
+                   (rules == nullptr || rules == byRules);
+        }
+        // False, keeping nothing, when a value has no bit of the mask.
+        template <class ValueOf>
+        bool Fill(std::uint64_t forStamp, const HeartsRules* byRules,
+                  const std::vector<Card*>& choices, const Card* without, ValueOf valueOf) {
+            stamp = 0;
+            places.clear();
+            std::uint64_t bits = 0;
+            for (const Card* card : choices) {
+                if (card == nullptr || card == without) {
+                    continue;
+                }
+                const int bit = MaskBitOf(valueOf(*card));
+                if (bit < 0) {
+                    return false;
+                }
+                bits |= std::uint64_t{1} << bit;
+                places.push_back({card, bit});
+            }
+            KeepMask(bits);
+            for (Place& place : places) {
+                place.lowestFirst = Ratio(place.bit, Order::LowestFirst);
+                place.highestFirst = Ratio(place.bit, Order::HighestFirst);
+            }
+            stamp = forStamp;
+            rules = byRules;
+            excluded = without;
+            last = 0;
+            return true;
+        }
+        // The place of a card of the choices; null for any other card. The
+        // scorers sharing a placement ask for one candidate after another,
+        // in the order of the choices.
+        const float* Find(const Card& card, Order order) {
+            if (last >= places.size() || places[last].card != &card) {
+                if (last + 1 < places.size() && places[last + 1].card == &card) {
+                    ++last;
+                } else {
+                    last = FindFrom0(card);
+                    if (last == places.size()) {
+                        return nullptr;
+                    }
+                }
+            }
+            const Place& place = places[last];
+            return order == Order::LowestFirst ? &place.lowestFirst : &place.highestFirst;
+        }
+        // The same as ChoicePositionModifier::PlaceOf for a whole value.
+        float PlaceOf(int value, Order order) const {
+            const int bit = MaskBitOf(value);
+            if (bit < 0 || (mask & (std::uint64_t{1} << bit)) == 0) {
+                return 0.0f;
+            }
+            return Ratio(bit, order);
+        }
+
+        std::uint64_t stamp = 0;
+        const HeartsRules* rules = nullptr;
+        const Card* excluded = nullptr;
+        std::vector<Place> places;
+        std::size_t last = 0;
+
+    private:
+        void KeepMask(std::uint64_t bits);
+        std::size_t FindFrom0(const Card& card) const {
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                if (places[i].card == &card) {
+                    return i;
+                }
+            }
+            return places.size();
+        }
+        float Ratio(int bit, Order order) const {
+            if (distinct == 1) {
+                return 1.0f;
+            }
+            const int below = belowBit[static_cast<std::size_t>(bit)];
+            const int before = order == Order::LowestFirst ? below : distinct - 1 - below;
+            return static_cast<float>(before) / static_cast<float>(distinct - 1);
+        }
+
+        std::uint64_t mask = 0;
+        std::array<std::int8_t, 64> belowBit{};
+        int distinct = 0;
+    };
+    static SharedPlacement& SharedFor(Placing placing) {
+        return sharedPlacements_[static_cast<std::size_t>(placing)];
+    }
+    static std::array<SharedPlacement, 4> sharedPlacements_;
+    // Records that this scorer's places are the shared ones: a scorer always
+    // places by one kind of value in one order.
+    void KeepSharing(Placing placing, Order order) {
+        sharing_ = true;
+        sharedPlacing_ = placing;
+        sharedOrder_ = order;
+    }
+    bool sharing_ = false;
+    Placing sharedPlacing_ = Placing::Rank;
+    Order sharedOrder_ = Order::LowestFirst;
+
     struct SuitTally {
         const SuitData* suit = nullptr;
         int rankSum = 0;

@@ -90,13 +90,28 @@ void LowestScoreWonTrickStrategyModifier::CacheDataForPlay(const HeartsRules&, c
     targetSelf_ = result.PlayerIDToSim();
     targetTotal_ = TargetTotal(targetSelf_);
     targetKnown_ = true;
+    targetSeats_ = 0;
+    targetSeatsKnown_ = placements_.size() <= 64;
+    for (std::size_t seat = 0; targetSeatsKnown_ && seat < placements_.size(); ++seat) {
+        if (static_cast<int>(seat) != targetSelf_ && placements_[seat] == targetTotal_) {
+            targetSeats_ |= std::uint64_t{1} << seat;
+        }
+    }
 }
 
 float LowestScoreWonTrickStrategyModifier::GenerateRewardValueForPlay(
     const HeartsRules& rules, const Card&, const TrickCards& trick,
     const AISimulationResult& result) {
-    const int winner = TrickWinner(rules, trick, result);
     const int self = result.PlayerIDToSim();
+    if (targetSeatsKnown_ && targetKnown_ && targetSelf_ == self) {
+        if (!TrickCarriesPoints(rules, trick, result)) {
+            return Min();
+        }
+        const int winner = TrickWinner(rules, trick, result);
+        const bool target = winner >= 0 && winner < 64 && ((targetSeats_ >> winner) & 1) != 0;
+        return target ? Max() : Min();
+    }
+    const int winner = TrickWinner(rules, trick, result);
     if (!TrickCarriesPoints(rules, trick, result) || winner == self) {
         return Min();
     }

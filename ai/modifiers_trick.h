@@ -147,6 +147,11 @@ private:
     int targetSelf_ = -1;
     int targetTotal_ = INT_MAX;
     bool targetKnown_ = false;
+    // Bit s for each seat s other than the deciding one that holds the
+    // target total, found with it, when every seat has a bit: the answer
+    // for a trick with points is then one look.
+    std::uint64_t targetSeats_ = 0;
+    bool targetSeatsKnown_ = false;
 };
 
 // Scorers over a list of card ids read from the data.

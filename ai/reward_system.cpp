@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "game/card.h"
 #include "platform/core/mathf.h"
@@ -16,48 +17,63 @@ const std::string& RewardIdOf(const AISimulationRewardValue& value) {
     return value.GetCard()->CardID();
 }
 
-// The result's accumulators with their averages, lowest first, in exactly
-// the order GetSortedRewardValues gives, without allocating for a hand's
-// worth of candidates: a pick is made for every decision.
+// The result's accumulators, lowest average first, in exactly the order
+// GetSortedRewardValues gives, without copying them: a pick is made for every
+// decision. Their positions are sorted with the same comparisons the copies
+// would meet, so the sort moves them the same way.
 class SortedRewards {
 public:
-    explicit SortedRewards(const AISimulationResult& result) {
-        const auto& values = result.RewardValues();
-        size_ = values.size();
-        if (size_ > local_.size()) {
-            spill_.assign(values.begin(), values.end());
-        } else {
-            std::copy(values.begin(), values.end(), local_.begin());
+    explicit SortedRewards(const AISimulationResult& result) : values_(result.RewardValues()) {
+        size_ = values_.size();
+        if (size_ > localOrder_.size()) {
+            spillOrder_.resize(size_);
+            spillAverage_.resize(size_);
         }
-        AISimulationRewardValue* first = Data();
+        float* average = Averages();
+        std::uint32_t* order = Order();
         for (std::size_t i = 0; i < size_; ++i) {
-            first[i].SetAverageValue();
+            average[i] = values_[i].CurrentAverage();
+            order[i] = static_cast<std::uint32_t>(i);
         }
-        // The same comparisons, so the same order; called directly rather
-        // than through a pointer, which the sort would call on every step.
-        std::sort(first, first + size_,
-                  [](const AISimulationRewardValue& x, const AISimulationRewardValue& y) {
-                      return AISimulationResult::CompareRewardValues(x, y);
-                  });
+        // AISimulationResult::CompareRewardValues on the averages: a NaN
+        // sorts first.
+        std::sort(order, order + size_, [average](std::uint32_t x, std::uint32_t y) {
+            const float a = average[x];
+            const float b = average[y];
+            const bool aNaN = std::isnan(a);
+            const bool bNaN = std::isnan(b);
+            if (aNaN || bNaN) {
+                return aNaN && !bNaN;
+            }
+            return a < b;
+        });
     }
 
     std::size_t Size() const { return size_; }
-    const AISimulationRewardValue& operator[](std::size_t index) const { return Data()[index]; }
+    const AISimulationRewardValue& operator[](std::size_t index) const {
+        return values_[Order()[index]];
+    }
     void Erase(std::size_t index) {
-        AISimulationRewardValue* first = Data();
-        std::move(first + index + 1, first + size_, first + index);
+        std::uint32_t* order = Order();
+        std::move(order + index + 1, order + size_, order + index);
         --size_;
     }
 
 private:
-    AISimulationRewardValue* Data() { return spill_.empty() ? local_.data() : spill_.data(); }
-    const AISimulationRewardValue* Data() const {
-        return spill_.empty() ? local_.data() : spill_.data();
+    std::uint32_t* Order() { return spillOrder_.empty() ? localOrder_.data() : spillOrder_.data(); }
+    const std::uint32_t* Order() const {
+        return spillOrder_.empty() ? localOrder_.data() : spillOrder_.data();
+    }
+    float* Averages() {
+        return spillAverage_.empty() ? localAverage_.data() : spillAverage_.data();
     }
 
+    const std::vector<AISimulationRewardValue>& values_;
     // A hand holds at most 13 cards.
-    std::array<AISimulationRewardValue, 16> local_;
-    std::vector<AISimulationRewardValue> spill_;
+    std::array<std::uint32_t, 16> localOrder_;
+    std::array<float, 16> localAverage_;
+    std::vector<std::uint32_t> spillOrder_;
+    std::vector<float> spillAverage_;
     std::size_t size_ = 0;
 };
 

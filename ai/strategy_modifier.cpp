@@ -160,11 +160,13 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
     memo.strategy_ = this;
     memo.card_ = &simulatedCard;
     memo.rules_ = &rules;
-    memo.askedOnce_.assign(playModifiers_.size(), false);
     if (!playShapesKnown_) {
         KnowFixedPlayShapes(simulatedCard, result);
     }
-    // Only the scorers whose shape follows the card are asked again.
+    // Only the scorers whose shape follows the card are asked again. Two
+    // bits per scorer tell most sets of shapes apart at one compare.
+    std::uint64_t shapeBits = 0;
+    std::size_t varied = 0;
     ForEachAtOwnSite<4>(
         variedShapes_.data(),
         variedShapes_.size(), [&](std::size_t i) __attribute__((always_inline)) {
@@ -176,7 +178,57 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
             shape.watched = shape.readsOnlyOutcome
                                 ? modifier.PlayAnswerWatchedCards(simulatedCard, result)
                                 : std::span<const std::string_view>();
+            const std::uint64_t bits = (shape.readsNoTrick ? 1u : 0u) |
+                                       (shape.readsOnlyOutcome ? 2u : 0u) |
+                                       (shape.watched.empty() ? 0u : 4u);
+            shapeBits ^= bits << (3 * (varied++ % 21));
         });
+    const DeckData* deck = rules.DeckData().get();
+    for (const PreparedShapes& prepared : prepared_) {
+        if (prepared.shapeBits == shapeBits && HasVariedShapes(prepared, deck)) {
+            memo.Read(*prepared.lists);
+            return;
+        }
+    }
+    // Each deck and set of shapes keeps its lists; past that many, as when
+    // decks keep changing, the memo makes its own.
+    constexpr std::size_t keptShapes = 32;
+    if (prepared_.size() >= keptShapes) {
+        memo.own_.Clear();
+        FillPrepared(rules, memo.own_);
+        memo.Read(memo.own_);
+        return;
+    }
+    PreparedShapes& prepared = prepared_.emplace_back();
+    prepared.deck = rules.DeckData();
+    prepared.shapeBits = shapeBits;
+    for (const std::size_t i : variedShapes_) {
+        prepared.varied.push_back(playShapes_[i]);
+    }
+    prepared.lists = std::make_unique<PlayAnswerMemo::Prepared>();
+    FillPrepared(rules, *prepared.lists);
+    memo.Read(*prepared.lists);
+}
+
+bool AIStrategy::HasVariedShapes(const PreparedShapes& prepared, const DeckData* deck) const {
+    if (prepared.deck.get() != deck || prepared.varied.size() != variedShapes_.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < variedShapes_.size(); ++k) {
+        const PlayAnswerShape& shape = playShapes_[variedShapes_[k]];
+        const PlayAnswerShape& kept = prepared.varied[k];
+        if (shape.readsNoTrick != kept.readsNoTrick ||
+            shape.readsOnlyOutcome != kept.readsOnlyOutcome ||
+            shape.watched.data() != kept.watched.data() ||
+            shape.watched.size() != kept.watched.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AIStrategy::FillPrepared(const HeartsRules& rules, PlayAnswerMemo::Prepared& lists) const {
+    lists.askedOnce.assign(playModifiers_.size(), false);
     for (std::size_t i = 0; i < playModifiers_.size(); ++i) {
         AIStrategyModifier* modifier = playModifiers_[i].get();
         if (modifier == nullptr) {
@@ -184,15 +236,15 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
         }
         const PlayAnswerShape& shape = playShapes_[i];
         if (shape.readsNoTrick) {
-            memo.askedOnce_[i] = true;
-            memo.readNoTrick_.push_back({modifier, modifier->Weight()});
+            lists.askedOnce[i] = true;
+            lists.readNoTrick.push_back({modifier, modifier->Weight()});
             continue;
         }
         if (!shape.readsOnlyOutcome) {
-            memo.askedAlways_.push_back(i);
+            lists.askedAlways.push_back(i);
             continue;
         }
-        memo.readsTrick_.push_back({modifier, modifier->Weight()});
+        lists.readsTrick.push_back({modifier, modifier->Weight()});
         for (const std::string_view id : shape.watched) {
             const CardData* data = WatchedDeckCard(rules, id);
             if (data == nullptr) {
@@ -200,22 +252,22 @@ void AIStrategy::PreparePlayAnswers(const HeartsRules& rules, const Card& simula
                 continue;
             }
             const bool known = std::any_of(
-                memo.watched_.begin(), memo.watched_.end(),
+                lists.watched.begin(), lists.watched.end(),
                 [&](const auto& watched) { return data->CompareCard(watched.rank, watched.suit); });
             if (!known) {
-                memo.watched_.push_back({data->Rank(), data->Suit()});
+                lists.watched.push_back({data->Rank(), data->Suit()});
             }
         }
     }
-    if (memo.watched_.size() >= 32) {
+    if (lists.watched.size() >= 32) {
         // Marks are 32 bits: past that the trick is read card by card.
-        memo.askedAlways_.clear();
+        lists.askedAlways.clear();
         for (std::size_t i = 0; i < playModifiers_.size(); ++i) {
             if (playModifiers_[i]) {
-                memo.askedAlways_.push_back(i);
+                lists.askedAlways.push_back(i);
             }
         }
-        memo.watched_.clear();
+        lists.watched.clear();
     }
 }
 

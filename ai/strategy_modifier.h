@@ -174,6 +174,20 @@ private:
     mutable std::vector<PlayAnswerShape> playShapes_;
     mutable std::vector<std::size_t> variedShapes_;
 
+    // The lists prepared for one set of the varied scorers' shapes, for the
+    // deck whose cards they watch: candidates bring only a few sets, and
+    // making the lists again cost more than the scoring they spare.
+    struct PreparedShapes {
+        // Held, so that the watched cards' data stay where they are.
+        std::shared_ptr<const DeckData> deck;
+        std::vector<PlayAnswerShape> varied;
+        std::uint64_t shapeBits = 0;
+        std::unique_ptr<PlayAnswerMemo::Prepared> lists;
+    };
+    bool HasVariedShapes(const PreparedShapes& prepared, const DeckData* deck) const;
+    void FillPrepared(const HeartsRules& rules, PlayAnswerMemo::Prepared& lists) const;
+    mutable std::vector<PreparedShapes> prepared_;
+
     struct WatchedDeckEntry {
         // Held, so that its address stays its own while it is known here.
         std::shared_ptr<const DeckData> deck;

@@ -137,6 +137,67 @@ TEST_F(ScorerCachesTest, SharedPositionScorerPlacesAmongEachResultsOwnChoices) {
                     15.0f);
 }
 
+// Position scorers that place by the same kind of value share one placement
+// of a result's choices, each reading it in its own order; it must follow
+// each result's own choices, and still place a card outside them.
+TEST_F(ScorerCachesTest, PositionScorersPlacingByOneValueShareItPerChoices) {
+    auto high = Make("UseHighCardsStrategyModifier");
+    auto low = Make("UseLowCardsStrategyModifier");
+    auto points = Make("UsePointCardsStrategyModifier");
+    auto up = Make("UseUpSuitStrategyModifier");
+    auto upEarly = Make("UseUpSuitThresholdStrategyModifier");
+    auto wide = Result(1, 0, Cards("2C 5C 9C 2H QS"));
+    auto narrow = Result(1, 0, Cards("5C 9C"));
+
+    // Four distinct ranks among the wide choices, three distinct points and
+    // two suit lengths.
+    const float third = 10.0f + 10.0f / 3.0f;
+    const float twoThirds = 10.0f + 20.0f / 3.0f;
+    struct Case {
+        AIStrategyModifier* scorer;
+        const AISimulationResult* result;
+        const char* card;
+        float expected;
+    };
+    // Interleaved as a walk asks them: scorer after scorer for each card,
+    // and a second seat's result between the cards.
+    const std::vector<Case> cases = {
+        {high.get(), wide.get(), "5C", third},
+        {low.get(), wide.get(), "5C", twoThirds},
+        {points.get(), wide.get(), "5C", 10.0f},
+        {up.get(), wide.get(), "5C", 10.0f},
+        {upEarly.get(), wide.get(), "5C", 10.0f},
+        {high.get(), narrow.get(), "5C", 10.0f},
+        {low.get(), narrow.get(), "5C", 20.0f},
+        {high.get(), wide.get(), "9C", twoThirds},
+        {low.get(), wide.get(), "9C", third},
+        {points.get(), wide.get(), "QS", 20.0f},
+        {points.get(), wide.get(), "2H", 15.0f},
+        {up.get(), wide.get(), "2H", 20.0f},
+        {upEarly.get(), wide.get(), "QS", 20.0f},
+        {high.get(), wide.get(), "2C", 10.0f},
+        {low.get(), wide.get(), "2C", 20.0f},
+        {low.get(), narrow.get(), "9C", 10.0f},
+        // Outside the choices: a rank among them places, a suit among them
+        // counts its length there, and anything else has no place.
+        {high.get(), narrow.get(), "2C", 10.0f},
+        {up.get(), wide.get(), "KH", 20.0f},
+        {upEarly.get(), wide.get(), "KD", 10.0f},
+        {points.get(), narrow.get(), "KH", 10.0f},
+        {points.get(), wide.get(), "JH", 15.0f},
+        {low.get(), wide.get(), "5C", twoThirds},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(Play(*c.scorer, c.card, c.card, *c.result), c.expected)
+            << c.card << (c.result == wide.get() ? " among the wide choices" : " among two");
+    }
+
+    wide->SetCurrentChoices(Cards("5C 9C QS"));
+    EXPECT_FLOAT_EQ(Play(*low, "5C", "5C", *wide), 20.0f);
+    EXPECT_FLOAT_EQ(Play(*high, "5C", "5C", *wide), 10.0f);
+    EXPECT_FLOAT_EQ(Play(*up, "QS", "QS", *wide), 20.0f);
+}
+
 // A card keeps its object when it is dealt new data; what a scorer knows of
 // the simulated card must follow the data, not the object.
 TEST_F(ScorerCachesTest, SpadeHonourScorersFollowACardsNewData) {

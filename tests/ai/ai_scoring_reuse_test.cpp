@@ -230,6 +230,53 @@ TEST_F(ScoringReuseTest, AScorerWithAFixedAnswerShapeGivesItForEveryCardAndLead)
     EXPECT_GT(fixed, 0);
 }
 
+// The strategy keeps the lists it prepares for a set of answer shapes and
+// hands them to every candidate with the same shapes. Candidates of
+// different shapes, taken in turn, must each score every completion as the
+// plain average of all the scorers does.
+TEST_F(ScoringReuseTest, AStrategyScoresCandidatesOfEveryShapeInTurnAsThePlainAverage) {
+    ModifierList scorers;
+    for (const auto& [type, members] : ScorerTypes) {
+        // A drawn answer differs from one cache call to the next.
+        if (type != "RandomStrategyModifier") {
+            scorers.push_back(MakeScorer(type, members));
+        }
+    }
+    AIStrategy strategy(AIStrategyType::AvoidPoints, {}, scorers);
+    const int self = 1;
+    // Spade honours, which some scorers watch in the trick, beside cards no
+    // scorer watches.
+    const std::vector<Card*> choices = Cards("QS 3S AS 2C KS 5H 9S");
+    const std::vector<Card*> pool = Cards("2S 9S JS QS KS AS 3S 3C 7C KC 4H QH AH 6D 9D");
+    std::mt19937 random(11);
+    for (const int lead : {self, 3}) {
+        AISimulationResult result(rules_, lead, self, {10, 30, 30, 5}, nullptr, &strategy);
+        result.SetPlayerAndTrickIDs(lead, 4);
+        result.SetCurrentChoices(choices);
+        const int position = (self - lead + 4) % 4;
+        for (int round = 0; round < 2; ++round) {
+            for (Card* card : choices) {
+                result.CacheDataForTrick(card, choices);
+                for (int n = 0; n < 40; ++n) {
+                    std::vector<Card*> others;
+                    std::sample(pool.begin(), pool.end(), std::back_inserter(others), 5, random);
+                    std::erase(others, card);
+                    std::shuffle(others.begin(), others.end(), random);
+                    std::vector<Card*> trick(others.begin(), others.begin() + 3);
+                    trick.insert(trick.begin() + position, card);
+                    const float plain =
+                        strategy.CalculateRewardValueForTrick(*rules_, *card, trick, result);
+                    const float reused =
+                        result.ScorePlay(card, trick, rules_->GetTrickWinner(trick, trick.front()),
+                                         rules_->GetPointsForTrick(trick));
+                    EXPECT_FLOAT_EQ(reused, plain)
+                        << card->CardID() << " after lead seat " << lead << ", round " << round;
+                }
+            }
+        }
+    }
+}
+
 struct Scored {
     std::size_t nodes = 0;
     std::vector<std::pair<Card*, std::pair<float, int>>> values;
