@@ -87,14 +87,20 @@ void Card::PositionCard(GetCardTargetPosition position, GetCardTargetRotation ro
 
 void Card::FollowContainer(CardContainer& container) {
     // Every move re-binds the whole hand it took a card from.
-    if (followsContainer_ && followed_.Get() == &container) {
-        return;
+    if (followsContainer_) {
+        if (followed_.Get() == &container) {
+            return;
+        }
+    } else {
+        // A card that follows a container holds no callbacks of its own
+        // (PositionCard gives them and stops the following), so only a card
+        // that had some lets them go.
+        currentCardTargetPosition_ = nullptr;
+        currentCardTargetRotation_ = nullptr;
+        currentCardTargetColliderCenter_ = nullptr;
+        currentCardTargetColliderSize_ = nullptr;
+        followsContainer_ = true;
     }
-    currentCardTargetPosition_ = nullptr;
-    currentCardTargetRotation_ = nullptr;
-    currentCardTargetColliderCenter_ = nullptr;
-    currentCardTargetColliderSize_ = nullptr;
-    followsContainer_ = true;
     followed_ = platform::WeakRef<CardContainer>(&container);
 }
 

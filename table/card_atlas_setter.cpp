@@ -132,27 +132,24 @@ void CardAtlasSetter::SetUVOffset(float backScaleX, float backScaleY, float back
 void CardAtlasSetter::SetColourMaterial(
     const std::shared_ptr<const platform::Material>& normalMaterial,
     const std::shared_ptr<const platform::Material>& suitMaterial) {
+    normalMaterial_ = normalMaterial.get();
+    suitMaterial_ = suitMaterial.get();
     platform::MeshRenderer* renderer = Renderer();
-    // Darkening runs over the whole hand at every turn; a card whose look
-    // stays the same keeps its slots as they are.
-    if (renderer != nullptr && normalMaterial == normalMaterial_ && suitMaterial == suitMaterial_ &&
-        SlotsHold(*renderer)) {
-        return;
-    }
-    normalMaterial_ = normalMaterial;
-    suitMaterial_ = suitMaterial;
     if (renderer == nullptr) {
+        heldNormalMaterial_ = normalMaterial;
+        heldSuitMaterial_ = suitMaterial;
         return;
     }
     if (renderer->Materials().size() != CardSubmeshCount) {
         renderer->SetMaterials(
-            {normalMaterial_, normalMaterial_, suitMaterial_, suitMaterial_, suitMaterial_});
+            {normalMaterial, normalMaterial, suitMaterial, suitMaterial, suitMaterial});
         return;
     }
-    // Darkening flips every card of a hand at each turn: the five slots are
-    // rewritten where they differ, in the list they are already in.
+    // Darkening runs over the whole hand at every turn: the five slots are
+    // rewritten where they differ, in the list they are already in, and a
+    // card whose look stays the same keeps them as they are.
     for (int slot = 0; slot < CardSubmeshCount; ++slot) {
-        const auto& wanted = slot <= CardBackSubmeshIndex ? normalMaterial_ : suitMaterial_;
+        const auto& wanted = slot <= CardBackSubmeshIndex ? normalMaterial : suitMaterial;
         const auto index = static_cast<std::size_t>(slot);
         if (renderer->Materials()[index] != wanted) {
             renderer->SetMaterial(index, wanted);
@@ -162,8 +159,9 @@ void CardAtlasSetter::SetColourMaterial(
 
 bool CardAtlasSetter::SlotsHold(const platform::MeshRenderer& renderer) const {
     const auto& slots = renderer.Materials();
-    return slots.size() == 5 && slots[0] == normalMaterial_ && slots[1] == normalMaterial_ &&
-           slots[2] == suitMaterial_ && slots[3] == suitMaterial_ && slots[4] == suitMaterial_;
+    return slots.size() == 5 && slots[0].get() == normalMaterial_ &&
+           slots[1].get() == normalMaterial_ && slots[2].get() == suitMaterial_ &&
+           slots[3].get() == suitMaterial_ && slots[4].get() == suitMaterial_;
 }
 
 void CardAtlasSetter::LoadFields(platform::FieldReader& reader) {

@@ -43,8 +43,8 @@ public:
 
     const CardData* GetCardData() const { return cardData_.get(); }
     Back CurrentBack() const { return back_; }
-    const platform::Material* NormalMaterial() const { return normalMaterial_.get(); }
-    const platform::Material* SuitMaterial() const { return suitMaterial_.get(); }
+    const platform::Material* NormalMaterial() const { return normalMaterial_; }
+    const platform::Material* SuitMaterial() const { return suitMaterial_; }
     virtual platform::MeshRenderer* Renderer() const = 0;
     // Whether the renderer's slots are the ones the colour materials give.
     bool SlotsHold(const platform::MeshRenderer& renderer) const;
@@ -85,8 +85,13 @@ private:
 
     std::shared_ptr<const CardData> cardData_;
     Back back_ = Back::Normal;
-    std::shared_ptr<const platform::Material> normalMaterial_;
-    std::shared_ptr<const platform::Material> suitMaterial_;
+    // The colour materials last asked for. A renderer's slots keep them
+    // alive (darkening flips a whole hand at every turn, so they are not
+    // shared a second time here); a setter without one holds them itself.
+    const platform::Material* normalMaterial_ = nullptr;
+    const platform::Material* suitMaterial_ = nullptr;
+    std::shared_ptr<const platform::Material> heldNormalMaterial_;
+    std::shared_ptr<const platform::Material> heldSuitMaterial_;
     DebugFlags debug_;
     UVData tuning_;
     std::vector<glm::vec2> originalUVs_;

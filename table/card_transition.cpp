@@ -46,12 +46,22 @@ void CardTransition::Initialize(CardContainer* from, CardContainer* to,
     cards_.reserve(std::max(cards.size(), kHandSize));
     cards_.assign(cards.begin(), cards.end());
     isComplete_ = false;
-    const std::size_t count = std::max(origPositions_.size() + cards_.size(), kHandSize);
-    origPositions_.reserve(count);
+    const std::size_t count = std::max(finalPositions_.size() + cards_.size(), kHandSize);
     finalPositions_.reserve(count);
+    finalRotations_.reserve(count);
+    if (!notesStartingPoses_) {
+        // Placed the moment it starts: no card is held in between, and only
+        // where each ends up is needed.
+        for (Card* card : cards_) {
+            finalPositions_.push_back(to->GetTargetCardPosition(*card));
+            finalRotations_.push_back(to->GetTargetCardRotation(*card));
+            to->BindCardTargets(*card);
+        }
+        return;
+    }
+    origPositions_.reserve(count);
     moveTimers_.reserve(count);
     origRotations_.reserve(count);
-    finalRotations_.reserve(count);
     rotationTimers_.reserve(count);
     for (Card* card : cards_) {
         card->SetIsTransitioning(true);

@@ -73,14 +73,18 @@ protected:
     std::vector<glm::quat> finalRotations_;
     std::vector<float> rotationTimers_;
     bool isComplete_ = false;
+    // A move that eases its cards needs where each started and its timers;
+    // one that places them at once keeps only the final poses.
+    bool notesStartingPoses_ = true;
 };
 
 // Every card on its place the moment the move starts. Its cards change
 // parent without keeping their world poses where the container allows (see
-// PlacesCardsAtStart), so the starting poses it notes may be the local ones
-// the cards had in the container they came from.
+// PlacesCardsAtStart), so it notes no starting poses: only the final ones,
+// and its lists of starting poses and timers stay empty.
 class SnapTransition final : public CardTransition {
 public:
+    SnapTransition() { notesStartingPoses_ = false; }
     void Start() override { Cancel(); }
     bool PlacesCardsAtStart() const override { return true; }
 };

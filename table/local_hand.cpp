@@ -34,6 +34,7 @@ void LocalHand::LoadFields(platform::FieldReader& reader) {
     reader.Field("maxWidthSpacing", maxWidthSpacing_);
     reader.Field("depthSpacing", depthSpacing_);
     reader.Field("rotationOffset", rotationOffset_);
+    targetRotation_ = platform::Euler(rotationOffset_);
     reader.Field("selectedHeight", selectedHeight_);
     reader.Field("hoveredHeight", hoveredHeight_);
     reader.Asset("sortingValues", sortingValues_);
@@ -183,7 +184,7 @@ glm::vec3 LocalHand::GetTargetCardPosition(Card& card) {
 }
 
 glm::quat LocalHand::GetTargetCardRotation(Card& /*card*/) {
-    return platform::Euler(rotationOffset_);
+    return targetRotation_;
 }
 
 glm::vec3 LocalHand::GetTargetCardColliderCenter(Card& /*card*/) {

@@ -147,6 +147,8 @@ private:
     float maxWidthSpacing_ = 0.91f;
     float depthSpacing_ = 0.01f;
     glm::vec3 rotationOffset_{0.0f};
+    // The offset as a rotation, asked for by every card at every frame.
+    glm::quat targetRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     float selectedHeight_ = 0.5f;
     float hoveredHeight_ = 0.3f;
     std::shared_ptr<const CardSortingValue> sortingValues_;

@@ -281,16 +281,20 @@ void Transform::Reparent(Transform* parent, Kept kept) {
                                 parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
         Changed();
     }
-    if (Engine::HasCurrent()) {
+    // Most moves go from one parent to another within the same active
+    // hierarchy: the engine hears only of what changed.
+    const bool rootChanged = wasRoot != (parent_ == nullptr);
+    const bool nowActive = object.activeSelf_ && parentChainActive;
+    const bool activeChanged = wasActive != nowActive && !object.IsBeingDestroyed();
+    if ((rootChanged || activeChanged) && Engine::HasCurrent()) {
         Engine& engine = Engine::Current();
-        if (wasRoot != (parent_ == nullptr)) {
+        if (rootChanged) {
             if (parent_ == nullptr) {
                 object.scene_ = oldScene;
             }
             engine.RootChanged(object, parent_ == nullptr);
         }
-        const bool nowActive = object.activeSelf_ && parentChainActive;
-        if (wasActive != nowActive && !object.IsBeingDestroyed()) {
+        if (activeChanged) {
             engine.HierarchyActiveChanged(object, nowActive);
         }
     }

@@ -85,12 +85,19 @@ private:
     // Drops the world matrices kept for this transform and those below it.
     void Changed();
 
+    // What a walk up the chain and a change of pose read come first, in
+    // one stretch: a card changes parent and place thousands of times a
+    // game, and each time every transform above it is read.
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    // Whether the matrices and rotation below are held (see them).
+    mutable bool toWorldHeld_ = false;
+    mutable bool toLocalHeld_ = false;
+    mutable bool worldRotationHeld_ = false;
+    std::vector<Transform*> children_;
     // The world matrix and its inverse, computed as before but once until
     // this transform or one above it changes: reparenting and placing a
     // card ask for its containers' matrices again and again. A transform
@@ -98,13 +105,10 @@ private:
     // where nothing is held.
     mutable glm::mat4 toWorld_{1.0f};
     mutable glm::mat4 toLocal_{1.0f};
-    mutable bool toWorldHeld_ = false;
-    mutable bool toLocalHeld_ = false;
     // The world rotation likewise (the same product, kept): every card taken
     // in asks its new container for it. Held only beside the world matrix,
     // so it is dropped with it.
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable bool worldRotationHeld_ = false;
 };
 
 }  // namespace platform

@@ -244,3 +244,17 @@ TEST_F(CardAtlasSetterTest, ColourMaterialsFillTheFiveSlotsWhateverTheyHeld) {
     EXPECT_EQ(setter.NormalMaterial(), plain.get());
     EXPECT_EQ(setter.SuitMaterial(), red.get());
 }
+
+TEST_F(CardAtlasSetterTest, ASetterWithoutARendererStillKeepsTheLookItWasAskedFor) {
+    auto& object = platform::GameObject::Create("No renderer");
+    auto& setter = object.AddComponent<hearts::MeshRendererAtlasSetter>();
+    {
+        setter.SetColourMaterial(std::make_shared<const platform::Material>("plain"),
+                                 std::make_shared<const platform::Material>("red"));
+    }
+    // Nobody else holds the two materials any more.
+    ASSERT_NE(setter.NormalMaterial(), nullptr);
+    ASSERT_NE(setter.SuitMaterial(), nullptr);
+    EXPECT_EQ(setter.NormalMaterial()->Name(), "plain");
+    EXPECT_EQ(setter.SuitMaterial()->Name(), "red");
+}

@@ -7,10 +7,12 @@
 #include "game/card.h"
 #include "game/game_registration.h"
 #include "platform/core/mathf.h"
+#include "platform/engine/game_object.h"
 #include "platform/io/application.h"
 #include "platform/io/resources.h"
 #include "table/card_animation.h"
 #include "table/card_atlas_setter.h"
+#include "table/card_container.h"
 #include "table/card_factory.h"
 #include "table/table_registration.h"
 #include "table/touch_input_object.h"
@@ -23,6 +25,13 @@ using hearts::CardFactory;
 using platform::Resources;
 
 namespace {
+
+// Every card it is asked about rests at one fixed place.
+class FixedPlace : public hearts::CardContainer {
+public:
+    glm::vec3 place{0.0f};
+    glm::vec3 GetTargetCardPosition(Card&) override { return place; }
+};
 
 class CardTest : public testing_support::EngineTest {
 protected:
@@ -316,3 +325,27 @@ TEST_F(CardTest, ABobRestartsTheWholeCardsBobClip) {
 }
 
 }  // namespace
+
+TEST_F(CardTest, ACardFollowsTheLastContainerItIsBoundToUntilGivenTargetsOfItsOwn) {
+    Card* card = MakeCard("5D");
+    ASSERT_NE(card, nullptr);
+    auto& a = platform::GameObject::Create("A").AddComponent<FixedPlace>();
+    auto& b = platform::GameObject::Create("B").AddComponent<FixedPlace>();
+    a.place = glm::vec3(1, 0, 0);
+    b.place = glm::vec3(0, 2, 0);
+    const auto target = [card] { return card->CurrentCardTargetPosition()(*card); };
+
+    card->PositionCard([](Card&) { return glm::vec3(9, 9, 9); }, nullptr, nullptr, nullptr);
+    card->FollowContainer(a);
+    EXPECT_EQ(target(), glm::vec3(1, 0, 0)) << "its own targets let go";
+    card->FollowContainer(b);
+    EXPECT_EQ(target(), glm::vec3(0, 2, 0)) << "from one container to the next";
+    card->FollowContainer(b);
+    EXPECT_EQ(target(), glm::vec3(0, 2, 0));
+    card->PositionCard([](Card&) { return glm::vec3(3, 3, 3); }, nullptr, nullptr, nullptr);
+    EXPECT_EQ(target(), glm::vec3(3, 3, 3));
+    EXPECT_FALSE(card->CurrentCardTargetRotation()) << "no container answers any more";
+    card->FollowContainer(b);
+    EXPECT_EQ(target(), glm::vec3(0, 2, 0)) << "bound again to the one it followed before";
+    ASSERT_TRUE(card->CurrentCardTargetRotation());
+}
