@@ -1,6 +1,7 @@
 #include "game/hearts_game.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "ai/knowledge.h"
@@ -447,6 +448,17 @@ PlayerInfo* HeartsGame::GetHumanPlayerInfo() const {
 }
 
 PlayerInfo* HeartsGame::GetPlayerInfoByID(int id) const {
+    // Seats are added in order, so a seat's record is mostly at its own
+    // index: every command asks, and a walk stopping at a different seat
+    // each time has its branches guessed wrong.
+    if (id >= 0 && static_cast<std::size_t>(id) < playerInfos_.size()) {
+        if (const auto& info = playerInfos_[static_cast<std::size_t>(id)]) {
+            const PlayerController* controller = info->GetPlayerController();
+            if ((controller != nullptr ? controller->PlayerID() : info->ID()) == id) {
+                return info.get();
+            }
+        }
+    }
     for (const auto& info : playerInfos_) {
         if (!info) {
             continue;
@@ -561,6 +573,26 @@ int HeartsGame::LeadSeat(int currentPlayerID) const {
     // The seat that played first in the trick is the first one with a card
     // when going round from the current seat. Asked several times a play.
     const int n = static_cast<int>(playerInfos_.size());
+    if (n == SeatCount && currentPlayerID >= 0 && currentPlayerID < n && levelInfo_ != nullptr &&
+        levelInfo_->Players().size() >= static_cast<std::size_t>(SeatCount)) {
+        // The four seats read, the lead picked from their bits: the seat
+        // found moves round the table with each play, so a walk that stops
+        // at it has its branches guessed wrong.
+        const PlayerPawn* const* pawns = levelInfo_->Players().data();
+        const auto held = [pawns](int seat) {
+            const PlayerPawn* pawn = pawns[seat];
+            const CardContainer* play = pawn != nullptr ? pawn->PlayContainer() : nullptr;
+            return static_cast<unsigned>(play != nullptr && !play->Cards().empty()) << seat;
+        };
+        const unsigned seats = held(0) | held(1) | held(2) | held(3);
+        // Turned so that the current seat is bit 0; bit 4 stops an empty
+        // trick's count at 4.
+        const auto current = static_cast<unsigned>(currentPlayerID);
+        const unsigned turned = ((seats | seats << 4u) >> current) & 0xFu;
+        const int step = std::countr_zero(turned | 0x10u);
+        const int seat = (currentPlayerID + step) & (SeatCount - 1);
+        return step == SeatCount ? -1 : seat;
+    }
     if (currentPlayerID >= 0 && currentPlayerID < n) {
         int seat = currentPlayerID;
         for (int step = 0; step < n; ++step) {
