@@ -932,12 +932,18 @@ void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const std::string& c
 }
 
 void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const Card& card) {
-    std::int32_t slot = cardKnowledge_.IndexOfCard(card);
+    std::int32_t hint = -1;
+    RemoveCardFromAllPlayers(card, hint);
+}
+
+void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const Card& card, std::int32_t& hint) {
+    std::int32_t slot = cardKnowledge_.IndexOfCard(card, hint);
     // A record made for this object under another id belongs to that id.
     if (slot >= 0 && !SameID(cardKnowledge_.IDAt(static_cast<std::size_t>(slot)), IdOf(card))) {
         slot = cardKnowledge_.IndexOf(IdOf(card));
     }
     if (slot >= 0) {
+        hint = slot;
         RemoveRecordFromAllPlayers(slot);
     }
 }
@@ -1236,8 +1242,11 @@ void KnowledgeUpdater::CardPlayed(const std::vector<KnowledgeRepresentationModel
                 [&](const CardData& other) { return rules.GetPointsForCard(other) <= 0; });
         }
     }
+    // The models dealt the same cards hold them at the same places, so the
+    // first one's place spares the others their lookup.
+    std::int32_t slot = -1;
     for (KnowledgeRepresentationModel* model : models) {
-        model->RemoveCardFromAllPlayers(*card);
+        model->RemoveCardFromAllPlayers(*card, slot);
     }
 }
 
