@@ -1,7 +1,6 @@
 #include "game/hearts_game.h"
 
 #include <algorithm>
-#include <bit>
 #include <utility>
 
 #include "ai/knowledge.h"
@@ -573,26 +572,6 @@ int HeartsGame::LeadSeat(int currentPlayerID) const {
     // The seat that played first in the trick is the first one with a card
     // when going round from the current seat. Asked several times a play.
     const int n = static_cast<int>(playerInfos_.size());
-    if (n == SeatCount && currentPlayerID >= 0 && currentPlayerID < n && levelInfo_ != nullptr &&
-        levelInfo_->Players().size() >= static_cast<std::size_t>(SeatCount)) {
-        // The four seats read, the lead picked from their bits: the seat
-        // found moves round the table with each play, so a walk that stops
-        // at it has its branches guessed wrong.
-        const PlayerPawn* const* pawns = levelInfo_->Players().data();
-        const auto held = [pawns](int seat) {
-            const PlayerPawn* pawn = pawns[seat];
-            const CardContainer* play = pawn != nullptr ? pawn->PlayContainer() : nullptr;
-            return static_cast<unsigned>(play != nullptr && !play->Cards().empty()) << seat;
-        };
-        const unsigned seats = held(0) | held(1) | held(2) | held(3);
-        // Turned so that the current seat is bit 0; bit 4 stops an empty
-        // trick's count at 4.
-        const auto current = static_cast<unsigned>(currentPlayerID);
-        const unsigned turned = ((seats | seats << 4u) >> current) & 0xFu;
-        const int step = std::countr_zero(turned | 0x10u);
-        const int seat = (currentPlayerID + step) & (SeatCount - 1);
-        return step == SeatCount ? -1 : seat;
-    }
     if (currentPlayerID >= 0 && currentPlayerID < n) {
         int seat = currentPlayerID;
         for (int step = 0; step < n; ++step) {
