@@ -1,7 +1,9 @@
 #include "ai/knowledge.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
 
 #include "foundation/debug_logger.h"
 #include "game/card.h"
@@ -932,12 +934,18 @@ void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const std::string& c
 }
 
 void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const Card& card) {
-    std::int32_t slot = cardKnowledge_.IndexOfCard(card);
+    std::int32_t hint = -1;
+    RemoveCardFromAllPlayers(card, hint);
+}
+
+void KnowledgeRepresentationModel::RemoveCardFromAllPlayers(const Card& card, std::int32_t& hint) {
+    std::int32_t slot = cardKnowledge_.IndexOfCard(card, hint);
     // A record made for this object under another id belongs to that id.
     if (slot >= 0 && !SameID(cardKnowledge_.IDAt(static_cast<std::size_t>(slot)), IdOf(card))) {
         slot = cardKnowledge_.IndexOf(IdOf(card));
     }
     if (slot >= 0) {
+        hint = slot;
         RemoveRecordFromAllPlayers(slot);
     }
 }
@@ -1080,6 +1088,31 @@ void KnowledgeRepresentationModel::UndoHandKnowledge() {
 
 namespace {
 
+// Whether a card object is in the list twice. A deal is a deck's worth of
+// cards: they go into a small open table by address, where a sort of the
+// list would take a branch guessed wrong at nearly every step.
+bool AnyCardTwice(const std::vector<Card*>& cards) {
+    constexpr std::size_t tableSize = 256;
+    if (cards.size() > tableSize / 2) {
+        std::vector<Card*> sorted(cards);
+        std::sort(sorted.begin(), sorted.end());
+        return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    }
+    std::array<Card*, tableSize> table{};
+    for (Card* card : cards) {
+        const auto address = reinterpret_cast<std::uintptr_t>(card);
+        std::size_t at = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 56);
+        while (table[at] != nullptr) {
+            if (table[at] == card) {
+                return true;
+            }
+            at = (at + 1) % tableSize;
+        }
+        table[at] = card;
+    }
+    return false;
+}
+
 void SaveAll(const std::vector<KnowledgeRepresentationModel*>& models) {
     for (KnowledgeRepresentationModel* model : models) {
         model->SaveHandKnowledge();
@@ -1095,7 +1128,6 @@ void KnowledgeUpdater::CardsDealt(const std::vector<KnowledgeRepresentationModel
     // Each card is looked up once for all the models, and its id and suit
     // are kept once for them all. Kept from deal to deal for its storage.
     thread_local KnowledgeRepresentationModel::DealtCards cards;
-    thread_local std::vector<Card*> sorted;
     cards.Clear();
     cards.ids = std::make_shared<std::vector<std::string>>();
     bool seatsInRange = true;
@@ -1115,10 +1147,8 @@ void KnowledgeUpdater::CardsDealt(const std::vector<KnowledgeRepresentationModel
     }
     // A card dealt twice, or a seat the models do not have, goes card by
     // card below.
-    sorted.assign(cards.cards.begin(), cards.cards.end());
-    std::sort(sorted.begin(), sorted.end());
-    const bool byWholeDeal = playerCount >= 1 && playerCount <= 8 && seatsInRange &&
-                             std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    const bool byWholeDeal =
+        playerCount >= 1 && playerCount <= 8 && seatsInRange && !AnyCardTwice(cards.cards);
     if (byWholeDeal) {
         const KnowledgeRepresentationModel* dealtBefore = nullptr;
         for (KnowledgeRepresentationModel* model : models) {
@@ -1236,8 +1266,11 @@ void KnowledgeUpdater::CardPlayed(const std::vector<KnowledgeRepresentationModel
                 [&](const CardData& other) { return rules.GetPointsForCard(other) <= 0; });
         }
     }
+    // The models dealt the same cards hold them at the same places, so the
+    // first one's place spares the others their lookup.
+    std::int32_t slot = -1;
     for (KnowledgeRepresentationModel* model : models) {
-        model->RemoveCardFromAllPlayers(*card);
+        model->RemoveCardFromAllPlayers(*card, slot);
     }
 }
 

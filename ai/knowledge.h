@@ -393,6 +393,9 @@ public:
     void RemoveCardFromAllPlayers(const std::string& cardID);
     // The same for the card object (found by its address, else by its id).
     void RemoveCardFromAllPlayers(const Card& card);
+    // The same, the card's record tried first at hint, which is set to the
+    // place removed (see CardKnowledge::IndexOfCard).
+    void RemoveCardFromAllPlayers(const Card& card, std::int32_t& hint);
     void RemoveSuit(int playerID, const SuitData* suit);
     void SetCardToPlayer(int playerID, const std::string& cardID, Card* card);
 

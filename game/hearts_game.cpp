@@ -447,6 +447,17 @@ PlayerInfo* HeartsGame::GetHumanPlayerInfo() const {
 }
 
 PlayerInfo* HeartsGame::GetPlayerInfoByID(int id) const {
+    // Seats are added in order, so a seat's record is mostly at its own
+    // index: every command asks, and a walk stopping at a different seat
+    // each time has its branches guessed wrong.
+    if (id >= 0 && static_cast<std::size_t>(id) < playerInfos_.size()) {
+        if (const auto& info = playerInfos_[static_cast<std::size_t>(id)]) {
+            const PlayerController* controller = info->GetPlayerController();
+            if ((controller != nullptr ? controller->PlayerID() : info->ID()) == id) {
+                return info.get();
+            }
+        }
+    }
     for (const auto& info : playerInfos_) {
         if (!info) {
             continue;

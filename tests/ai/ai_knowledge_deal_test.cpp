@@ -155,29 +155,41 @@ TEST_F(KnowledgeDealTest, AWholeDealMatchesTheCardByCardDealThroughLaterUpdatesA
 }
 
 TEST_F(KnowledgeDealTest, ADealTheWholeFillCannotTakeGoesCardByCard) {
-    // A card dealt twice, a seat past the table and an unknown id.
-    const SeatCardIDs hands{{0, {"2C", "3C", "2C"}}, {1, {"4C", "NOPE"}}, {7, {"5C"}}};
-    KnowledgeRepresentationModel dealt(0, Seats);
-    KnowledgeRepresentationModel plain(0, Seats);
-    std::vector<KnowledgeRepresentationModel*> models{&dealt};
-    KnowledgeUpdater::CardsDealt(models, view_, hands);
-    plain.SaveHandKnowledge();
-    plain.ResetKnowledge(Seats);
-    for (const auto& [seat, ids] : hands) {
-        for (const std::string& id : ids) {
-            Card* card = view_.CardByID(id);
-            if (card == nullptr) {
-                continue;
-            }
-            for (int other = 0; other < Seats; ++other) {
-                if ((seat == 0) == (other == 0)) {
-                    plain.AddCard(other, id, card);
+    struct Case {
+        const char* name;
+        SeatCardIDs hands;
+        int ownCards;
+    };
+    const std::vector<Case> cases = {
+        {"a card dealt twice to one seat", {{0, {"2C", "3C", "2C"}}, {1, {"4C"}}}, 2},
+        {"a card dealt to two seats", {{0, {"2C", "3C"}}, {1, {"4C", "3C"}}}, 2},
+        {"a seat past the table", {{0, {"2C"}}, {1, {"4C"}}, {7, {"5C"}}}, 1},
+        {"an unknown id", {{0, {"2C", "NOPE"}}, {1, {"4C"}}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KnowledgeRepresentationModel dealt(0, Seats);
+        KnowledgeRepresentationModel plain(0, Seats);
+        std::vector<KnowledgeRepresentationModel*> models{&dealt};
+        KnowledgeUpdater::CardsDealt(models, view_, c.hands);
+        plain.SaveHandKnowledge();
+        plain.ResetKnowledge(Seats);
+        for (const auto& [seat, ids] : c.hands) {
+            for (const std::string& id : ids) {
+                Card* card = view_.CardByID(id);
+                if (card == nullptr) {
+                    continue;
+                }
+                for (int other = 0; other < Seats; ++other) {
+                    if ((seat == 0) == (other == 0)) {
+                        plain.AddCard(other, id, card);
+                    }
                 }
             }
         }
+        EXPECT_EQ(Describe(dealt, suits_, deck_), Describe(plain, suits_, deck_));
+        EXPECT_EQ(dealt.GetNumberOfCards(0), c.ownCards);
     }
-    EXPECT_EQ(Describe(dealt, suits_, deck_), Describe(plain, suits_, deck_));
-    EXPECT_EQ(dealt.GetNumberOfCards(0), 2);
 }
 
 }  // namespace knowledge_deal_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -380,6 +381,28 @@ TEST_F(KnowledgeTest, TheSimulationsKeptSureSuitsAnswerAsTheModel) {
     EXPECT_GT(sureCount, 0) << "the deal leaves some seat sure of a suit";
     EXPECT_TRUE(sure.IsGuarenteedToHaveSuit(1, Suit("C")));
     EXPECT_FALSE(sure.IsGuarenteedToHaveSuit(1, Suit("H")));
+}
+
+TEST_F(KnowledgeTest, APlayLeavesEveryModelWhereverItsRecordOfTheCardSits) {
+    DealBySuit();
+    // Model 3 made its records in the opposite order, so its places differ
+    // from those the others share.
+    Model(3).ResetKnowledge(4);
+    for (auto it = table_.deck.rbegin(); it != table_.deck.rend(); ++it) {
+        const std::string& id = (*it)->CardID();
+        const auto seats = static_cast<std::uint8_t>(id.back() == 'S' ? 0b1000 : 0b0111);
+        Model(3).AddCardForPlayers(seats, id, *it);
+    }
+    Play(0, "5C", "5C");
+    Play(1, "7D", "5C");
+    for (int model = 0; model < 4; ++model) {
+        for (int seat = 0; seat < 4; ++seat) {
+            EXPECT_EQ(Model(model).GetPercentagePlayerHasCard(seat, *C("5C")), 0.0f) << model;
+            EXPECT_EQ(Model(model).GetPercentagePlayerHasCard(seat, *C("7D")), 0.0f) << model;
+        }
+    }
+    EXPECT_EQ(Model(3).GetNumberOfCards(3), 13);
+    EXPECT_EQ(Model(3).GetNumberOfCards(0), 37);
 }
 
 }  // namespace

@@ -124,6 +124,24 @@ public:
     void AddSeat(std::shared_ptr<PlayerInfo> info) { playerInfos_.push_back(std::move(info)); }
 };
 
+TEST(SeatLookupTest, ASeatIsFoundByItsIdInWhateverOrderTheSeatsWereAdded) {
+    for (const std::vector<int>& order :
+         {std::vector<int>{0, 1, 2, 3}, std::vector<int>{2, 0, 3, 1}, std::vector<int>{3, 2}}) {
+        SeatTestGame game;
+        for (int seat : order) {
+            game.AddSeat(std::make_shared<PlayerInfo>(seat, nullptr, false));
+        }
+        for (int id = -1; id <= SeatCount; ++id) {
+            const PlayerInfo* info = game.GetPlayerInfoByID(id);
+            const bool seated = std::find(order.begin(), order.end(), id) != order.end();
+            ASSERT_EQ(info != nullptr, seated) << id;
+            if (info != nullptr) {
+                EXPECT_EQ(info->ID(), id);
+            }
+        }
+    }
+}
+
 // The table anchor with four pawns; seat 0 holds the scripted hand.
 Json SeatsTableNode() {
     Json players = Json::array();
