@@ -17,6 +17,18 @@ int RankValueOf(const HeartsRules& rules, const Card& card) {
     return rules.GetRankValue(card.Rank());
 }
 
+// For each set bit, how many set bits lie below it; returns how many are
+// set. Counted once per mask, as the machine's bit count may be a library
+// call.
+int PlaceBits(std::uint64_t mask, std::array<std::int8_t, 64>& belowBit) {
+    int below = 0;
+    for (std::uint64_t rest = mask; rest != 0; rest &= rest - 1) {
+        belowBit[static_cast<std::size_t>(std::countr_zero(rest))] =
+            static_cast<std::int8_t>(below++);
+    }
+    return below;
+}
+
 }  // namespace
 
 // ---- ChoicePositionModifier ------------------------------------------------
@@ -105,12 +117,7 @@ std::array<ChoicePositionModifier::SharedPlacement, 4> ChoicePositionModifier::s
 
 void ChoicePositionModifier::SharedPlacement::KeepMask(std::uint64_t bits) {
     mask = bits;
-    int below = 0;
-    for (std::uint64_t rest = bits; rest != 0; rest &= rest - 1) {
-        belowBit[static_cast<std::size_t>(std::countr_zero(rest))] =
-            static_cast<std::int8_t>(below++);
-    }
-    distinct = below;
+    distinct = PlaceBits(bits, belowBit);
 }
 
 void ChoicePositionModifier::KeepDistinctValues(const std::vector<int>& values) {
@@ -126,13 +133,7 @@ void ChoicePositionModifier::KeepDistinctValues(const std::vector<int>& values) 
     }
     distinctMask_ = mask;
     maskKept_ = true;
-    // Counted once here, as the machine's bit count may be a library call.
-    int below = 0;
-    for (std::uint64_t rest = mask; rest != 0; rest &= rest - 1) {
-        belowBit_[static_cast<std::size_t>(std::countr_zero(rest))] =
-            static_cast<std::int8_t>(below++);
-    }
-    distinctCount_ = below;
+    distinctCount_ = PlaceBits(mask, belowBit_);
 }
 
 void ChoicePositionModifier::KeepDistinctValues(const std::vector<float>& values) {
