@@ -17,18 +17,6 @@ int RankValueOf(const HeartsRules& rules, const Card& card) {
     return rules.GetRankValue(card.Rank());
 }
 
-// For each set bit, how many set bits lie below it; returns how many are
-// set. Counted once per mask, as the machine's bit count may be a library
-// call.
-int PlaceBits(std::uint64_t mask, std::array<std::int8_t, 64>& belowBit) {
-    int below = 0;
-    for (std::uint64_t rest = mask; rest != 0; rest &= rest - 1) {
-        belowBit[static_cast<std::size_t>(std::countr_zero(rest))] =
-            static_cast<std::int8_t>(below++);
-    }
-    return below;
-}
-
 }  // namespace
 
 // ---- ChoicePositionModifier ------------------------------------------------
@@ -115,9 +103,15 @@ bool ChoicePositionModifier::PlacedAlready(Placing placing, const HeartsRules* r
 
 std::array<ChoicePositionModifier::SharedPlacement, 4> ChoicePositionModifier::sharedPlacements_;
 
-void ChoicePositionModifier::SharedPlacement::KeepMask(std::uint64_t bits) {
+void ChoicePositionModifier::WholeValues::Keep(std::uint64_t bits) {
     mask = bits;
-    distinct = PlaceBits(bits, belowBit);
+    // Counted once here, as the machine's bit count may be a library call.
+    int below = 0;
+    for (std::uint64_t rest = bits; rest != 0; rest &= rest - 1) {
+        belowBit[static_cast<std::size_t>(std::countr_zero(rest))] =
+            static_cast<std::int8_t>(below++);
+    }
+    distinct = below;
 }
 
 void ChoicePositionModifier::KeepDistinctValues(const std::vector<int>& values) {
@@ -131,9 +125,8 @@ void ChoicePositionModifier::KeepDistinctValues(const std::vector<int>& values) 
         }
         mask |= std::uint64_t{1} << bit;
     }
-    distinctMask_ = mask;
+    whole_.Keep(mask);
     maskKept_ = true;
-    distinctCount_ = PlaceBits(mask, belowBit_);
 }
 
 void ChoicePositionModifier::KeepDistinctValues(const std::vector<float>& values) {
@@ -195,8 +188,9 @@ float ChoicePositionModifier::SuitLengthPlace(const Card& simulatedCard,
                 std::count_if(choices.begin(), choices.end(), [&](const Card* card) {
                     return card != nullptr && card != excluded && card->Suit() == suit;
                 });
-            return length == 0 ? 0.0f
-                               : shared.PlaceOf(static_cast<int>(length), Order::HighestFirst);
+            return length == 0
+                       ? 0.0f
+                       : shared.whole.PlaceOf(static_cast<int>(length), Order::HighestFirst);
         }
         sharing_ = false;
     }

@@ -64,24 +64,37 @@ protected:
     // The same for a whole-number value, as ranks, points and suit lengths
     // are.
     float PlaceOf(int value, Order order) const {
-        if (!maskKept_) {
-            return PlaceOf(static_cast<float>(value), order);
-        }
-        const int bit = MaskBitOf(value);
-        if (bit < 0 || (distinctMask_ & (std::uint64_t{1} << bit)) == 0) {
-            return 0.0f;
-        }
-        const int distinct = distinctCount_;
-        if (distinct == 1) {
-            return 1.0f;
-        }
-        const int below = belowBit_[static_cast<std::size_t>(bit)];
-        const int before = order == Order::LowestFirst ? below : distinct - 1 - below;
-        return static_cast<float>(before) / static_cast<float>(distinct - 1);
+        return maskKept_ ? whole_.PlaceOf(value, order) : PlaceOf(static_cast<float>(value), order);
     }
     // The bit a whole value keeps in a placement's mask, or -1 when it has
     // none.
     static int MaskBitOf(int value) { return value >= -1 && value < 63 ? value + 1 : -1; }
+    // The distinct whole values of a placement, bit v + 1 for each value v of
+    // -1..62, with the count of bits below each: a place is then a table read.
+    struct WholeValues {
+        std::uint64_t mask = 0;
+        std::array<std::int8_t, 64> belowBit{};
+        int distinct = 0;
+
+        void Keep(std::uint64_t bits);
+        // Place of value among them, scaled to 0..1; 0 when it is none of them.
+        float PlaceOf(int value, Order order) const {
+            const int bit = MaskBitOf(value);
+            if (bit < 0 || (mask & (std::uint64_t{1} << bit)) == 0) {
+                return 0.0f;
+            }
+            return PlaceOfBit(bit, order);
+        }
+        // The same for a bit of the mask.
+        float PlaceOfBit(int bit, Order order) const {
+            if (distinct == 1) {
+                return 1.0f;
+            }
+            const int below = belowBit[static_cast<std::size_t>(bit)];
+            const int before = order == Order::LowestFirst ? below : distinct - 1 - below;
+            return static_cast<float>(before) / static_cast<float>(distinct - 1);
+        }
+    };
     // Places the card by one whole-number value per card of the choices.
     template <class ValueOf>
     float CardValuePlace(Placing placing, const HeartsRules* rules, const Card& simulatedCard,
@@ -95,7 +108,7 @@ protected:
                 if (const float* kept = shared.Find(simulatedCard, order)) {
                     return *kept;
                 }
-                return shared.PlaceOf(valueOf(simulatedCard), order);
+                return shared.whole.PlaceOf(valueOf(simulatedCard), order);
             }
             sharing_ = false;
         }
@@ -156,10 +169,10 @@ private:
                 bits |= std::uint64_t{1} << bit;
                 places.push_back({card, bit});
             }
-            KeepMask(bits);
+            whole.Keep(bits);
             for (Place& place : places) {
-                place.lowestFirst = Ratio(place.bit, Order::LowestFirst);
-                place.highestFirst = Ratio(place.bit, Order::HighestFirst);
+                place.lowestFirst = whole.PlaceOfBit(place.bit, Order::LowestFirst);
+                place.highestFirst = whole.PlaceOfBit(place.bit, Order::HighestFirst);
             }
             stamp = forStamp;
             rules = byRules;
@@ -184,23 +197,15 @@ private:
             const Place& place = places[last];
             return order == Order::LowestFirst ? &place.lowestFirst : &place.highestFirst;
         }
-        // The same as ChoicePositionModifier::PlaceOf for a whole value.
-        float PlaceOf(int value, Order order) const {
-            const int bit = MaskBitOf(value);
-            if (bit < 0 || (mask & (std::uint64_t{1} << bit)) == 0) {
-                return 0.0f;
-            }
-            return Ratio(bit, order);
-        }
 
         std::uint64_t stamp = 0;
         const HeartsRules* rules = nullptr;
         const Card* excluded = nullptr;
         std::vector<Place> places;
         std::size_t last = 0;
+        WholeValues whole;
 
     private:
-        void KeepMask(std::uint64_t bits);
         std::size_t FindFrom0(const Card& card) const {
             for (std::size_t i = 0; i < places.size(); ++i) {
                 if (places[i].card == &card) {
@@ -209,18 +214,6 @@ private:
             }
             return places.size();
         }
-        float Ratio(int bit, Order order) const {
-            if (distinct == 1) {
-                return 1.0f;
-            }
-            const int below = belowBit[static_cast<std::size_t>(bit)];
-            const int before = order == Order::LowestFirst ? below : distinct - 1 - below;
-            return static_cast<float>(before) / static_cast<float>(distinct - 1);
-        }
-
-        std::uint64_t mask = 0;
-        std::array<std::int8_t, 64> belowBit{};
-        int distinct = 0;
     };
     static SharedPlacement& SharedFor(Placing placing) {
         return sharedPlacements_[static_cast<std::size_t>(placing)];
@@ -254,8 +247,8 @@ private:
     // Set while ComputeIndexAmongChoices runs: the choices its stamp is for.
     const std::vector<Card*>* stampedChoices_ = nullptr;
     std::uint64_t choicesStamp_ = 0;
-    // The distinct values of the places about to be kept: as bits of
-    // distinctMask_ when every value is a small whole number, which answers
+    // The distinct values of the places about to be kept: as the bits of
+    // whole_ when every value is a small whole number, which answers
     // a place with a count of bits, otherwise sorted into distinct_.
     void KeepDistinctValues(const std::vector<int>& values);
     void KeepDistinctValues(const std::vector<float>& values);
@@ -308,13 +301,9 @@ private:
     std::vector<SuitTally> tallies_;
     // The distinct values, lowest first, when they are not kept as bits.
     std::vector<float> distinct_;
-    // Bit v + 1 for each whole value v of -1..62 among the choices, when
-    // maskKept_.
-    std::uint64_t distinctMask_ = 0;
+    // The choices' whole values, when maskKept_.
+    WholeValues whole_;
     bool maskKept_ = false;
-    // For each bit of distinctMask_, the count of bits below it.
-    std::array<std::int8_t, 64> belowBit_{};
-    int distinctCount_ = 0;
     // What values_ were found for.
     Placing placedBy_ = Placing::Rank;
     const HeartsRules* placedRules_ = nullptr;
