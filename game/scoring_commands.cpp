@@ -12,10 +12,8 @@
 #include "game/hearts_game.h"
 #include "game/hearts_rules.h"
 #include "game/player_info.h"
-#include "game/player_pawn.h"
 #include "platform/io/log.h"
 #include "table/card_container.h"
-#include "table/level_info.h"
 #include "table/transition_factory.h"
 
 namespace hearts {
@@ -36,23 +34,6 @@ int At(const std::vector<int>& values, int seat) {
     return seat >= 0 && seat < static_cast<int>(values.size())
                ? values[static_cast<std::size_t>(seat)]
                : 0;
-}
-
-// The seat's play spot as Seat finds it, read straight from a complete pawn:
-// a trick end reads every seat's, and needs nothing else of them. An
-// incomplete pawn goes through Seat, which logs it.
-CardContainer* PlayOf(const HeartsGame& game, int seat) {
-    const LevelInfo* level = game.GetLevelInfo();
-    if (level != nullptr && IsValidSeatID(seat) &&
-        seat < static_cast<int>(level->Players().size())) {
-        const PlayerPawn* pawn = level->Players()[static_cast<std::size_t>(seat)];
-        if (pawn != nullptr && pawn->HandContainer() != nullptr &&
-            pawn->PlayContainer() != nullptr && pawn->CollectContainer() != nullptr &&
-            pawn->TricksContainer() != nullptr) {
-            return pawn->PlayContainer();
-        }
-    }
-    return Seat(game, seat).play;
 }
 
 void SetLastGameCompleted(bool completed) {
@@ -85,7 +66,7 @@ void TrickEndCommand::Do(HeartsGame& game, bool redo) {
         // Starting with the winner's card, as the trick-end listeners expect.
         for (int i = 0; i < seats; ++i) {
             const int seat = (i + trickWinner_) % seats;
-            const CardContainer* play = PlayOf(game, seat);
+            const CardContainer* play = Seat(game, seat).play;
             if (play == nullptr || play->Cards().empty()) {
                 continue;
             }
